@@ -1,0 +1,38 @@
+# Thin entry points; the work is in scripts/ and CMake.
+BUILD ?= build
+JOBS ?= 2
+
+.PHONY: all build run test bench fuzz sanitize tsan format clean
+
+all: build
+
+build:
+	bash scripts/build.sh $(BUILD)
+
+# The demo: reference service with demo data, and the client logged in to it.
+run:
+	bash scripts/run-demo.sh
+
+# Installs what is missing, configures, builds and runs every test.
+test:
+	bash scripts/test.sh
+
+bench:
+	bash scripts/build.sh $(BUILD) && bash scripts/bench.sh $(BUILD)
+
+fuzz:
+	bash scripts/fuzz.sh
+
+# AddressSanitizer + UndefinedBehaviorSanitizer build of the core libraries' tests (no Qt).
+sanitize:
+	bash scripts/sanitize.sh address
+
+# ThreadSanitizer build of the core libraries' tests (no Qt).
+tsan:
+	bash scripts/sanitize.sh thread
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

@@ -1,0 +1,36 @@
+# vovuzozo_library(NAME SOURCES ... DEPS ...): one static library per src/ folder.
+function(vovuzozo_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# vovuzozo_test(NAME LABEL unit|integration|ui SOURCES ... DEPS ... [ENV k=v ...] [NO_MAIN])
+# NO_MAIN: the test brings its own main (for example one that creates the Qt application) and
+# calls testsupport::InstallIsolation() itself.
+# One GoogleTest binary per folder; each case is its own CTest test, discovered when ctest runs.
+# Every case gets its own temporary HOME and XDG folders from the test_support main, and UI tests
+# the offscreen platform, so nothing touches the real user's files or needs a display.
+function(vovuzozo_test name)
+  cmake_parse_arguments(ARG "NO_MAIN" "LABEL;TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_NO_MAIN)
+    target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE test_support_main test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
+  endif()
+  set(env QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+      VOVUZOZO_SOURCE_DIR=${PROJECT_SOURCE_DIR} VOVUZOZO_BINARY_DIR=${PROJECT_BINARY_DIR} ${ARG_ENV})
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+DIR=build-fuzz
+if [ ! -f "$DIR/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVOVUZOZO_CORE_ONLY=ON -DVOVUZOZO_FUZZ=ON -DVOVUZOZO_BENCH=OFF
+fi
+cmake --build "$DIR" -j "${JOBS:-2}"
+shopt -s nullglob
+for f in "$DIR"/fuzz/fuzz_*; do
+  name=$(basename "$f")
+  corpus="fuzz/corpus/${name#fuzz_}"
+  mkdir -p "$corpus"
+  echo "== $name"
+  "$f" -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 "$corpus"
+done

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds, runs every test, then the sanitizer build
+# of the core libraries' tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh build
+(cd build && ctest --output-on-failure -j "${JOBS:-2}" --timeout 300)
+if [ "${VOVUZOZO_SKIP_SANITIZE:-0}" != "1" ]; then
+  bash scripts/sanitize.sh address
+fi

@@ -1,0 +1,21 @@
+#pragma once
+#include <filesystem>
+
+namespace testsupport {
+
+// Gives every test case its own empty HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR
+// (created before the case, removed after it), so no test touches the real user's folders.
+void InstallIsolation();
+
+// The temporary root of the running test case (empty outside a test).
+std::filesystem::path CaseDir();
+
+// A fresh empty directory below the case directory.
+std::filesystem::path MakeTempDir(const std::string& name);
+
+// The project source folder (from VOVUZOZO_SOURCE_DIR, set by CTest).
+std::filesystem::path SourceDir();
+// The build folder (from VOVUZOZO_BINARY_DIR, set by CTest).
+std::filesystem::path BinaryDir();
+
+}  // namespace testsupport
