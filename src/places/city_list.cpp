@@ -41,6 +41,21 @@ void FillFromFirstLineStartingWith(std::span<const std::string_view> lines, std:
   }
 }
 
+// Calls visit(name, code) for each "name#code" entry of the area-code text in order, until it
+// returns false.
+template <typename Visit>
+void ForEachAreaCodeEntry(std::string_view table, Visit visit) {
+  std::string_view rest = table;
+  while (!rest.empty()) {
+    if (rest.front() == '$') rest.remove_prefix(1);
+    const std::size_t end = std::min(rest.find('$'), rest.size());
+    const std::string_view entry = rest.substr(0, end);
+    rest.remove_prefix(end);
+    const std::size_t hash = entry.find('#');
+    if (hash != std::string_view::npos && !visit(entry.substr(0, hash), entry.substr(hash + 1))) return;
+  }
+}
+
 }  // namespace
 
 CCityList::CCityList()
@@ -105,26 +120,22 @@ std::vector<std::string> CCityList::DistrictsOf(std::string_view city) const {
 
 std::vector<AreaCodeEntry> CCityList::AreaCodeEntries() const {
   std::vector<AreaCodeEntry> entries;
-  std::string_view rest = area_code_text_;
-  while (!rest.empty()) {
-    if (rest.front() == '$') rest.remove_prefix(1);
-    const std::size_t end = std::min(rest.find('$'), rest.size());
-    const std::string_view entry = rest.substr(0, end);
-    const std::size_t hash = entry.find('#');
-    if (hash != std::string_view::npos) {
-      entries.push_back({std::string(entry.substr(0, hash)), std::string(entry.substr(hash + 1))});
-    }
-    rest.remove_prefix(end);
-  }
+  ForEachAreaCodeEntry(area_code_text_, [&](std::string_view name, std::string_view code) {
+    entries.push_back({std::string(name), std::string(code)});
+    return true;
+  });
   return entries;
 }
 
 std::string CCityList::PlaceOfAreaCode(std::string_view code) const {
-  if (code.empty()) return {};
-  for (const AreaCodeEntry& entry : AreaCodeEntries()) {
-    if (entry.code == code) return entry.name;
-  }
-  return {};
+  std::string place;
+  if (code.empty()) return place;
+  ForEachAreaCodeEntry(area_code_text_, [&](std::string_view name, std::string_view entry_code) {
+    if (entry_code != code) return true;
+    place = name;
+    return false;
+  });
+  return place;
 }
 
 }  // namespace places

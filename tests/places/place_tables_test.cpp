@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,8 +37,13 @@ std::size_t GbkBytes(std::span<const std::string_view> lines) {
 
 // key|name$name$...$ with names free of the separators; a line may end right after "|".
 bool HasLineShape(std::string_view line) {
-  static const std::regex shape(R"([^|$#]+\|([^|$#]+\$)*)");
-  return std::regex_match(line.begin(), line.end(), shape);
+  const std::size_t bar = line.find('|');
+  if (bar == 0 || bar == std::string_view::npos) return false;
+  if (line.substr(0, bar).find_first_of("$#") != std::string_view::npos) return false;
+  const std::string_view names = line.substr(bar + 1);
+  if (names.find_first_of("|#") != std::string_view::npos) return false;
+  return (names.empty() || names.back() == '$') && names.find("$$") == std::string_view::npos &&
+         !names.starts_with('$');
 }
 
 bool Contains(std::span<const std::string_view> lines, std::string_view line) {
