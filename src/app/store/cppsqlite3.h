@@ -40,6 +40,7 @@ class SqlValue {
   SqlValue(unsigned v) : kind_(Kind::Integer), integer_(v) {}
   SqlValue(long v) : kind_(Kind::Integer), integer_(v) {}
   SqlValue(long long v) : kind_(Kind::Integer), integer_(v) {}
+  SqlValue(unsigned long v) : kind_(Kind::Integer), integer_(static_cast<int64_t>(v)) {}
   SqlValue(double v) : kind_(Kind::Real), real_(v) {}
   SqlValue(const char* utf8) : kind_(Kind::Text), text_(utf8) {}
   SqlValue(std::string utf8) : kind_(Kind::Text), text_(std::move(utf8)) {}
