@@ -1,0 +1,36 @@
+#pragma once
+// The points where the start-up hands over to parts that live elsewhere: the UI toolkit, the
+// crash handler, the update worker, the service session and the windows. An empty hook is
+// skipped; without a login window the start-up ends at the point where it would open it.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace startup {
+
+struct CrashHandlerSetup {
+  std::string caption;                   // the caption of the crash handler's messages
+  bool setup_messages = true;            // it may tell the user when it cannot be installed
+  std::filesystem::path program_folder;  // where the dump is written
+};
+
+struct StartupHooks {
+  // Gives the UI toolkit the data folder as its resource root (both modes).
+  std::function<void(const std::filesystem::path& data_folder)> set_resource_root;
+  // Installs the crash handler (both modes).
+  std::function<void(const CrashHandlerSetup& setup)> install_crash_handler;
+  // Starts the update worker thread, right after the instance record is written.
+  std::function<void()> start_update_worker;
+  // Prepares the toolkit's libraries for the windows; false ends the start silently (exit 0).
+  std::function<bool()> prepare_toolkit;
+  // Sets the application name that the service session announces.
+  std::function<void(const std::string& name)> set_application_name;
+  // Runs the login window modally: 1 after a successful login, when the main window exists.
+  std::function<int()> run_login_window;
+  // Runs the message loop until the main window ends it.
+  std::function<void()> run_message_loop;
+  // Releases the toolkit and its libraries.
+  std::function<void()> shut_down;
+};
+
+}  // namespace startup

@@ -1,0 +1,215 @@
+#pragma once
+// A start-up run in the case's own folders, with a prompt that answers as told, real processes
+// (pauses are only recorded) and hooks that log the order of the steps.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/startup/startup.h"
+#include "platform/instance_record.h"
+#include "platform/named_lock.h"
+#include "platform/process.h"
+#include "support/isolation.h"
+
+namespace startup_test {
+
+inline std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& content, unsigned mode = 0644) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+  std::filesystem::permissions(path, std::filesystem::perms(mode));
+}
+
+// The steps, as the hooks, the prompt and the process services see them. Shared with the
+// thread that runs the start-up in some cases.
+class EventLog {
+ public:
+  void Add(const std::string& event) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    events_.push_back(event);
+  }
+  std::vector<std::string> events() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return events_;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    events_.clear();
+  }
+  bool Contains(const std::string& event) const {
+    auto all = events();
+    return std::find(all.begin(), all.end(), event) != all.end();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+class AnsweringPrompt : public startup::Prompt {
+ public:
+  explicit AnsweringPrompt(EventLog& log) : log_(log) {}
+  void ShowMessage(const std::string& text, const std::string& caption) override {
+    log_.Add("message " + caption + ": " + text);
+  }
+  startup::Answer AskYesNo(const std::string& text, const std::string& caption) override {
+    log_.Add("question " + caption + ": " + text);
+    return answer;
+  }
+  startup::Answer answer = startup::Answer::No;
+
+ private:
+  EventLog& log_;
+};
+
+// Real processes; pauses are logged instead of slept.
+class LoggingProcesses : public startup::SystemProcesses {
+ public:
+  explicit LoggingProcesses(EventLog& log) : log_(log) {}
+  bool WaitForExit(uint32_t process_id) override {
+    log_.Add("wait " + std::to_string(process_id));
+    const bool waited = SystemProcesses::WaitForExit(process_id);
+    log_.Add(waited ? "waited" : "nothing to wait for");
+    return waited;
+  }
+  void Terminate(uint32_t process_id) override {
+    log_.Add("terminate " + std::to_string(process_id));
+    SystemProcesses::Terminate(process_id);
+  }
+  bool Start(const std::filesystem::path& program) override {
+    log_.Add("start " + program.string());
+    return SystemProcesses::Start(program);
+  }
+  void Pause(std::chrono::milliseconds duration) override {
+    log_.Add("pause " + std::to_string(duration.count()));
+  }
+
+ private:
+  EventLog& log_;
+};
+
+// A client that runs in another process: a child process, with the instance lock held and its
+// process id in the instance record, as a running client leaves them.
+class OtherClient {
+ public:
+  // hold_lock false: a client that was killed and left only its record behind.
+  explicit OtherClient(bool publish_record = true, bool hold_lock = true) {
+    auto pid = platform::StartProgram("/usr/bin/sleep", {"60"});
+    if (!pid) return;
+    pid_ = *pid;
+    if (hold_lock) lock_ = platform::NamedLock::Create(startup::kInstanceLockName);
+    if (publish_record) {
+      record_.emplace(std::move(*platform::PublishedInstanceRecord::Publish(startup::kInstanceRecordName,
+                                                                            static_cast<uint32_t>(pid_))));
+    }
+  }
+  ~OtherClient() {
+    End();
+    lock_.reset();
+    record_.reset();
+  }
+  int pid() const { return pid_; }
+  bool Running() const {
+    auto handle = platform::ProcessHandle::Open(pid_);
+    return handle && handle->IsRunning();
+  }
+  void End() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+
+ private:
+  int pid_ = -1;
+  std::optional<platform::NamedLock> lock_;
+  std::optional<platform::PublishedInstanceRecord> record_;
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto root = testsupport::CaseDir();
+    program_folder_ = testsupport::MakeTempDir("opt/freight client");
+    inputs_.folders.data_folder = root / "data" / "VOVuzozo" / "";
+    inputs_.folders.program_path = program_folder_ / "vovuzozo";
+    inputs_.folders.desktop_folder = root / "home" / "Desktop" / "";
+    inputs_.folders.install_record_file = root / "config" / "VOVuzozo" / "install.conf";
+    std::filesystem::create_directories(inputs_.folders.desktop_folder);
+    WriteFile(inputs_.folders.program_path, "installed build", 0755);
+
+    inputs_.prompt = &prompt_;
+    inputs_.processes = &processes_;
+    // The configuration store is observed through the log here; its own tests cover what it does.
+    inputs_.store.open = [this](const std::filesystem::path& data_folder, const store::ShowMessage& show) {
+      log_.Add("open store " + data_folder.string());
+      if (store_stops_) show("数据文件打开失败！", "提示");
+      return store::OpenResult{store_stops_ ? store::OpenStatus::Stop : store::OpenStatus::Ready,
+                               store_created_};
+    };
+    inputs_.store.import_legacy_login = [this](const std::filesystem::path& folder) {
+      log_.Add("import " + folder.string() + " cwd " + std::filesystem::current_path().string() + "/");
+    };
+    auto& hooks = inputs_.hooks;
+    hooks.set_resource_root = [this](const std::filesystem::path& folder) {
+      log_.Add("resource root " + folder.string());
+    };
+    hooks.install_crash_handler = [this](const startup::CrashHandlerSetup& setup) {
+      log_.Add("crash handler " + setup.caption + " " + (setup.setup_messages ? "messages " : "") +
+               setup.program_folder.string());
+    };
+    hooks.start_update_worker = [this] { log_.Add("update worker"); };
+    hooks.prepare_toolkit = [this] {
+      log_.Add("toolkit");
+      return toolkit_ready_;
+    };
+    hooks.set_application_name = [this](const std::string& name) { log_.Add("application name " + name); };
+    hooks.run_login_window = [this] {
+      log_.Add("login");
+      if (during_login_) during_login_();
+      return login_result_;
+    };
+    hooks.run_message_loop = [this] { log_.Add("message loop"); };
+    hooks.shut_down = [this] { log_.Add("shut down"); };
+  }
+
+  int Run(const std::string& command_line = "") {
+    inputs_.command_line = command_line;
+    return startup::Run(inputs_);
+  }
+
+  std::filesystem::path DataFolder() const { return inputs_.folders.data_folder; }
+  std::filesystem::path DesktopEntryFile() const {
+    return inputs_.folders.desktop_folder / "闻洛物流全国网.desktop";
+  }
+
+  EventLog log_;
+  AnsweringPrompt prompt_{log_};
+  LoggingProcesses processes_{log_};
+  startup::StartupInputs inputs_;
+  std::filesystem::path program_folder_;
+  bool store_stops_ = false;
+  bool store_created_ = true;
+  bool toolkit_ready_ = true;
+  int login_result_ = 1;
+  std::function<void()> during_login_;
+};
+
+}  // namespace startup_test
