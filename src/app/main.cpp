@@ -1,6 +1,7 @@
 // The client's entry point: wires the start-up to this process and its user.
 #include <iostream>
 
+#include "app/startup/command_line.h"
 #include "app/startup/config_store_access.h"
 #include "app/startup/startup.h"
 
