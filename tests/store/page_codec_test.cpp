@@ -87,6 +87,7 @@ TEST(PageCodecTest, DecipheredStoreOpensAsPlainSqlite) {
       for (int i = 0; i < 300; ++i) db.execDML("insert into t values (?, ?)", {i, std::string(100, 'a' + i % 26)});
       db.execDML("commit");
       db.execDML("delete from t where n % 3 = 0");
+      db.execDML("VACUUM");
     }
     const std::string raw = ReadFile(dir / "s.db");
     EXPECT_EQ(raw.size() % page_size, 0u);
@@ -95,6 +96,24 @@ TEST(PageCodecTest, DecipheredStoreOpensAsPlainSqlite) {
     EXPECT_EQ(QueryPlain(dir / "plain.db", "select count(*) || ',' || sum(n) from t"), "200,30000") << page_size;
     EXPECT_EQ(QueryPlain(dir / "plain.db", "PRAGMA page_size"), std::to_string(page_size));
   }
+}
+
+TEST(PageCodecTest, VacuumCanChangeThePageSize) {
+  const auto dir = testsupport::MakeTempDir("vacuum");
+  CppSQLite3DB db;
+  db.open((dir / "s.db").string(), kPassword);
+  db.execDML("create table t (n INT, s TEXT)");
+  for (int i = 0; i < 100; ++i) db.execDML("insert into t values (?, 'row')", {i});
+  db.execDML("PRAGMA page_size=1024");
+  db.execDML("VACUUM");
+  EXPECT_EQ(db.execScalar("PRAGMA page_size"), 1024);
+  db.close();
+  db.open((dir / "s.db").string(), kPassword);
+  EXPECT_EQ(db.execScalar("select sum(n) from t"), 4950);
+  db.close();
+  WriteFile(dir / "plain.db", DecipherPages(ReadFile(dir / "s.db"), kPassword));
+  EXPECT_EQ(QueryPlain(dir / "plain.db", "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(QueryPlain(dir / "plain.db", "PRAGMA page_size"), "1024");
 }
 
 TEST(PageCodecTest, WrongOrMissingKeyFailsAtTheFirstRead) {
@@ -231,6 +250,23 @@ TEST(PageCodecTest, RekeyRewritesEveryPage) {
   EXPECT_NE(ReadFile(file).substr(0, 16), kHeader);
   EXPECT_EQ(count_with(kPassword), 500);
   EXPECT_EQ(ReadFile(file).find("row text"), std::string::npos);
+}
+
+TEST(PageCodecTest, FailedRekeyKeepsTheOldKey) {
+  const auto file = testsupport::MakeTempDir("rekeyfail") / "s.db";
+  CppSQLite3DB db;
+  db.open(file.string(), kPassword);
+  db.execDML("create table t (n INT)");
+  db.execDML("begin");
+  db.execDML("insert into t values (1)");
+  std::string error;
+  EXPECT_NE(store::codec::Rekey(db.handle(), "new password", &error), SQLITE_OK);  // inside a transaction
+  EXPECT_FALSE(error.empty());
+  db.execDML("insert into t values (2)");
+  db.execDML("commit");
+  db.close();
+  db.open(file.string(), kPassword);
+  EXPECT_EQ(db.execScalar("select sum(n) from t"), 3);
 }
 
 TEST(PageCodecTest, KeyEntryPointNeedsAStoreConnection) {
