@@ -36,6 +36,7 @@ bool ManualClock::SleepFor(std::chrono::milliseconds span, const std::atomic<boo
   std::unique_lock<std::mutex> lock(mutex_);
   const uint64_t until = elapsed_ms_ + static_cast<uint64_t>(span.count());
   ++sleepers_;
+  ++begun_[span.count()];
   wake_.notify_all();
   wake_.wait(lock, [&] { return stop.load() || elapsed_ms_ >= until; });
   --sleepers_;
@@ -61,6 +62,12 @@ void ManualClock::Advance(std::chrono::milliseconds span) {
 int ManualClock::Sleepers() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return sleepers_;
+}
+
+int ManualClock::SleepsBegunFor(std::chrono::milliseconds span) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = begun_.find(span.count());
+  return it == begun_.end() ? 0 : it->second;
 }
 
 Clock& DefaultClock() {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 
 namespace sotp {
@@ -48,6 +49,8 @@ class ManualClock : public Clock {
   void Advance(std::chrono::milliseconds span);
   // Sleepers currently waiting (so a test knows a thread reached its pause).
   int Sleepers() const;
+  // How many sleeps of exactly this span have begun so far.
+  int SleepsBegunFor(std::chrono::milliseconds span) const;
 
  private:
   mutable std::mutex mutex_;
@@ -57,6 +60,7 @@ class ManualClock : public Clock {
   int64_t seconds_;
   uint64_t sub_second_ms_ = 0;
   int sleepers_ = 0;
+  std::map<int64_t, int> begun_;
 };
 
 // The clock of the process.

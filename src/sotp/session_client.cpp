@@ -142,7 +142,7 @@ void ZavSessionClient::Shutdown() {
 // --- Session ------------------------------------------------------------------------------
 
 int ZavSessionClient::BeginConnecting() {
-  if (State() <= kSocketCreated && client_state_ != kClientStopped) {
+  if (State() <= kSocketCreated) {
     client_state_ = kClientStarted;
     retry_limit_ = 0;
     retry_interval_s_ = 3;
