@@ -1,0 +1,209 @@
+#include "ui/container.h"
+
+#include <QScrollBar>
+#include <QWidget>
+#include <algorithm>
+
+namespace ui {
+namespace {
+constexpr int kScrollBarWidth = 12;
+constexpr int kWheelStep = 40;
+}  // namespace
+
+Container::Container(std::string class_name, LayoutKind kind) : Control(std::move(class_name)) {
+  params_.kind = kind;
+}
+
+Container::~Container() {
+  // Children go first: their widgets are children of this control's widget.
+  RemoveAll();
+}
+
+Control* Container::Add(std::unique_ptr<Control> child) { return AddAt(std::move(child), children_.size()); }
+
+Control* Container::AddAt(std::unique_ptr<Control> child, size_t index) {
+  if (!child) return nullptr;
+  index = std::min(index, children_.size());
+  Control* raw = child.get();
+  raw->AttachTo(GetWindow(), this);
+  if (raw->Widget()) {
+    raw->Widget()->setParent(Widget());
+    raw->Widget()->setVisible(false);
+  }
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+  if (scrollbar_) scrollbar_->raise();
+  Arrange();
+  return raw;
+}
+
+bool Container::Remove(Control* child) {
+  for (auto it = children_.begin(); it != children_.end(); ++it) {
+    if (it->get() == child) {
+      children_.erase(it);
+      Arrange();
+      return true;
+    }
+  }
+  return false;
+}
+
+void Container::RemoveAll() {
+  // Destroy from the back; a child may look at its siblings while going.
+  while (!children_.empty()) children_.pop_back();
+  Arrange();
+}
+
+int Container::IndexOf(const Control* child) const {
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i].get() == child) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Control* Container::FindControl(std::string_view name) {
+  if (Name() == name) return this;
+  for (const auto& child : children_) {
+    if (Control* found = child->FindControl(name)) return found;
+  }
+  return nullptr;
+}
+
+void Container::AttachTo(Window* window, Container* parent) {
+  Control::AttachTo(window, parent);
+  for (const auto& child : children_) child->AttachTo(window, this);
+}
+
+LayoutItem Container::ItemOf(size_t index) const { return children_[index]->LayoutInfo(); }
+
+void Container::EnableVScrollBar(bool enable) {
+  vscroll_enabled_ = enable;
+  if (enable && !scrollbar_ && Widget()) {
+    scrollbar_ = new QScrollBar(Qt::Vertical, Widget());
+    scrollbar_->hide();
+    QObject::connect(scrollbar_, &QScrollBar::valueChanged, [this](int) { Arrange(); });
+  }
+  if (!enable && scrollbar_) {
+    delete scrollbar_;
+    scrollbar_ = nullptr;
+  }
+  Arrange();
+}
+
+int Container::ScrollPos() const { return scrollbar_ && scrollbar_->isVisible() ? scrollbar_->value() : 0; }
+
+int Container::ScrollRange() const { return scrollbar_ && scrollbar_->isVisible() ? scrollbar_->maximum() : 0; }
+
+void Container::SetScrollPos(int pos) {
+  if (scrollbar_) scrollbar_->setValue(pos);
+}
+
+void Container::Arrange() {
+  QWidget* w = Widget();
+  if (!w || arranging_) return;
+  arranging_ = true;
+  std::vector<LayoutItem> items;
+  items.reserve(children_.size());
+  for (size_t i = 0; i < children_.size(); ++i) items.push_back(ItemOf(i));
+  Size area{w->width(), w->height()};
+  params_.scroll_offset = 0;
+  Arrangement arrangement = ui::Arrange(params_, area, items);
+  if (scrollbar_) {
+    if (vscroll_enabled_ && arrangement.content_height > area.height && area.height > 0) {
+      Size narrow{area.width - kScrollBarWidth, area.height};
+      arrangement = ui::Arrange(params_, narrow, items);
+      int range = std::max(0, arrangement.content_height - area.height);
+      {
+        QSignalBlocker block(scrollbar_);
+        scrollbar_->setRange(0, range);
+        scrollbar_->setPageStep(area.height);
+        scrollbar_->setSingleStep(kWheelStep);
+      }
+      scrollbar_->setGeometry(area.width - kScrollBarWidth, 0, kScrollBarWidth, area.height);
+      scrollbar_->show();
+      scrollbar_->raise();
+      params_.scroll_offset = scrollbar_->value();
+      arrangement = ui::Arrange(params_, narrow, items);
+    } else {
+      scrollbar_->hide();
+      QSignalBlocker block(scrollbar_);
+      scrollbar_->setValue(0);
+    }
+  }
+  for (size_t i = 0; i < children_.size(); ++i) {
+    QWidget* child = children_[i]->Widget();
+    if (!child) continue;
+    const Rect& r = arrangement.rects[i];
+    if (!items[i].visible || r.Empty()) {
+      child->hide();
+      continue;
+    }
+    child->setGeometry(r.left, r.top, r.Width(), r.Height());
+    child->show();
+  }
+  arranging_ = false;
+  w->update();
+}
+
+bool Container::OnMouse(const MouseEvent& event) {
+  if (event.kind == MouseEvent::Kind::kWheel && scrollbar_ && scrollbar_->isVisible()) {
+    SetScrollPos(ScrollPos() - event.wheel_delta / 120 * kWheelStep);
+    return true;
+  }
+  return false;
+}
+
+AttributeStatus Container::SetAttr(const std::string& name, const std::string& value) {
+  if (name == "inset") {
+    auto r = ParseRect(value);
+    if (!r) return AttributeStatus::kBadValue;
+    params_.inset = *r;
+  } else if (name == "childpadding") {
+    auto v = ParseInt(value);
+    if (!v) return AttributeStatus::kBadValue;
+    params_.child_padding = *v;
+  } else if (name == "vscrollbar") {
+    auto v = ParseBool(value);
+    if (!v) return AttributeStatus::kBadValue;
+    EnableVScrollBar(*v);
+  } else if (name == "hscrollbar" || name == "scrollstepsize" || name == "mouseChild") {
+    return AttributeStatus::kApplied;
+  } else if (name == "columns") {
+    auto v = ParseInt(value);
+    if (!v || *v < 0) return AttributeStatus::kBadValue;
+    params_.columns = *v;
+  } else if (name == "itemsize") {
+    auto s = ParseSize(value);
+    if (!s) return AttributeStatus::kBadValue;
+    params_.item_size = *s;
+  } else {
+    return Control::SetAttr(name, value);
+  }
+  Arrange();
+  return AttributeStatus::kApplied;
+}
+
+bool TabLayout::SelectItem(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= Count()) return false;
+  selected_ = index;
+  Arrange();
+  return true;
+}
+
+LayoutItem TabLayout::ItemOf(size_t index) const {
+  LayoutItem item = Container::ItemOf(index);
+  if (static_cast<int>(index) != selected_) item.visible = false;
+  return item;
+}
+
+AttributeStatus TabLayout::SetAttr(const std::string& name, const std::string& value) {
+  if (name == "selectedid") {
+    auto v = ParseInt(value);
+    if (!v) return AttributeStatus::kBadValue;
+    selected_ = *v;
+    Arrange();
+    return AttributeStatus::kApplied;
+  }
+  return Container::SetAttr(name, value);
+}
+
+}  // namespace ui

@@ -1,0 +1,62 @@
+#pragma once
+// "Edit" (one line: "return", "textchanged", "setfocus", "killfocus") and "RichEdit" (several
+// lines of plain text), both native Qt editors so input methods and selection work as usual.
+#include <string>
+
+#include "ui/control.h"
+
+class QLineEdit;
+class QTextEdit;
+
+namespace ui {
+
+class Edit : public Control {
+ public:
+  Edit();
+  std::string Text() const override;
+  void SetText(const std::string& text) override;
+  bool IsReadOnly() const;
+  void SetReadOnly(bool read_only);
+  bool IsPassword() const;
+  void SetPassword(bool password);
+  void SetMaxChar(int max_chars);
+  void SelectAll();
+  void SetEnabled(bool enabled) override;
+  void AttachTo(Window* window, Container* parent) override;
+
+ protected:
+  AttributeStatus SetAttr(const std::string& name, const std::string& value) override;
+
+ private:
+  void UpdateStyle();
+  QLineEdit* edit_;
+  Color border_color_ = 0xFFA0A0A0;
+  Color bk_color_ = 0xFFFFFFFF;
+  Rect text_padding_{4, 0, 4, 0};
+};
+
+class RichEdit : public Control {
+ public:
+  RichEdit();
+  std::string Text() const override;
+  void SetText(const std::string& text) override;
+  void AppendText(const std::string& text);
+  bool IsReadOnly() const;
+  void SetReadOnly(bool read_only);
+  void AttachTo(Window* window, Container* parent) override;
+  // Enter inserts a line break (true) or raises "return" (false).
+  void SetWantReturn(bool want) { want_return_ = want; }
+  bool WantReturn() const { return want_return_; }
+
+ protected:
+  AttributeStatus SetAttr(const std::string& name, const std::string& value) override;
+
+ private:
+  void UpdateStyle();
+  QTextEdit* edit_;
+  bool want_return_ = true;
+  Color border_color_ = 0xFFA0A0A0;
+  Color bk_color_ = 0xFFFFFFFF;
+};
+
+}  // namespace ui

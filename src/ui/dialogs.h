@@ -1,0 +1,36 @@
+#pragma once
+// Message boxes, Yes/No questions and modal child windows go through one replaceable service,
+// so tests can read what the user was told and answer in the user's place.
+#include <memory>
+#include <string>
+
+namespace ui {
+
+class Window;
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // An information box with an OK button.
+  virtual void Message(Window* owner, const std::string& text, const std::string& caption) = 0;
+  // A Yes/No question; true for Yes.
+  virtual bool Question(Window* owner, const std::string& text, const std::string& caption) = 0;
+  // Runs a child window modally over its owner; returns its close result.
+  virtual int RunModal(Window& child, Window* owner) = 0;
+};
+
+// The service in use (Qt message boxes unless replaced).
+Dialogs& CurrentDialogs();
+// Replaces the service; returns the previous one. nullptr restores the Qt one.
+std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> dialogs);
+
+// Shorthands through the current service.
+inline void MessageBox(Window* owner, const std::string& text, const std::string& caption = "提示") {
+  CurrentDialogs().Message(owner, text, caption);
+}
+inline bool AskYesNo(Window* owner, const std::string& text, const std::string& caption = "提示") {
+  return CurrentDialogs().Question(owner, text, caption);
+}
+inline int RunModal(Window& child, Window* owner) { return CurrentDialogs().RunModal(child, owner); }
+
+}  // namespace ui

@@ -1,0 +1,87 @@
+#include "ui/fonts.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <tuple>
+
+namespace ui {
+
+void FontTable::Add(int id, const FontSpec& spec, bool is_default) {
+  fonts_.emplace_back(id, spec);
+  if (is_default) SetDefault(spec);
+}
+
+const FontSpec* FontTable::Find(int id) const {
+  for (const auto& [font_id, spec] : fonts_) {
+    if (font_id == id) return &spec;
+  }
+  return nullptr;
+}
+
+FontSpec FontTable::Default() const {
+  if (has_default_) return default_;
+  if (!fonts_.empty()) return fonts_.front().second;
+  return FontSpec{};
+}
+
+namespace {
+
+// Installed faces that carry Simplified Chinese glyphs, most preferred first.
+const QStringList& CjkFaces() {
+  static const QStringList faces = [] {
+    QStringList wanted = {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC", "Source Han Sans SC",
+                          "Droid Sans Fallback", "AR PL UMing CN"};
+    QStringList installed;
+    const QStringList families = QFontDatabase::families();
+    for (const QString& face : wanted) {
+      if (families.contains(face, Qt::CaseInsensitive)) installed << face;
+    }
+    return installed;
+  }();
+  return faces;
+}
+
+}  // namespace
+
+void InstallFaceSubstitutions() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const QStringList& faces = CjkFaces();
+  if (faces.isEmpty()) return;
+  for (const char* name : {"宋体", "微软雅黑", "新宋体", "黑体", "SimSun", "Microsoft YaHei", "NSimSun", "SimHei"}) {
+    QFont::insertSubstitutions(QString::fromUtf8(name), faces);
+  }
+}
+
+const QFont& QtFont(const FontSpec& spec) {
+  using Key = std::tuple<std::string, int, bool, bool, bool>;
+  static std::map<Key, QFont> cache;
+  Key key{spec.face, spec.pixel_size, spec.bold, spec.underline, spec.italic};
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  InstallFaceSubstitutions();
+  QFont font;
+  QString face = QString::fromStdString(spec.face);
+  // A face the system names but this machine lacks goes straight to its CJK substitute, so
+  // glyph lookup never falls back to a face without Chinese.
+  if (face.isEmpty() || !QFontDatabase::hasFamily(face)) {
+    const QStringList subs = face.isEmpty() ? QStringList() : QFont::substitutes(face);
+    if (!subs.isEmpty()) {
+      face = subs.front();
+    } else if (!CjkFaces().isEmpty()) {
+      face = CjkFaces().front();
+    }
+  }
+  if (!face.isEmpty()) font.setFamily(face);
+  font.setPixelSize(spec.pixel_size > 0 ? spec.pixel_size : 12);
+  font.setBold(spec.bold);
+  font.setUnderline(spec.underline);
+  font.setItalic(spec.italic);
+  return cache.emplace(key, font).first->second;
+}
+
+}  // namespace ui

@@ -1,0 +1,45 @@
+#pragma once
+// Fonts as the layouts and the markup name them: a face, a pixel size and styles. The system's
+// face names ("宋体", "微软雅黑") are mapped to an installed CJK face when the toolkit starts.
+#include <string>
+#include <vector>
+
+class QFont;
+
+namespace ui {
+
+struct FontSpec {
+  std::string face;  // empty: the application's default face
+  int pixel_size = 12;
+  bool bold = false;
+  bool underline = false;
+  bool italic = false;
+  bool operator==(const FontSpec&) const = default;
+};
+
+// A window's font table: the <Font> elements of its layout, by id (the index of "{f N}").
+class FontTable {
+ public:
+  void Add(int id, const FontSpec& spec, bool is_default);
+  // The font with that id; nothing when the table has none.
+  const FontSpec* Find(int id) const;
+  // The font marked default, else the first, else a 12-pixel font of the default face.
+  FontSpec Default() const;
+  void SetDefault(const FontSpec& spec) {
+    default_ = spec;
+    has_default_ = true;
+  }
+
+ private:
+  std::vector<std::pair<int, FontSpec>> fonts_;
+  FontSpec default_;
+  bool has_default_ = false;
+};
+
+// The Qt font for a spec (cached; the face is mapped through the substitutions).
+const QFont& QtFont(const FontSpec& spec);
+
+// Registers the substitutions of the system's face names by installed CJK faces. Idempotent.
+void InstallFaceSubstitutions();
+
+}  // namespace ui

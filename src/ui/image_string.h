@@ -1,0 +1,43 @@
+#pragma once
+// Image-attribute strings: "file='bitmap.tab.png' source='4,0,19,38' corner='6,10,8,10'
+// dest='0,5,15,20' fade='100'". A bare file name ("tree_hot.bmp") is accepted as well.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/geometry.h"
+
+class QPainter;
+class QPixmap;
+
+namespace ui {
+
+struct ImageString {
+  std::string file;
+  std::optional<Rect> source;  // part of the image used; the whole image when absent
+  Rect corner;                 // insets kept unstretched when scaling
+  std::optional<Rect> dest;    // where inside the control; the whole control when absent
+  int fade = 255;              // opacity
+  bool operator==(const ImageString&) const = default;
+};
+
+struct ImageStringResult {
+  ImageString image;
+  std::string error;  // names the key or value that could not be read
+  bool ok() const { return error.empty(); }
+};
+
+ImageStringResult ParseImageString(std::string_view text);
+
+// The image file of the skin folder, cached; nullptr when it cannot be read.
+const QPixmap* SkinImage(const std::string& file);
+// Forgets cached images (after the skin folder changed).
+void ClearSkinImageCache();
+
+// Draws the image into the control rectangle: the source part goes to dest (offset by the
+// control's top-left) or to the whole rectangle, scaled with its corners kept.
+// False when the file cannot be read.
+bool DrawImageString(QPainter& painter, const ImageString& image, const Rect& control_rect);
+bool DrawImageString(QPainter& painter, std::string_view image_string, const Rect& control_rect);
+
+}  // namespace ui

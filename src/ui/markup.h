@@ -1,0 +1,87 @@
+#pragma once
+// Inline text markup of labels, texts, list rows and buttons with "showhtml":
+//   {f face size [bold] [underline] [italic]} or {f N}   font (N: the window's font table)
+//   {c #RRGGBB}                                          text colour
+//   {u}  {i}                                             underline, italics
+//   {i file [count index]}                               image (a cell of a strip of equal cells)
+//   {x N}                                                advance the pen N pixels
+//   {a [target]}                                         link around text or images
+// Angle brackets work as braces ("<f 宋体 12>"). Closing tags are "{/f}" and so on. Tags of an
+// unknown letter are skipped. "<{>" and "<}>" print a brace, "{<}" and "{>}" an angle bracket.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/fonts.h"
+#include "ui/geometry.h"
+
+class QPainter;
+
+namespace ui {
+
+struct MarkupOp {
+  enum class Kind {
+    kText,       // text
+    kPushFont,   // font change (see font_kind), opened by letter
+    kPopFont,    // closes the latest font change opened by letter
+    kPushColor,  // color
+    kPopColor,
+    kImage,      // text = file, count, index
+    kAdvance,    // amount
+    kLinkBegin,  // text = target
+    kLinkEnd,
+    kNewLine,
+  };
+  enum class FontKind { kSelect, kTableIndex, kUnderline, kItalic, kKeep };
+
+  Kind kind = Kind::kText;
+  char letter = 0;
+  std::string text;
+  FontKind font_kind = FontKind::kKeep;
+  FontSpec font;       // kSelect
+  int table_index = 0; // kTableIndex
+  Color color = 0;
+  int count = 0;
+  int index = 0;
+  int amount = 0;
+};
+
+// Splits marked-up text into operations. Never fails: what is not a tag is text.
+std::vector<MarkupOp> ParseMarkup(std::string_view markup);
+
+// The text without its tags (for places that cannot draw markup, such as native menus).
+std::string MarkupToPlainText(std::string_view markup);
+
+// The first image the markup draws, or an empty file name.
+MarkupOp FirstMarkupImage(std::string_view markup);
+
+// What measuring and drawing need besides the text.
+struct MarkupStyle {
+  FontSpec font;                       // the control's font
+  const FontTable* fonts = nullptr;    // for "{f N}"
+  Color color = 0xFF000000;            // default text colour
+  bool word_wrap = true;
+  bool center = false;                 // centre each line horizontally
+  bool vcenter = false;                // centre the text block vertically in the rectangle
+};
+
+// A clickable area of a drawn link.
+struct LinkArea {
+  int index = 0;  // order of the link in the text, from 0
+  std::string target;
+  Rect rect;
+};
+
+// Height of the text laid out in the width (measure only).
+int MeasureMarkup(std::string_view markup, int width, const MarkupStyle& style);
+// Width of the widest line when not wrapped.
+int MeasureMarkupWidth(std::string_view markup, const MarkupStyle& style);
+
+// Draws the text inside the rectangle, clipped to it; fills links with the areas of links.
+void DrawMarkup(QPainter& painter, std::string_view markup, const Rect& rect, const MarkupStyle& style,
+                std::vector<LinkArea>* links = nullptr);
+
+// The link under a point, or nullptr.
+const LinkArea* LinkAt(const std::vector<LinkArea>& links, Point point);
+
+}  // namespace ui

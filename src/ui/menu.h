@@ -1,0 +1,81 @@
+#pragma once
+// Popup menus from layout files:
+//   <Menu>
+//     <MenuElement name="menu_allmsg" text="全部信息"/>
+//     <MenuElement text="-"/>                      (a separator; <MenuSeparator/> too)
+//     <MenuElement name="more" text="更多"> ...items of a submenu... </MenuElement>
+//   </Menu>
+// Choosing an item without a submenu sends "menu" to the window that opened the menu, with the
+// item as sender, and closes the menu. Items can be added, hidden and renamed while it is open.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/control.h"
+#include "ui/geometry.h"
+
+class QAction;
+class QMenu;
+
+namespace ui {
+
+class Menu;
+class Window;
+
+class MenuItem : public Control {
+ public:
+  MenuItem(Menu* menu, QAction* action);
+  void SetText(const std::string& text) override;
+  void SetVisible(bool visible) override;
+  void SetEnabled(bool enabled) override;
+  bool IsSeparator() const;
+  // The submenu, or nullptr.
+  Menu* Submenu() const { return submenu_.get(); }
+  Menu* OwnerMenu() const { return menu_; }
+  QAction* Action() const { return action_; }
+
+ private:
+  friend class Menu;
+  Menu* menu_;
+  QAction* action_;
+  std::unique_ptr<Menu> submenu_;
+};
+
+class Menu {
+ public:
+  // Reads the layout; nullptr (and the error) when it is broken.
+  static std::unique_ptr<Menu> Load(const std::filesystem::path& file, Window* owner, std::string* error);
+  static std::unique_ptr<Menu> LoadText(std::string_view xml, const std::string& file_name, Window* owner,
+                                        std::string* error);
+  ~Menu();
+
+  size_t Count() const { return items_.size(); }
+  // Items in order, separators included.
+  MenuItem* Item(size_t index) const { return index < items_.size() ? items_[index].get() : nullptr; }
+  // An item of this menu or of its submenus.
+  MenuItem* Find(std::string_view name) const;
+  MenuItem* AddItem(const std::string& text, const std::string& name, int64_t tag = 0);
+  MenuItem* AddSeparator(const std::string& name = "menu_sep");
+  // An item that opens a new, empty submenu.
+  MenuItem* AddSubmenu(const std::string& text, const std::string& name);
+
+  void Popup(Point screen_pos);
+  void Close();
+  bool IsOpen() const;
+  QMenu* Native() const { return native_; }
+  Window* Owner() const { return owner_; }
+
+ private:
+  Menu(Window* owner, Menu* parent);
+  void Chosen(MenuItem* item);
+  MenuItem* AddAction(QAction* action, const std::string& text, const std::string& name, int64_t tag);
+
+  Window* owner_;
+  Menu* parent_;
+  QMenu* native_;
+  std::vector<std::unique_ptr<MenuItem>> items_;
+};
+
+}  // namespace ui

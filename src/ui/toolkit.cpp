@@ -1,0 +1,66 @@
+#include "ui/toolkit.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <mutex>
+
+#include "ui/fonts.h"
+#include "ui/image_string.h"
+
+namespace ui {
+namespace fs = std::filesystem;
+namespace {
+std::mutex g_mutex;
+fs::path g_root;
+}  // namespace
+
+Toolkit::Toolkit(int& argc, char** argv) {
+  if (!QApplication::instance()) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    app_ = std::make_unique<QApplication>(argc, argv);
+  }
+  InstallFaceSubstitutions();
+}
+
+Toolkit::~Toolkit() {
+  ClearSkinImageCache();
+  app_.reset();
+}
+
+void Toolkit::SetResourceRoot(const fs::path& data_folder) {
+  {
+    std::lock_guard lock(g_mutex);
+    g_root = data_folder;
+  }
+  SetCurrentSkinFolder(SkinFolderIn(data_folder));
+  ClearSkinImageCache();
+}
+
+fs::path Toolkit::ResourceRoot() {
+  std::lock_guard lock(g_mutex);
+  return g_root;
+}
+
+fs::path Toolkit::InstalledSkinFolder() {
+  std::error_code ec;
+  if (const char* env = std::getenv("VOVUZOZO_SKIN_DIR"); env && *env) return fs::path(env);
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return fs::path();
+  fs::path dir = exe.parent_path();
+  for (const fs::path& candidate : {dir / "skin", dir.parent_path() / "share" / "vovuzozo" / "skin"}) {
+    if (fs::is_directory(candidate, ec)) return candidate;
+  }
+  return fs::path();
+}
+
+SkinInstallResult Toolkit::InstallSkin(const fs::path& data_folder, const fs::path& installed_skin) {
+  SkinInstallResult result = ui::InstallSkin(installed_skin, data_folder);
+  SetResourceRoot(data_folder);
+  return result;
+}
+
+int Toolkit::Run() { return QApplication::exec(); }
+
+void Toolkit::Quit(int code) { QCoreApplication::exit(code); }
+
+}  // namespace ui

@@ -1,0 +1,308 @@
+#include "ui/window.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "ui/control_widget.h"
+#include "ui/layout_loader.h"
+#include "ui/menu.h"
+#include "ui/skin_folder.h"
+#include "ui/window_internal.h"
+
+namespace ui {
+
+WindowWidget::WindowWidget(Window* window) : window_(window) { setAttribute(Qt::WA_DeleteOnClose, false); }
+
+bool WindowWidget::event(QEvent* e) {
+  if (e->type() == detail::MessageEvent::EventType()) {
+    if (window_) window_->DeliverMessage(static_cast<detail::MessageEvent*>(e)->message());
+    return true;
+  }
+  return QDialog::event(e);
+}
+
+void WindowWidget::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (window_) window_->OnFirstShow();
+}
+
+void WindowWidget::keyPressEvent(QKeyEvent* e) {
+  // Keys go to the window, never to the dialog's own Escape and default-button handling.
+  if (window_) window_->DeliverKey(ToKeyEvent(*e));
+  e->accept();
+}
+
+void WindowWidget::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (window_) window_->Close(0);
+}
+
+void WindowWidget::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  if (window_ && window_->Root() && window_->Root()->Widget()) window_->Root()->Widget()->resize(size());
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent* e) {
+  // A press that no control took, inside the caption band, moves the window.
+  if (e->button() == Qt::LeftButton && e->position().y() < caption_height_ && windowHandle()) {
+    windowHandle()->startSystemMove();
+    e->accept();
+    return;
+  }
+  QDialog::mousePressEvent(e);
+}
+
+Window::Window() = default;
+
+Window::~Window() {
+  if (widget_) DestroyNative();
+}
+
+std::filesystem::path Window::SkinFolder() const { return CurrentSkinFolder(); }
+
+std::unique_ptr<Control> Window::CreateControl(const std::string&) { return nullptr; }
+
+void Window::Notify(const Notification&) {}
+
+void Window::HandleMessage(Message&) {}
+
+bool Window::KeyPressed(const KeyEvent& key) {
+  if (key.key == KeyEvent::Key::kEscape) {
+    Close(0);
+    return true;
+  }
+  return false;
+}
+
+QWidget* Window::Widget() const { return widget_; }
+
+bool Window::Create(Window* owner, const WindowOptions& options) {
+  if (widget_) return true;
+  error_.clear();
+  const std::filesystem::path file = FindFileInFolder(SkinFolder(), LayoutFile());
+  LayoutResult loaded = LoadLayoutFile(file, [this](const std::string& name) { return CreateControl(name); });
+  if (!loaded.ok()) {
+    error_ = loaded.error;
+    return false;
+  }
+  WindowLayout& layout = loaded.layout;
+  fonts_ = layout.fonts;
+  default_styles_ = layout.default_styles;
+
+  widget_ = new WindowWidget(this);
+  Qt::WindowFlags flags = options.top_level ? (Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+                                            : (Qt::Dialog | Qt::WindowCloseButtonHint);
+  if (layout.caption_height > 0) flags |= Qt::FramelessWindowHint;
+  widget_->setWindowFlags(flags);
+  widget_->SetCaptionBand(layout.caption_height);
+  widget_->setWindowTitle(QString::fromStdString(options.title.empty() ? layout.title : options.title));
+  widget_->setFont(QtFont(fonts_.Default()));
+  if (layout.min_size.width > 0 || layout.min_size.height > 0) {
+    widget_->setMinimumSize(layout.min_size.width, layout.min_size.height);
+  }
+  if (layout.max_size.width > 0 && layout.max_size.height > 0) {
+    widget_->setMaximumSize(layout.max_size.width, layout.max_size.height);
+  }
+  if (layout.size.width > 0 && layout.size.height > 0) widget_->resize(layout.size.width, layout.size.height);
+  if (owner && owner->widget_) {
+    widget_->winId();
+    if (widget_->windowHandle() && owner->widget_->windowHandle()) {
+      widget_->windowHandle()->setTransientParent(owner->widget_->windowHandle());
+    }
+    owner_widget_ = owner->widget_;
+  }
+
+  handle_state_ = std::make_shared<detail::HandleState>();
+  handle_state_->target = widget_;
+  handle_state_->window = this;
+
+  SetRoot(std::move(layout.root));
+  closing_ = false;
+  initialised_ = false;
+  InitWindow();
+  return true;
+}
+
+void Window::SetRoot(std::unique_ptr<Control> root) {
+  root_ = std::move(root);
+  if (!root_ || !widget_) return;
+  root_->AttachTo(this, nullptr);
+  root_->Widget()->setParent(widget_);
+  root_->Widget()->setGeometry(0, 0, widget_->width(), widget_->height());
+  root_->Widget()->setVisible(root_->IsVisible());
+}
+
+int Window::ShowModal(Window* owner) {
+  if (!widget_ && !Create(owner)) return -1;
+  modal_ = true;
+  CenterWindow();
+  widget_->setWindowModality(Qt::ApplicationModal);
+  widget_->exec();
+  modal_ = false;
+  int result = result_;
+  DestroyNative();
+  FinalRelease();  // may delete this
+  return result;
+}
+
+void Window::Show() {
+  if (!widget_) return;
+  widget_->show();
+}
+
+void Window::ShowMaximized() {
+  if (widget_) widget_->showMaximized();
+}
+
+void Window::Hide() {
+  if (widget_) widget_->hide();
+}
+
+void Window::CenterWindow() {
+  if (!widget_) return;
+  QRect area;
+  if (owner_widget_ && owner_widget_->isVisible()) {
+    area = owner_widget_->frameGeometry();
+  } else if (QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen()) {
+    area = screen->availableGeometry();
+  }
+  if (area.isEmpty()) return;
+  QSize size = widget_->frameSize().isValid() ? widget_->frameSize() : widget_->size();
+  widget_->move(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
+}
+
+void Window::Close(int result) {
+  result_ = result;
+  if (!widget_ || closing_) return;
+  if (modal_) {
+    widget_->done(result);
+    return;
+  }
+  closing_ = true;
+  widget_->hide();
+  // The native window goes after the current event, so a handler that closes its own window
+  // returns safely.
+  std::shared_ptr<detail::HandleState> state = handle_state_;
+  QTimer::singleShot(0, widget_, [this, state] {
+    {
+      std::lock_guard lock(state->mutex);
+      if (state->window != this) return;  // already gone
+    }
+    OnNativeClosed();
+  });
+}
+
+void Window::OnNativeClosed() {
+  DestroyNative();
+  FinalRelease();  // may delete this
+}
+
+void Window::DestroyNative() {
+  if (handle_state_) {
+    std::lock_guard lock(handle_state_->mutex);
+    handle_state_->target = nullptr;
+    handle_state_->window = nullptr;
+  }
+  handle_state_.reset();
+  menus_.clear();
+  root_.reset();
+  if (widget_) {
+    widget_->Detach();
+    widget_->hide();
+    widget_->deleteLater();  // pending posted messages are freed with it
+    widget_ = nullptr;
+  }
+  owner_widget_ = nullptr;
+}
+
+void Window::Minimize() {
+  if (widget_) widget_->showMinimized();
+}
+
+void Window::Maximize() {
+  if (widget_) widget_->showMaximized();
+}
+
+void Window::Restore() {
+  if (widget_) widget_->showNormal();
+}
+
+bool Window::IsMaximized() const { return widget_ && widget_->isMaximized(); }
+
+void Window::Resize(int width, int height) {
+  if (widget_) widget_->resize(width, height);
+}
+
+Size Window::ClientSize() const { return widget_ ? Size{widget_->width(), widget_->height()} : Size{}; }
+
+void Window::SetTitle(const std::string& title) {
+  if (widget_) widget_->setWindowTitle(QString::fromStdString(title));
+}
+
+std::string Window::Title() const { return widget_ ? widget_->windowTitle().toStdString() : std::string(); }
+
+Control* Window::FindControl(std::string_view name) const { return root_ ? root_->FindControl(name) : nullptr; }
+
+std::string Window::DefaultStyle(const std::string& name) const {
+  for (const auto& [n, v] : default_styles_) {
+    if (n == name) return v;
+  }
+  return std::string();
+}
+
+void Window::SetDefaultStyle(const std::string& name, const std::string& value) {
+  default_styles_.emplace_back(name, value);
+}
+
+void Window::SendNotify(const Notification& notification) {
+  if (!widget_ || closing_) return;
+  Notify(notification);
+}
+
+void Window::DeliverMessage(Message& message) { HandleMessage(message); }
+
+void Window::DeliverKey(const KeyEvent& key) { KeyPressed(key); }
+
+void Window::OnFirstShow() {
+  if (initialised_) return;
+  initialised_ = true;
+  if (root_ && root_->Widget()) root_->Widget()->resize(widget_->size());
+  Notification n;
+  n.type = "windowinit";
+  n.sender = root_.get();
+  Notify(n);
+}
+
+Menu* Window::OpenMenu(const std::string& layout_file, Point screen_pos) {
+  if (!widget_) return nullptr;
+  auto menu = Menu::Load(FindFileInFolder(SkinFolder(), layout_file), this, &error_);
+  if (!menu) return nullptr;
+  Menu* raw = menu.get();
+  menus_.push_back(std::move(menu));
+  raw->Popup(screen_pos);
+  return raw;
+}
+
+Menu* Window::OpenMenu(const std::string& layout_file, const Control* anchor) {
+  Point pos;
+  if (anchor && anchor->Widget()) {
+    QPoint corner = anchor->Widget()->mapToGlobal(QPoint(0, anchor->Widget()->height()));
+    pos = Point{corner.x(), corner.y()};
+  }
+  return OpenMenu(layout_file, pos);
+}
+
+void Window::ForgetMenu(Menu* menu) {
+  for (auto it = menus_.begin(); it != menus_.end(); ++it) {
+    if (it->get() == menu) {
+      menus_.erase(it);
+      return;
+    }
+  }
+}
+
+}  // namespace ui

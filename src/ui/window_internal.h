@@ -1,0 +1,54 @@
+#pragma once
+// Toolkit internals shared by window.cpp, window_handle.cpp and menu.cpp.
+#include <QDialog>
+#include <QEvent>
+#include <mutex>
+
+#include "ui/notification.h"
+
+namespace ui {
+
+class Window;
+
+namespace detail {
+
+struct HandleState {
+  std::mutex mutex;
+  QObject* target = nullptr;  // the native window while it exists
+  Window* window = nullptr;
+};
+
+// A posted window message on its way to the user-interface thread.
+class MessageEvent : public QEvent {
+ public:
+  explicit MessageEvent(Message message) : QEvent(EventType()), message_(std::move(message)) {}
+  Message& message() { return message_; }
+  static QEvent::Type EventType();
+
+ private:
+  Message message_;
+};
+
+}  // namespace detail
+
+// The native window of a ui::Window.
+class WindowWidget : public QDialog {
+ public:
+  explicit WindowWidget(Window* window);
+  void Detach() { window_ = nullptr; }
+  void SetCaptionBand(int height) { caption_height_ = height; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  Window* window_;
+  int caption_height_ = 0;
+};
+
+}  // namespace ui
