@@ -413,9 +413,10 @@ TEST(SessionTest, RetransmissionAndTimeOut) {
   EXPECT_EQ(recorder.timed_out()[0].call_id, id);
   EXPECT_EQ(recorder.timed_out()[0].sign, 9);
   EXPECT_FALSE(recorder.timed_out()[0].resent);
-  EXPECT_EQ(client.PendingCallCount(), 0u);
-  // The connection was cut and a new one made.
+  // The connection was cut and a new one made; its open response removed the open request's
+  // entry, and the timed-out call is gone.
   ASSERT_TRUE(WaitFor([&] { return client.SessionId() == "S2"; }));
+  EXPECT_TRUE(WaitFor([&] { return client.PendingCallCount() == 0; }));
 
   // A response removes its entry.
   peer.SetScript(ServiceScript(&opens, /*answer_calls=*/true));
