@@ -1,0 +1,233 @@
+#include "service/service_operations.h"
+
+#include <cstdlib>
+
+namespace service {
+namespace {
+
+int32_t CodeAsInteger(const std::string& code) {
+  return static_cast<int32_t>(std::strtol(code.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+ServiceOperations::ServiceOperations(CallChannel& channel, CityCodeLookup city_codes, const Clock& clock)
+    : channel_(channel), city_codes_(std::move(city_codes)), clock_(clock), publish_interval_(30) {}
+
+bool ServiceOperations::Call(int32_t sign, const char* operation, const std::vector<OutParam>& params) {
+  return channel_.Call(sign, operation, params);
+}
+
+std::string ServiceOperations::CityCodes(const std::string& city_names) const {
+  std::string joined;
+  bool first = true;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = city_names.find(',', start);
+    const std::string name =
+        city_names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (!first) joined += ',';
+    joined += city_codes_ ? city_codes_(name) : std::string();
+    first = false;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return joined;
+}
+
+bool ServiceOperations::AccRegister(const std::string& account, const std::string& password,
+                                    const std::function<void()>& before_send) {
+  if (before_send) before_send();
+  const std::string machine = GetLoginValues().machine;
+  return Call(
+      kSignLogin, "AccRegister",
+      {OutParam::Text("Account", account), OutParam::Text("Password", password),
+       OutParam::Text("Machine", machine), OutParam::Int("ClientType", 0), OutParam::Int("VerCode", 36)});
+}
+
+bool ServiceOperations::CityChange(const std::string& city, int32_t type) {
+  {
+    std::lock_guard lock(mutex_);
+    if (watched_city_ && *watched_city_ == city && watched_type_ == type) return true;
+    watched_city_ = city;
+    watched_type_ = type;
+  }
+  const std::string code = city_codes_ ? city_codes_(city) : std::string();
+  const bool sent = Call(kSignCityChange, "CityChange",
+                         {OutParam::Int("CityID", CodeAsInteger(code)), OutParam::Int("Type", type),
+                          OutParam::Text("City", city)});
+  if (!sent) {
+    // A city that never reached the service is not watched: the next change must go out.
+    std::lock_guard lock(mutex_);
+    if (watched_city_ && *watched_city_ == city && watched_type_ == type) watched_city_.reset();
+  }
+  return sent;
+}
+
+bool ServiceOperations::GetHistoryMsg(int32_t page) {
+  if (page < 1) return true;
+  return Call(kSignHistoryPage, "GetHistoryMsg", {OutParam::Int("Page", page)});
+}
+
+bool ServiceOperations::SearchPageMsg(int32_t page) {
+  if (page < 1) return true;
+  return Call(kSignSearchPage, "SearchPageMsg", {OutParam::Int("Page", page)});
+}
+
+bool ServiceOperations::SearchMsg(const std::string& cities, const std::string& key_word1,
+                                  const std::string& key_word2, int32_t type) {
+  {
+    std::lock_guard lock(mutex_);
+    search_cities_ = cities;
+    search_key1_ = key_word1;
+    search_key2_ = key_word2;
+    search_type_ = type;
+    my_messages_ = false;
+  }
+  return Call(kSignSearch, "SearchMsg",
+              {OutParam::Text("FromCity", CityCodes(cities)), OutParam::Text("KeyWord1", key_word1),
+               OutParam::Text("KeyWord2", key_word2), OutParam::Int("MsgType", type)});
+}
+
+std::vector<OutParam> ServiceOperations::PublishParams(int32_t type, const std::string& destination,
+                                                       const std::string& start, const std::string& text,
+                                                       const std::string& telephone) const {
+  const std::string number = GetLoginValues().number;
+  const std::string published = number.empty() ? text : "闻洛:" + number + " " + text;
+  const std::string code = city_codes_ ? city_codes_(destination) : std::string();
+  return {OutParam::Int("Type", type),
+          OutParam::Int("CityID", CodeAsInteger(code)),
+          OutParam::Text("SendToCity", destination),
+          OutParam::Text("StartCity", start),
+          OutParam::Text("Msg", published),
+          OutParam::Text("Tel", telephone)};
+}
+
+bool ServiceOperations::LogisticInfoSend(int32_t type, const std::string& destination,
+                                         const std::string& start, const std::string& text,
+                                         const std::string& telephone) {
+  if (destination.empty() || start.empty() || text.empty() || telephone.empty()) return false;
+  if (!CanPublishNow()) return false;
+  if (!Call(kSignPublish, "LogisticInfoSend", PublishParams(type, destination, start, text, telephone)))
+    return false;
+  std::lock_guard lock(mutex_);
+  last_publish_ = clock_.Ticks();
+  return true;
+}
+
+bool ServiceOperations::LogisticInfoReSend(int32_t type, const std::string& destination,
+                                           const std::string& start, const std::string& text,
+                                           const std::string& telephone) {
+  return Call(kSignRepublish, "LogisticInfoReSend", PublishParams(type, destination, start, text, telephone));
+}
+
+bool ServiceOperations::GetUserInfo(int32_t user_id) {
+  return Call(kSignUserInfo, "GetUserInfo", {OutParam::Int("UserID", user_id)});
+}
+
+bool ServiceOperations::GetInfoPhone(int32_t message_id) {
+  return Call(kSignInfoPhone, "GetInfoPhone", {OutParam::Int("MsgID", message_id)});
+}
+
+bool ServiceOperations::DeleteMyMsg(int32_t global_id) {
+  return Call(kSignDeleteMine, "DeleteMyMsg", {OutParam::Int("GlobalID", global_id)});
+}
+
+bool ServiceOperations::GetMyMsg() {
+  {
+    std::lock_guard lock(mutex_);
+    my_messages_ = true;
+  }
+  return Call(kSignMyNotices, "GetMyMsg", {OutParam::Int("UserID", GetLoginValues().user_id)});
+}
+
+bool ServiceOperations::SuperSearch(const std::string& cities, const std::string& key_word, int32_t type) {
+  {
+    std::lock_guard lock(mutex_);
+    search_cities_ = cities;
+    search_key1_ = key_word;
+    search_key2_.clear();
+    search_type_ = type;
+    my_messages_ = false;
+  }
+  return Call(kSignSuperSearch, "SuperSearch",
+              {OutParam::Text("FromCity", CityCodes(cities)), OutParam::Text("KeyWord1", key_word),
+               OutParam::Int("MsgType", type)});
+}
+
+bool ServiceOperations::ExtractMsg(int32_t global_id, const std::string& text) {
+  return Call(kSignExtract, "ExtractMsg",
+              {OutParam::Int("GlobalID", global_id), OutParam::Text("Msg", text)});
+}
+
+bool ServiceOperations::CanPublishNow() const {
+  std::lock_guard lock(mutex_);
+  if (!last_publish_) return true;
+  const uint32_t since = clock_.Ticks() - *last_publish_;
+  return static_cast<int64_t>(since) >= static_cast<int64_t>(publish_interval_) * 1000;
+}
+
+int32_t ServiceOperations::GetPublishInterval() const {
+  std::lock_guard lock(mutex_);
+  return publish_interval_;
+}
+
+int32_t ServiceOperations::GetPublishWait() const {
+  std::lock_guard lock(mutex_);
+  if (!last_publish_) return 0;
+  const int64_t wait = static_cast<int64_t>(publish_interval_) - (clock_.Ticks() - *last_publish_) / 1000;
+  return wait < 0 ? 0 : static_cast<int32_t>(wait);
+}
+
+void ServiceOperations::SetPublishInterval(int32_t seconds) {
+  std::lock_guard lock(mutex_);
+  publish_interval_ = seconds;
+}
+
+std::string ServiceOperations::WatchedCity() const {
+  std::lock_guard lock(mutex_);
+  return watched_city_.value_or("");
+}
+int32_t ServiceOperations::WatchedType() const {
+  std::lock_guard lock(mutex_);
+  return watched_type_;
+}
+void ServiceOperations::ForgetWatchedCity() {
+  std::lock_guard lock(mutex_);
+  watched_city_.reset();
+}
+std::string ServiceOperations::LastSearchCities() const {
+  std::lock_guard lock(mutex_);
+  return search_cities_;
+}
+std::string ServiceOperations::LastSearchKeyWord1() const {
+  std::lock_guard lock(mutex_);
+  return search_key1_;
+}
+std::string ServiceOperations::LastSearchKeyWord2() const {
+  std::lock_guard lock(mutex_);
+  return search_key2_;
+}
+int32_t ServiceOperations::LastSearchType() const {
+  std::lock_guard lock(mutex_);
+  return search_type_;
+}
+bool ServiceOperations::MyMessagesMode() const {
+  std::lock_guard lock(mutex_);
+  return my_messages_;
+}
+void ServiceOperations::SetMachine(const std::string& machine) {
+  std::lock_guard lock(mutex_);
+  login_.machine = machine;
+}
+void ServiceOperations::SetProfileValues(int32_t user_id, const std::string& number) {
+  std::lock_guard lock(mutex_);
+  login_.user_id = user_id;
+  login_.number = number;
+}
+LoginValues ServiceOperations::GetLoginValues() const {
+  std::lock_guard lock(mutex_);
+  return login_;
+}
+
+}  // namespace service
