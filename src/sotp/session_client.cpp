@@ -116,7 +116,9 @@ ZavSessionClient::ZavSessionClient(SessionOptions options)
   }
   if (probe_fd_ >= 0) {
     workers_->Spawn([this] { EchoReceiverLoop(); });
-    transient_->Spawn([this] { RunEchoSender(); });
+    // The results are empty at this point; clearing them here could wipe answers of the connect
+    // probes that start at the same time.
+    transient_->Spawn([this] { SendEchoProbes(); });
   }
   StartConnectProbes();
 }
@@ -481,6 +483,10 @@ void ZavSessionClient::RunEchoSender() {
     std::lock_guard<std::mutex> lock(results_mutex_);
     results_.clear();
   }
+  SendEchoProbes();
+}
+
+void ZavSessionClient::SendEchoProbes() {
   if (probe_fd_ < 0) return;
   for (const std::string& entry : options_.servers) {
     if (Stopping()) return;

@@ -168,6 +168,7 @@ class ZavSessionClient : public CCESocket, public SotpCallTable2 {
   void RetransmissionLoop();
   void KeepAliveLoop();
   void EchoReceiverLoop();
+  void SendEchoProbes();
   void ConnectProbe(const std::string& entry);
   bool Stopping() const { return stopping_.load(); }
 
