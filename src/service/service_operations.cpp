@@ -11,7 +11,8 @@ int32_t CodeAsInteger(const std::string& code) {
 
 }  // namespace
 
-ServiceOperations::ServiceOperations(CallChannel& channel, CityCodeLookup city_codes, const Clock& clock)
+ServiceOperations::ServiceOperations(CallChannel& channel, CityCodeLookup city_codes,
+                                     const sotp::Clock& clock)
     : channel_(channel), city_codes_(std::move(city_codes)), clock_(clock), publish_interval_(30) {}
 
 bool ServiceOperations::Call(int32_t sign, const char* operation, const std::vector<OutParam>& params) {
@@ -111,7 +112,7 @@ bool ServiceOperations::LogisticInfoSend(int32_t type, const std::string& destin
   if (!Call(kSignPublish, "LogisticInfoSend", PublishParams(type, destination, start, text, telephone)))
     return false;
   std::lock_guard lock(mutex_);
-  last_publish_ = clock_.Ticks();
+  last_publish_ = clock_.TickMs();
   return true;
 }
 
@@ -163,7 +164,7 @@ bool ServiceOperations::ExtractMsg(int32_t global_id, const std::string& text) {
 bool ServiceOperations::CanPublishNow() const {
   std::lock_guard lock(mutex_);
   if (!last_publish_) return true;
-  const uint32_t since = clock_.Ticks() - *last_publish_;
+  const uint32_t since = clock_.TickMs() - *last_publish_;
   return static_cast<int64_t>(since) >= static_cast<int64_t>(publish_interval_) * 1000;
 }
 
@@ -175,7 +176,7 @@ int32_t ServiceOperations::GetPublishInterval() const {
 int32_t ServiceOperations::GetPublishWait() const {
   std::lock_guard lock(mutex_);
   if (!last_publish_) return 0;
-  const int64_t wait = static_cast<int64_t>(publish_interval_) - (clock_.Ticks() - *last_publish_) / 1000;
+  const int64_t wait = static_cast<int64_t>(publish_interval_) - (clock_.TickMs() - *last_publish_) / 1000;
   return wait < 0 ? 0 : static_cast<int32_t>(wait);
 }
 

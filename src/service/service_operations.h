@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "service/clock.h"
+#include "sotp/clock.h"
 
 namespace service {
 
@@ -69,7 +69,8 @@ struct LoginValues {
 
 class ServiceOperations {
  public:
-  ServiceOperations(CallChannel& channel, CityCodeLookup city_codes, const Clock& clock = SystemClock());
+  ServiceOperations(CallChannel& channel, CityCodeLookup city_codes,
+                    const sotp::Clock& clock = sotp::DefaultClock());
 
   // sign 1; `before_send` runs first (the session turns automatic re-login on there).
   bool AccRegister(const std::string& account, const std::string& password,
@@ -122,7 +123,7 @@ class ServiceOperations {
 
   CallChannel& channel_;
   CityCodeLookup city_codes_;
-  const Clock& clock_;
+  const sotp::Clock& clock_;
 
   mutable std::mutex mutex_;
   std::optional<std::string> watched_city_;

@@ -52,7 +52,7 @@ std::string Code(const std::string& name) {
 class Operations : public ::testing::Test {
  protected:
   RecordingChannel channel;
-  ManualClock clock{100000};
+  sotp::ManualClock clock{100000};
   ServiceOperations ops{channel, Code, clock};
 };
 
@@ -169,14 +169,14 @@ TEST_F(Operations, PublishRefusesEmptyTextsAndPacesSends) {
   EXPECT_EQ(call.Int("CityID"), 10);
   EXPECT_EQ(call.Text("Msg"), "钢材20吨");
 
-  clock.Advance(10000);
+  clock.Advance(std::chrono::milliseconds(10000));
   EXPECT_FALSE(ops.CanPublishNow());
   EXPECT_FALSE(ops.LogisticInfoSend(1, "北京", "石家庄", "又一条", "138"));
   EXPECT_EQ(ops.GetPublishWait(), 20);
   // Re-publishing is not paced and does not move the last publish time.
   EXPECT_TRUE(ops.LogisticInfoReSend(1, "北京", "石家庄", "又一条", "138"));
   EXPECT_EQ(channel.calls.back().sign, 8);
-  clock.Advance(20000);
+  clock.Advance(std::chrono::milliseconds(20000));
   EXPECT_TRUE(ops.CanPublishNow());
   EXPECT_EQ(ops.GetPublishWait(), 0);
 

@@ -1,0 +1,122 @@
+#include "service/zav_base_client.h"
+
+#include "places/city_list.h"
+
+namespace service {
+namespace {
+
+constexpr std::chrono::milliseconds kResendPassInterval{60000};
+
+std::string AreaCodeOf(const std::string& city_name) {
+  if (city_name.empty()) return {};
+  return places::CCityList().GetAreaCode(city_name);
+}
+
+// The login response's parameters as the profile reader wants them.
+ParameterLookup LookupIn(const sotp::CPPSotp2& message) {
+  return [&message](const std::string& name) -> std::optional<ReceivedValue> {
+    const sotp::zavParameter p = message.FindParam(name);
+    if (p.name.empty()) return std::nullopt;
+    ReceivedValue value;
+    value.announced_int = p.type == sotp::kTypeInt;
+    value.int_value = value.announced_int ? sotp::ReadIntOf(p) : 0;
+    value.text = sotp::ReadTextOf(p);
+    return value;
+  };
+}
+
+}  // namespace
+
+bool ZavBaseClient::SessionChannel::Call(int32_t sign, const std::string& operation,
+                                         const std::vector<OutParam>& params) {
+  std::vector<sotp::zavParameter> wire;
+  wire.reserve(params.size());
+  for (const auto& p : params) {
+    wire.push_back(p.is_int ? sotp::zavParameter::Int(p.name, p.int_value)
+                            : sotp::zavParameter::Text(p.name, p.text));
+  }
+  return client_.sotp::ZavSessionClient::Call(sign, operation, wire);
+}
+
+ZavBaseClient::ZavBaseClient(sotp::SessionOptions options)
+    : sotp::ZavSessionClient(std::move(options)), channel_(*this), ops_(channel_, AreaCodeOf, ClockOf()) {
+  resend_thread_ = std::thread([this] { ResendLoop(); });
+}
+
+ZavBaseClient::~ZavBaseClient() {
+  resend_stop_ = true;
+  ClockOf().Interrupt();
+  if (resend_thread_.joinable()) resend_thread_.join();
+  Shutdown();
+}
+
+void ZavBaseClient::ResendLoop() {
+  while (!resend_stop_) {
+    resend_.RunPass(ClockOf().TickMs(), [this](const ResendTask& task) {
+      ops_.LogisticInfoReSend(task.type, task.destination_city, task.start_city, task.text, task.telephone);
+    });
+    ++resend_passes_;
+    if (!ClockOf().SleepFor(kResendPassInterval, resend_stop_)) break;
+  }
+}
+
+bool ZavBaseClient::AccRegister(const std::string& account, const std::string& password) {
+  return ops_.AccRegister(account, password, [&] { EnableAutoRelogin(account, password); });
+}
+
+bool ZavBaseClient::SendRelogin(const std::string& account, const std::string& password) {
+  return ops_.AccRegister(account, password);
+}
+
+void ZavBaseClient::OnMessage(const sotp::CPPSotp2& message) {
+  if (!message.IsCallItem() || message.SignOf() != kSignLogin || !message.CarriesResult() ||
+      message.ResultCode() != 0) {
+    return;
+  }
+  AccountProfile profile;
+  {
+    std::lock_guard lock(profile_mutex_);
+    ReadAccountProfile(LookupIn(message), profile_);
+    profile = profile_;
+  }
+  ops_.SetProfileValues(profile.user_id, profile.number);
+  ops_.SetPublishInterval(profile.send_interval);
+}
+
+void ZavBaseClient::OnConnectionLost() {
+  ops_.ForgetWatchedCity();
+}
+
+AccountProfile ZavBaseClient::Profile() const {
+  std::lock_guard lock(profile_mutex_);
+  return profile_;
+}
+
+std::string ZavBaseClient::Account() const {
+  std::lock_guard lock(profile_mutex_);
+  return profile_.account;
+}
+
+int32_t ZavBaseClient::UserID() const {
+  std::lock_guard lock(profile_mutex_);
+  return profile_.user_id;
+}
+
+void ZavBaseClient::SetMachine(const std::string& machine) {
+  ops_.SetMachine(machine);
+}
+
+std::string ZavBaseClient::Machine() const {
+  return ops_.GetLoginValues().machine;
+}
+
+ZavBaseClient& TheClient() {
+  static ZavBaseClient* client = [] {
+    auto* made = new ZavBaseClient(sotp::SessionOptions::FromDeployment());
+    made->SetAppName(kApplicationName);
+    return made;
+  }();
+  return *client;
+}
+
+}  // namespace service
