@@ -4,6 +4,10 @@
 // Work: 10,000 single-row transactions (with the engine's default full sync, and without syncs to
 // show the CPU cost alone), and reading 10,000 rows through a fresh connection, so that every page
 // comes from the file.
+//
+// On a shared, busy machine compare medians of interleaved runs:
+//   bench_store --benchmark_filter='nosync|Read' --benchmark_repetitions=9 \
+//               --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
