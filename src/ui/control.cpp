@@ -316,6 +316,6 @@ bool Control::OnMouse(const MouseEvent&) { return false; }
 
 bool Control::OnKey(const KeyEvent&) { return false; }
 
-void Control::OnFocus(bool gained) { Notify(gained ? "setfocus" : "killfocus"); }
+void Control::OnFocus(bool) {}
 
 }  // namespace ui

@@ -115,6 +115,7 @@ class Control {
   virtual bool OnMouse(const MouseEvent& event);
   virtual bool OnKey(const KeyEvent& event);
   virtual void OnResize() {}
+  // Focus changes; editors raise "setfocus" and "killfocus".
   virtual void OnFocus(bool gained);
 
  protected:

@@ -183,6 +183,11 @@ void Window::Close(int result) {
     return;
   }
   closing_ = true;
+  // From now on posts are dropped; those already queued go with the native window.
+  {
+    std::lock_guard lock(handle_state_->mutex);
+    handle_state_->target = nullptr;
+  }
   widget_->hide();
   // The native window goes after the current event, so a handler that closes its own window
   // returns safely.
@@ -263,7 +268,10 @@ void Window::SendNotify(const Notification& notification) {
   Notify(notification);
 }
 
-void Window::DeliverMessage(Message& message) { HandleMessage(message); }
+void Window::DeliverMessage(Message& message) {
+  if (closing_) return;  // a closed window handles nothing
+  HandleMessage(message);
+}
 
 void Window::DeliverKey(const KeyEvent& key) { KeyPressed(key); }
 

@@ -20,11 +20,11 @@ class ComboWidget : public QComboBox {
   }
   void focusInEvent(QFocusEvent* e) override {
     QComboBox::focusInEvent(e);
-    control_->OnFocus(true);
+    control_->Notify("setfocus");
   }
   void focusOutEvent(QFocusEvent* e) override {
     QComboBox::focusOutEvent(e);
-    control_->OnFocus(false);
+    control_->Notify("killfocus");
   }
 
  private:

@@ -28,11 +28,11 @@ class FocusReporting : public Base {
  protected:
   void focusInEvent(QFocusEvent* e) override {
     Base::focusInEvent(e);
-    control_->OnFocus(true);
+    control_->Notify("setfocus");
   }
   void focusOutEvent(QFocusEvent* e) override {
     Base::focusOutEvent(e);
-    control_->OnFocus(false);
+    control_->Notify("killfocus");
   }
   Control* control_;
 };

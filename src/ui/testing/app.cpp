@@ -70,7 +70,14 @@ bool TypeText(Control* control, const std::string& text) {
   if (!control || !control->Widget()) return false;
   QWidget* w = control->Widget();
   w->setFocus(Qt::MouseFocusReason);
-  QTest::keyClicks(w, QString::fromStdString(text));
+  for (QChar c : QString::fromStdString(text)) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(w, static_cast<char>(c.unicode()));
+    } else {
+      // Characters without a key of their own arrive as text, as from an input method.
+      QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
   return true;
 }
 

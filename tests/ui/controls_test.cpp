@@ -1,0 +1,202 @@
+// Controls driven through real mouse and key events, and changed at run time by name.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+
+#include "ui/container.h"
+#include "ui/controls/button.h"
+#include "ui/controls/combo.h"
+#include "ui/controls/edit.h"
+#include "ui/controls/label.h"
+#include "ui/controls/list.h"
+#include "ui/testing/app.h"
+#include "window_fixture.h"
+
+namespace ui {
+namespace {
+
+using test::RecordingWindow;
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteSkinFile("controls.xml", test::kControlsLayout);
+    w_ = std::make_unique<testing::WindowDriver<RecordingWindow>>(app_.Open<RecordingWindow>("controls.xml"));
+    ASSERT_TRUE(*w_) << (*w_)->LastError();
+    (*w_)->events.clear();
+  }
+  RecordingWindow& W() { return w_->window(); }
+  testing::WindowDriver<RecordingWindow>& D() { return *w_; }
+
+  testing::App app_;
+  std::unique_ptr<testing::WindowDriver<RecordingWindow>> w_;
+};
+
+TEST_F(ControlsTest, ButtonsClickOnlyWhenEnabledAndWithTheLeftButton) {
+  ASSERT_TRUE(D().Click("okbtn"));
+  EXPECT_EQ(W().events, std::vector<std::string>{"click:okbtn"});
+  D().Click("offbtn");
+  D().RightClick("okbtn");
+  EXPECT_EQ(W().Count("click:okbtn"), 1);
+  EXPECT_FALSE(W().Saw("click:offbtn"));
+  // Enabled at run time, it clicks.
+  D().Find("offbtn")->SetEnabled(true);
+  D().Click("offbtn");
+  EXPECT_TRUE(W().Saw("click:offbtn"));
+  // A press that leaves the button before release is no click.
+  QWidget* ok = D().Find("okbtn")->Widget();
+  QTest::mousePress(ok, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QTest::mouseRelease(ok, Qt::LeftButton, Qt::NoModifier, QPoint(ok->width() + 20, 5));
+  EXPECT_EQ(W().Count("click:okbtn"), 1);
+}
+
+TEST_F(ControlsTest, OptionsToggleAndGroupsSelectOne) {
+  auto* chk = D().Find<Option>("chk");
+  D().Click("chk");
+  EXPECT_TRUE(chk->IsSelected());
+  EXPECT_EQ(W().events, (std::vector<std::string>{"click:chk", "selectchanged:chk"}));
+  D().Click("chk");
+  EXPECT_FALSE(chk->IsSelected());
+
+  auto* r1 = D().Find<Option>("r1");
+  auto* r2 = D().Find<Option>("r2");
+  D().Click("r1");
+  D().Click("r2");
+  EXPECT_FALSE(r1->IsSelected());
+  EXPECT_TRUE(r2->IsSelected());
+  EXPECT_EQ(W().Count("selectchanged:r1"), 2);  // selected, then cleared by r2
+  W().events.clear();
+  D().Click("r2");  // clicking the selected radio keeps it
+  EXPECT_TRUE(r2->IsSelected());
+  EXPECT_EQ(W().events, std::vector<std::string>{"click:r2"});
+  // Set from the window: no notification unless asked.
+  chk->Selected(true, false);
+  EXPECT_FALSE(W().Saw("selectchanged:chk"));
+}
+
+TEST_F(ControlsTest, EditsReportTypingReturnAndFocus) {
+  ASSERT_TRUE(D().Type("edit1", "abc用户"));
+  EXPECT_EQ(D().Find("edit1")->Text(), "abc用户");
+  EXPECT_TRUE(W().Saw("setfocus:edit1"));
+  EXPECT_TRUE(W().Saw("textchanged:edit1"));
+  D().Press("edit1", KeyEvent::Key::kReturn);
+  EXPECT_TRUE(W().Saw("return:edit1"));
+  D().Type("edit2", "x");
+  EXPECT_TRUE(W().Saw("killfocus:edit1"));
+  EXPECT_TRUE(W().Saw("setfocus:edit2"));
+  // Text set by the window raises no textchanged.
+  W().events.clear();
+  D().Find<Edit>("edit2")->SetText("set");
+  EXPECT_FALSE(W().Saw("textchanged:edit2"));
+}
+
+TEST_F(ControlsTest, ComboSelectionFromKeysAndFromTheWindow) {
+  auto* cmb = D().Find<Combo>("cmb");
+  ASSERT_EQ(cmb->Count(), 3);
+  EXPECT_EQ(cmb->CurSel(), 0);
+  D().Press("cmb", KeyEvent::Key::kDown);
+  EXPECT_TRUE(W().Saw("itemselect:cmb:1:0"));
+  EXPECT_EQ(cmb->Text(), "二");
+  cmb->SelectItem(2);
+  EXPECT_TRUE(W().Saw("itemselect:cmb:2:1"));
+  // Clearing and refilling is quiet, as the login window's history clearing needs.
+  W().events.clear();
+  cmb->RemoveAll();
+  EXPECT_EQ(cmb->AddItem("清除历史记录...", 5), 0);
+  EXPECT_EQ(cmb->ItemTag(0), 5);
+  EXPECT_TRUE(W().events.empty());
+  EXPECT_FALSE(cmb->SelectItem(3));
+}
+
+TEST_F(ControlsTest, ListItemsSelectClickAndActivate) {
+  auto* list = D().Find<List>("lst");
+  ASSERT_EQ(list->ItemCount(), 3);
+  D().Click("row2");
+  EXPECT_TRUE(W().Saw("itemselect:lst:2:-1"));
+  EXPECT_TRUE(W().Saw("itemclick:row2"));
+  EXPECT_EQ(list->CurSel(), 2);
+  EXPECT_TRUE(dynamic_cast<ListElement*>(D().Find("row2"))->IsSelected());
+  D().DoubleClick("row0");
+  EXPECT_TRUE(W().Saw("itemselect:lst:0:2"));
+  EXPECT_TRUE(W().Saw("itemactivate:row0"));
+  D().Press("row0", KeyEvent::Key::kDown);
+  EXPECT_TRUE(W().Saw("itemselect:lst:1:0"));
+  W().events.clear();
+  D().Press("row1", KeyEvent::Key::kReturn);
+  EXPECT_TRUE(W().Saw("itemactivate:row1"));
+  EXPECT_FALSE(dynamic_cast<ListElement*>(D().Find("row0"))->IsSelected());
+}
+
+TEST_F(ControlsTest, LinksInMarkupRaiseLinkWithTheirIndex) {
+  auto* label = D().Find<Label>("lnk");
+  label->Widget()->repaint();
+  ASSERT_EQ(label->Links().size(), 2u);
+  const Rect second = label->Links()[1].rect;
+  QPoint at(second.left + second.Width() / 2, second.top + second.Height() / 2);
+  QTest::mouseClick(label->Widget(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_TRUE(W().Saw("link:lnk:1:0"));
+  EXPECT_EQ(label->LinkTarget(1), "second");
+  // A click between the links is nothing.
+  W().events.clear();
+  QPoint gap(label->Links()[0].rect.right + 10, at.y());
+  QTest::mouseClick(label->Widget(), Qt::LeftButton, Qt::NoModifier, gap);
+  EXPECT_TRUE(W().events.empty());
+}
+
+TEST_F(ControlsTest, TimersTickAsTimerNotificationsUntilKilled) {
+  Control* ok = D().Find("okbtn");
+  ok->SetTimer(7, 5);
+  ASSERT_TRUE(app_.WaitFor([&] { return W().Count("timer:okbtn:7:0") >= 2; }));
+  ok->KillTimer(7);
+  int ticks = W().Count("timer:okbtn:7:0");
+  // Another timer keeps running while the killed one stays silent.
+  ok->SetTimer(8, 5);
+  ASSERT_TRUE(app_.WaitFor([&] { return W().Count("timer:okbtn:8:0") >= 3; }));
+  EXPECT_EQ(W().Count("timer:okbtn:7:0"), ticks);
+  ok->KillTimer(8);
+}
+
+TEST_F(ControlsTest, AttributesByNameAtRunTime) {
+  Control* ok = D().Find("okbtn");
+  ASSERT_TRUE(ok->SetAttribute("width", "120"));
+  EXPECT_EQ(ok->Widget()->width(), 120);
+  EXPECT_EQ(ok->FixedWidth(), 120);
+  EXPECT_TRUE(ok->SetAttribute("text", "{i checkbox_p.png}{/i} 搜索提示音"));
+  EXPECT_EQ(ok->Text(), "{i checkbox_p.png}{/i} 搜索提示音");
+  EXPECT_TRUE(ok->SetAttribute("bkimage", "file='tree_expand.png' source='0,0,16,16' dest='0,5,15,20'"));
+  EXPECT_EQ(ok->Attribute("bkimage"), "file='tree_expand.png' source='0,0,16,16' dest='0,5,15,20'");
+  EXPECT_TRUE(ok->SetAttribute("normalimage", "file='bitmap.tab.png' source='4,0,19,38' corner='6,10,8,10'"));
+  EXPECT_FALSE(ok->SetAttribute("width", "wide"));
+  EXPECT_FALSE(ok->SetAttribute("no_such_attribute", "1"));
+  EXPECT_EQ(ok->FixedWidth(), 120);
+
+  // Hiding a control gives its room to the free sibling.
+  Control* filler = D().Find("filler");
+  int before = filler->Widget()->width();
+  D().Find("chk")->SetVisible(false);
+  EXPECT_FALSE(D().Find("chk")->Widget()->isVisible());
+  EXPECT_EQ(filler->Widget()->width(), before + 70 + 4);
+
+  // Tags are the window's own.
+  ok->SetTag(1);
+  EXPECT_EQ(ok->Tag(), 1);
+}
+
+TEST_F(ControlsTest, ContainersTakeChildrenAtRunTime) {
+  auto* panel = D().Find<Container>("panel");
+  auto label = std::make_unique<Label>();
+  label->SetName("added");
+  label->SetText("新增");
+  panel->Add(std::move(label));
+  Control* added = W().FindControl("added");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->GetWindow(), &W());
+  EXPECT_TRUE(added->Widget()->isVisible());
+  EXPECT_EQ(added->Widget()->width(), panel->Widget()->width());
+  EXPECT_TRUE(panel->Remove(added));
+  EXPECT_EQ(W().FindControl("added"), nullptr);
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,208 @@
+// The window contract: "windowinit", closing, keys, posting from other threads, modal runs,
+// popup menus and the dialogs service.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <thread>
+
+#include "ui/controls/button.h"
+#include "ui/dialogs.h"
+#include "ui/menu.h"
+#include "ui/testing/app.h"
+#include "window_fixture.h"
+
+namespace ui {
+namespace {
+
+using test::RecordingWindow;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteSkinFile("controls.xml", test::kControlsLayout);
+    test::WriteSkinFile("test_menu.xml", test::kMenuLayout);
+  }
+  testing::App app_;
+};
+
+// Counts live payloads, so tests can see that a dropped message freed its payload.
+struct CountedPayload : Payload {
+  explicit CountedPayload(std::atomic<int>* live) : live_(live) { ++*live_; }
+  ~CountedPayload() override { --*live_; }
+  std::atomic<int>* live_;
+};
+
+TEST_F(WindowTest, WindowInitComesOnceAfterTheTreeIsBuilt) {
+  auto w = app_.Open<RecordingWindow>("controls.xml");
+  ASSERT_TRUE(w) << w->LastError();
+  EXPECT_EQ(w->Count("windowinit:root"), 1);
+  w->Hide();
+  w->Show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->Count("windowinit:root"), 1);
+  EXPECT_NE(w.Find("okbtn"), nullptr);
+  EXPECT_EQ(w.Find("absent"), nullptr);
+  EXPECT_EQ(w.Find<Option>("okbtn"), nullptr);  // found, but not of that kind
+}
+
+TEST_F(WindowTest, BrokenLayoutFailsCreationWithTheFileAndLine) {
+  test::WriteSkinFile("broken.xml", "<Window>\n<VerticalLayout>\n<Nonsense/>\n</VerticalLayout>\n</Window>");
+  RecordingWindow w("broken.xml");
+  EXPECT_FALSE(w.Create(nullptr));
+  EXPECT_EQ(w.LastError(), "broken.xml:3: unknown control class 'Nonsense'");
+  EXPECT_EQ(w.ShowModal(), -1);
+}
+
+TEST_F(WindowTest, EscapeClosesByDefaultAndFinalReleaseFollows) {
+  auto w = app_.Open<RecordingWindow>("controls.xml");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w.Press("okbtn", KeyEvent::Key::kEscape));
+  EXPECT_TRUE(app_.WaitFor([&] { return w->released == 1; }));
+  EXPECT_FALSE(w->IsCreated());
+  EXPECT_EQ(w->Result(), 0);
+
+  auto stays = app_.Open<RecordingWindow>("controls.xml", /*swallow_escape=*/true);
+  ASSERT_TRUE(stays.Press("edit1", KeyEvent::Key::kEscape));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(stays->IsCreated());
+  EXPECT_EQ(stays->released, 0);
+}
+
+TEST_F(WindowTest, ClosingFromInsideAHandlerIsSafe) {
+  auto w = app_.Open<RecordingWindow>("controls.xml");
+  w->on_notify = [&](const Notification& n) {
+    if (n.type == "click") w->Close(7);
+  };
+  ASSERT_TRUE(w.Click("okbtn"));
+  EXPECT_TRUE(app_.WaitFor([&] { return w->released == 1; }));
+  EXPECT_EQ(w->Result(), 7);
+  EXPECT_EQ(w.Find("okbtn"), nullptr);  // the tree went with the native window
+}
+
+TEST_F(WindowTest, ModalRunReturnsTheCloseResult) {
+  RecordingWindow w("controls.xml");
+  w.on_notify = [&](const Notification& n) {
+    if (n.type == "windowinit") {
+      // Closed from the event loop of the modal run, as a user's click would.
+      QTimer::singleShot(0, [&] { w.Close(3); });
+    }
+  };
+  EXPECT_EQ(w.ShowModal(), 3);
+  EXPECT_EQ(w.released, 1);
+  EXPECT_FALSE(w.IsCreated());
+}
+
+TEST_F(WindowTest, PostedMessagesArriveOnTheUserInterfaceThread) {
+  auto w = app_.Open<RecordingWindow>("controls.xml");
+  WindowHandle handle = w->Handle();
+  std::thread worker([handle] { EXPECT_TRUE(handle.Post(2024, 1000, 5, MakePayload(std::string("记录")))); });
+  worker.join();
+  ASSERT_TRUE(app_.WaitFor([&] { return !w->messages.empty(); }));
+  EXPECT_EQ(w->messages.front(), "2024/1000/5");
+  EXPECT_EQ(w->payload_text, "记录");
+  EXPECT_EQ(w->handled_on, std::this_thread::get_id());
+
+  // Many posters at once: every message arrives, in order per thread.
+  w->messages.clear();
+  std::vector<std::thread> posters;
+  for (int t = 0; t < 4; ++t) {
+    posters.emplace_back([handle, t] {
+      for (int i = 0; i < 50; ++i) handle.Post(2024, t, i);
+    });
+  }
+  for (auto& p : posters) p.join();
+  ASSERT_TRUE(app_.WaitFor([&] { return w->messages.size() == 200; }));
+  EXPECT_EQ(w->messages.back().substr(0, 5), "2024/");
+}
+
+TEST_F(WindowTest, PostingAfterCloseDropsTheMessageAndFreesThePayload) {
+  std::atomic<int> live{0};
+  auto w = app_.Open<RecordingWindow>("controls.xml");
+  WindowHandle handle = w->Handle();
+  // Queued but not yet handled when the window closes: freed, never handled.
+  EXPECT_TRUE(handle.Post(2024, 1, 0, std::make_unique<CountedPayload>(&live)));
+  EXPECT_EQ(live.load(), 1);
+  w->Close(0);
+  ASSERT_TRUE(app_.WaitFor([&] { return w->released == 1; }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(live.load(), 0);
+  EXPECT_TRUE(w->messages.empty());
+
+  // After the close, from another thread.
+  EXPECT_FALSE(handle.IsAlive());
+  std::thread late([&] { EXPECT_FALSE(handle.Post(2024, 2, 0, std::make_unique<CountedPayload>(&live))); });
+  late.join();
+  EXPECT_EQ(live.load(), 0);
+  // A handle of a window never opened drops messages too.
+  EXPECT_FALSE(WindowHandle().Post(1));
+  RecordingWindow never("controls.xml");
+  EXPECT_FALSE(never.Handle().Post(2024));
+}
+
+TEST_F(WindowTest, PopupMenuItemsChangeAtRunTimeAndRaiseMenu) {
+  auto w = app_.Open<RecordingWindow>("controls.xml");
+  int64_t tag_seen = -1;
+  w->on_notify = [&](const Notification& n) {
+    if (n.type == "menu") tag_seen = n.sender->Tag();
+  };
+  Menu* menu = w->OpenMenu("test_menu.xml", w.Find("okbtn"));
+  ASSERT_NE(menu, nullptr) << w->LastError();
+  ASSERT_EQ(menu->Count(), 4u);
+  EXPECT_TRUE(menu->Item(1)->IsSeparator());
+  ASSERT_NE(menu->Find("m_b"), nullptr);  // inside the submenu
+  EXPECT_NE(menu->Find("m_sub")->Submenu(), nullptr);
+  EXPECT_EQ(menu->Find("m_c")->Tag(), 9);
+
+  menu->Find("m_c")->SetVisible(false);
+  menu->Item(0)->SetText("{i menu_select.png}{/i}铃声提醒");
+  menu->AddSeparator();
+  MenuItem* added = menu->AddItem("内网IP:10.0.0.2", "menu_help_localip", 42);
+  EXPECT_FALSE(menu->Find("m_c")->Action()->isVisible());
+  EXPECT_EQ(menu->Item(0)->Action()->text().toStdString(), "铃声提醒");
+  EXPECT_FALSE(menu->Item(0)->Action()->icon().isNull());
+  EXPECT_EQ(added->Action()->text().toStdString(), "内网IP:10.0.0.2");
+
+  ASSERT_TRUE(testing::ChooseMenuItem(menu, "menu_help_localip"));
+  ASSERT_TRUE(app_.WaitFor([&] { return w->Saw("menu:menu_help_localip"); }));
+  EXPECT_EQ(tag_seen, 42);
+  EXPECT_FALSE(w->Saw("menu:m_a"));
+}
+
+TEST_F(WindowTest, BrokenMenuFileOpensNothing) {
+  test::WriteSkinFile("bad_menu.xml", "<Menu>\n<MenuElement name=\"a\"/>\n<Button/>\n</Menu>");
+  auto w = app_.Open<RecordingWindow>("controls.xml");
+  EXPECT_EQ(w->OpenMenu("bad_menu.xml", Point{0, 0}), nullptr);
+  EXPECT_EQ(w->LastError(), "bad_menu.xml:3: <button> is not a menu item");
+  EXPECT_EQ(w->OpenMenu("no_menu.xml", Point{0, 0}), nullptr);
+}
+
+TEST_F(WindowTest, DialogsServiceRecordsAndAnswers) {
+  auto w = app_.Open<RecordingWindow>("controls.xml");
+  MessageBox(&w.window(), "请输入用户名");
+  MessageBox(&w.window(), "服务器错误！", "错误");
+  app_.dialogs().AnswerQuestionsWith(true);
+  EXPECT_TRUE(AskYesNo(&w.window(), "发现有新版本的客户端，是否需要立即升级！"));
+  EXPECT_TRUE(app_.dialogs().Said("请输入用户名"));
+  EXPECT_EQ(app_.dialogs().Entries()[1].caption, "错误");
+  EXPECT_EQ(app_.dialogs().Entries()[0].caption, "提示");
+  EXPECT_EQ(app_.dialogs().Last().kind, "question");
+
+  RecordingWindow child("controls.xml");
+  app_.dialogs().OnModal([&](Window& opened) {
+    EXPECT_EQ(&opened, &child);
+    EXPECT_TRUE(child.Saw("windowinit:root"));
+    EXPECT_TRUE(testing::Click(opened.FindControl("okbtn")));
+    return 1;
+  });
+  EXPECT_EQ(RunModal(child, &w.window()), 1);
+  EXPECT_TRUE(child.Saw("click:okbtn"));
+  EXPECT_EQ(app_.dialogs().Last().text, "RecordingWindow");
+}
+
+}  // namespace
+}  // namespace ui
