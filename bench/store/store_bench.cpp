@@ -6,7 +6,7 @@
 // comes from the file.
 //
 // On a shared, busy machine compare medians of interleaved runs:
-//   bench_store --benchmark_filter='nosync|Read' --benchmark_repetitions=9 \
+//   bench_store --benchmark_filter='nosync|Read' --benchmark_repetitions=9
 //               --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <unistd.h>
