@@ -35,10 +35,12 @@ bool MakeKey(std::string_view text, Key* key) {
 uint64_t EncryptBlock(uint64_t block, const Key& key) {
   uint32_t y = static_cast<uint32_t>(block >> 32), z = static_cast<uint32_t>(block);
   uint32_t sum = 0;
+  // Each cycle waits on the one before: unrolled, only that chain of dependent steps remains.
+#pragma GCC unroll 16
   for (int i = 0; i < kCycles; ++i) {
     sum += kDelta;
-    y += ((z << 4) + key.k[0]) ^ (z + sum) ^ ((z >> 5) + key.k[1]);
-    z += ((y << 4) + key.k[2]) ^ (y + sum) ^ ((y >> 5) + key.k[3]);
+    y += (((z << 4) + key.k[0]) ^ ((z >> 5) + key.k[1])) ^ (z + sum);
+    z += (((y << 4) + key.k[2]) ^ ((y >> 5) + key.k[3])) ^ (y + sum);
   }
   return (uint64_t{y} << 32) | z;
 }
@@ -46,9 +48,10 @@ uint64_t EncryptBlock(uint64_t block, const Key& key) {
 uint64_t DecryptBlock(uint64_t block, const Key& key) {
   uint32_t y = static_cast<uint32_t>(block >> 32), z = static_cast<uint32_t>(block);
   uint32_t sum = kDelta * kCycles;  // 0xE3779B90
+#pragma GCC unroll 16
   for (int i = 0; i < kCycles; ++i) {
-    z -= ((y << 4) + key.k[2]) ^ (y + sum) ^ ((y >> 5) + key.k[3]);
-    y -= ((z << 4) + key.k[0]) ^ (z + sum) ^ ((z >> 5) + key.k[1]);
+    z -= (((y << 4) + key.k[2]) ^ ((y >> 5) + key.k[3])) ^ (y + sum);
+    y -= (((z << 4) + key.k[0]) ^ ((z >> 5) + key.k[1])) ^ (z + sum);
     sum -= kDelta;
   }
   return (uint64_t{y} << 32) | z;

@@ -54,7 +54,7 @@ std::string ComposePush(int32_t sign, const zavParameterMap& params, int32_t res
 
 bool CPPSotp2::Parse(const char* data, size_t length) {
   if (!data || length == 0) return false;
-  ResetParse();
+  if (protocol_kind_ != kProtocolNone || !received_.empty()) ResetParse();
   const std::string_view msg(data, length);
 
   const size_t version_at = msg.find(kVersion);
@@ -95,13 +95,14 @@ bool CPPSotp2::Parse(const char* data, size_t length) {
     const std::string_view line = at < newline ? msg.substr(at, newline - at) : std::string_view();
     size_t line_end = newline;
 
-    if (StartsWith(line, "Cid: ")) {
+    const char first = line.empty() ? '\0' : line[0];
+    if (first == 'C' && StartsWith(line, "Cid: ")) {
       call_id_ = IntValue(line.substr(5));
-    } else if (StartsWith(line, "Sign: ")) {
+    } else if (first == 'S' && StartsWith(line, "Sign: ")) {
       sign_ = IntValue(line.substr(6));
-    } else if (StartsWith(line, "Api: ")) {
+    } else if (first == 'A' && StartsWith(line, "Api: ")) {
       operation_ = FromWire(line.substr(5));
-    } else if (StartsWith(line, "Pv: ")) {
+    } else if (first == 'P' && StartsWith(line, "Pv: ")) {
       const std::string_view descriptor = line.substr(4);
       const size_t pt = descriptor.find(";pt=");
       const size_t pl = pt == std::string_view::npos ? pt : descriptor.find(";pl=", pt + 4);
@@ -114,14 +115,16 @@ bool CPPSotp2::Parse(const char* data, size_t length) {
             zavParameter::Text(FromWire(descriptor.substr(0, pt)),
                                FromWire(msg.substr(value_at, static_cast<size_t>(value_length))));
         p.ConvertTo(TypeCodeOf(descriptor.substr(pt + 4, pl - pt - 4)));
-        received_.Insert(std::move(p));
+        // The parse result belongs to the parsing thread alone: no lock per parameter.
+        std::string key = p.name;
+        received_.emplace_hint(received_.end(), std::move(key), std::move(p));
         line_end = value_at + static_cast<size_t>(value_length);
       }
-    } else if (StartsWith(line, "App: ")) {
+    } else if (first == 'A' && StartsWith(line, "App: ")) {
       parsed_app_name_ = FromWire(line.substr(5));
-    } else if (StartsWith(line, "Sid: ")) {
+    } else if (first == 'S' && StartsWith(line, "Sid: ")) {
       parsed_session_id_ = FromWire(line.substr(5));
-    } else if (StartsWith(line, "Ua: ")) {
+    } else if (first == 'U' && StartsWith(line, "Ua: ")) {
       const std::string_view ua = line.substr(4);
       const size_t pwd = ua.find(";pwd=");
       if (pwd != std::string_view::npos) {

@@ -54,10 +54,38 @@ const char* TypeName(int32_t code) {
 }
 
 int32_t TypeCodeOf(std::string_view name) {
-  for (int32_t code = 0; code <= kTypeVector; ++code) {
-    if (name == kTypeNames[code]) return code;
+  // Every received parameter passes here: pick the one candidate by the first letter.
+  if (name.empty()) return kTypeString;
+  int32_t code;
+  switch (name[0]) {
+    case 'i':
+      code = kTypeInt;
+      break;
+    case 'b':
+      code = name.size() > 1 && name[1] == 'i' ? kTypeBigint : kTypeBoolean;
+      break;
+    case 't':
+      code = kTypeTime;
+      break;
+    case 'f':
+      code = kTypeFloat;
+      break;
+    case 'p':
+      code = kTypePointer;
+      break;
+    case 's':
+      code = kTypeString;
+      break;
+    case 'o':
+      code = kTypeObject;
+      break;
+    case 'v':
+      code = name.size() > 1 && name[1] == 'a' ? kTypeValueInfo : kTypeVector;
+      break;
+    default:
+      return kTypeString;
   }
-  return kTypeString;
+  return name == kTypeNames[code] ? code : kTypeString;
 }
 
 int64_t LeadingInteger(std::string_view t) {
@@ -154,7 +182,10 @@ std::string zavParameter::AsText() const {
 
 void zavParameter::ConvertTo(int32_t new_type) {
   if (attribute == kAttrLocked || type == new_type) return;
-  const std::string form = AsText();
+  // A string converts from its own text; other types through their text form.
+  std::string other_form;
+  if (type != kTypeString) other_form = AsText();
+  const std::string_view form = type == kTypeString ? std::string_view(text) : std::string_view(other_form);
   switch (new_type) {
     case kTypeInt:
       value.i64 = 0;
@@ -175,7 +206,7 @@ void zavParameter::ConvertTo(int32_t new_type) {
       value.pointer = nullptr;
       break;
     case kTypeString:
-      text = form;
+      text = std::string(form);
       break;
     default:
       break;
@@ -221,10 +252,11 @@ std::string ReadTextOf(const zavParameter& p) {
 }
 
 void zavParameterMap::Insert(zavParameter p) {
-  std::lock_guard<std::mutex> lock(mutex_);
   std::string key = p.name;
-  // Equal keys go after the existing ones, so the earliest inserted stays first.
-  emplace(std::move(key), std::move(p));
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Placed as close as possible before end(): after the existing entries of an equal name, so
+  // the earliest inserted stays first.
+  emplace_hint(end(), std::move(key), std::move(p));
 }
 
 bool zavParameterMap::Find(const std::string& name, zavParameter* out) const {

@@ -149,6 +149,7 @@ class ZavSessionClient : public CCESocket, public SotpCallTable2 {
   virtual void ResponseArrived(const CPPSotp2& message);
   virtual void CallTimedOut(int32_t call_id, int32_t sign, bool resent);
   void ConnectionLost(int) override;
+  bool ConnectAbandoned() const override { return Stopping(); }
   void NotifyHandlers(const CPPSotp2& message);
 
   // Runs on the dispatch thread for each received plaintext.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "sotp/frame.h"
 #include "sotp/net_address.h"
@@ -113,6 +114,7 @@ bool CCESocket::ConnectTo(const std::string& host_text, int port) {
       std::lock_guard<std::mutex> lock(fd_mutex_);
       if (fd_ != fd) return give_up(kErrNotSocket);
     }
+    if (ConnectAbandoned()) return give_up(ECANCELED);
     pollfd p{fd, POLLOUT, 0};
     const int ready = poll(&p, 1, kConnectPollMs);
     if (ready < 0 && errno != EINTR) return give_up(errno);
@@ -217,6 +219,7 @@ void CCESocket::ReceiveLoop(int fd) {
   FrameReader reader(key_);
   std::string buffer(kReadChunk, '\0');
   std::string plaintext;
+  std::vector<std::string> batch;
   while (loop_state_ == kLoopRunning) {
     const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
     if (n < 0 && errno == EINTR) continue;
@@ -225,22 +228,25 @@ void CCESocket::ReceiveLoop(int fd) {
       break;
     }
     reader.Feed(buffer.data(), static_cast<size_t>(n));
+    // Every message of this read goes to the queue under one lock, with one wake-up.
     bool broken = false;
     for (;;) {
       const FrameReader::Status status = reader.Next(&plaintext);
       if (status == FrameReader::Status::kMessage) {
-        {
-          std::lock_guard<std::mutex> lock(queue_mutex_);
-          queue_.push_back(std::move(plaintext));
-        }
-        queue_ready_.notify_one();
+        batch.push_back(std::move(plaintext));
         plaintext.clear();
-      } else if (status == FrameReader::Status::kDropped) {
-        continue;
-      } else {
+      } else if (status != FrameReader::Status::kDropped) {
         broken = status == FrameReader::Status::kBroken;
         break;
       }
+    }
+    if (!batch.empty()) {
+      {
+        std::lock_guard<std::mutex> lock(queue_mutex_);
+        for (std::string& m : batch) queue_.push_back(std::move(m));
+      }
+      batch.clear();
+      queue_ready_.notify_one();
     }
     if (broken) {
       last_error_ = kBrokenStreamError;

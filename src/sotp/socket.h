@@ -60,6 +60,8 @@ class CCESocket {
  protected:
   // Raised on the receive thread when the connection ended without the client closing it.
   virtual void ConnectionLost(int) {}
+  // Polled while a connect is under way: true gives the attempt up (the owner is shutting down).
+  virtual bool ConnectAbandoned() const { return false; }
   // Closes the socket and joins the receive thread; derived destructors call it first, so that
   // ConnectionLost never runs on a half-destroyed object.
   void StopReceiving();
