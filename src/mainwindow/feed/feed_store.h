@@ -1,0 +1,83 @@
+#pragma once
+// FeedStore: one feed store of the main window ("Master" city feed or "Search" results) and the
+// view state its list reads. The service announces the length N first; slot j of the first N
+// slots receives the notice with LineNum N - j - 1 when its page arrives, and live notices are
+// appended after them, so index 0 is the oldest and the list shows the highest index first.
+// An empty slot costs one null pointer. All operations run on the user-interface thread.
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "mainwindow/feed/message_element.h"
+#include "mainwindow/feed/row_deleter.h"
+
+namespace feed {
+
+// What the list shows and how its scroll bar stands; rows and positions are counted in rows.
+struct FeedView {
+  int32_t first_displayed_row = 0;  // display row (0 = newest) at the top of the list
+  int32_t scroll_range = 0;
+  int32_t scroll_position = 0;
+  bool scroll_bar_visible = false;
+  bool automatic_scrolling = true;  // keep the newest notice at the top
+  int32_t rows_painted = 0;         // rows drawn by the last paint
+  bool more_rows_than_fit = false;  // the last paint stopped because the area was full
+};
+
+class FeedStore {
+ public:
+  static constexpr int32_t kPageLines = 30;
+
+  // `owner` is the list, set on every row the store takes. Rows discarded by a reset go to
+  // `deleter`; without one they are destroyed at once.
+  FeedStore(void* owner, std::unique_ptr<RowDeleter> deleter);
+  ~FeedStore();
+  FeedStore(const FeedStore&) = delete;
+  FeedStore& operator=(const FeedStore&) = delete;
+
+  // Discards every row, makes `announced` empty slots (a negative length counts as 0), forgets
+  // the pages asked for, scrolls to the newest row and turns automatic scrolling on.
+  void Reset(int32_t announced);
+  // Puts a page notice into slot N - line_num - 1, replacing what was there. A slot outside the
+  // current slots (appended ones included) destroys the record instead; returns false then.
+  bool Place(std::unique_ptr<CMessageElementUI> record, int32_t line_num);
+  // Adds a live notice as the newest slot. With automatic scrolling off and the scroll bar shown,
+  // the view moves down one row so that the rows being read stay in place.
+  void Append(std::unique_ptr<CMessageElementUI> record);
+
+  int32_t Announced() const { return announced_; }
+  int32_t SlotCount() const { return static_cast<int32_t>(slots_.size()); }
+  // The row in the slot, or null for an empty slot or an index outside the store.
+  CMessageElementUI* RowAt(int32_t slot) const;
+  // The row in the slot; an empty slot first gets a placeholder row. Null outside the store.
+  CMessageElementUI* EnsureRow(int32_t slot);
+
+  // The page holding the slot's line, (N - slot - 1) / 30 + 1; 0 for a slot that is not one of
+  // the N announced ones.
+  int32_t PageOfSlot(int32_t slot) const;
+  // Display row 0 is the newest (highest) slot. -1 outside the store.
+  int32_t SlotOfDisplayRow(int32_t display_row) const;
+  int32_t DisplayRowOfSlot(int32_t slot) const;
+
+  // Records that a page was asked for; true only the first time since the last reset.
+  bool MarkPageRequested(int32_t page);
+
+  FeedView& View() { return view_; }
+  const FeedView& View() const { return view_; }
+  // True when the store changed since the last call; the list repaints then.
+  bool TakeRepaintRequest();
+
+ private:
+  void Adopt(CMessageElementUI& row, int32_t slot);
+
+  void* owner_;
+  std::unique_ptr<RowDeleter> deleter_;
+  RowSlots slots_;
+  int32_t announced_ = 0;
+  std::unordered_set<int32_t> requested_pages_;
+  FeedView view_;
+  bool repaint_ = false;
+};
+
+}  // namespace feed
