@@ -1,0 +1,28 @@
+#pragma once
+// File downloads over HTTP(S) with progress reports (update executables, installers, signatures).
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+#include "maintenance/progress_callback.h"
+
+namespace maintenance {
+
+enum class DownloadStatus {
+  kOk,
+  kFailed,       // no connection, an HTTP error status, or the transfer broke off
+  kAborted,      // the progress callback stopped it
+  kWriteFailed,  // the file could not be written (or the body passed its size limit)
+};
+
+// Downloads url into file (created or truncated with the given mode). Progress goes to callback
+// when one is given, which can also stop the download. Anything but kOk leaves no file behind.
+DownloadStatus DownloadToFile(const std::string& url, const std::filesystem::path& file,
+                              CCallback* callback = nullptr, unsigned mode = 0644);
+
+// Downloads url into body (binary, zero bytes kept). A body longer than limit fails with
+// kWriteFailed.
+DownloadStatus DownloadToMemory(const std::string& url, std::string& body, size_t limit,
+                                CCallback* callback = nullptr);
+
+}  // namespace maintenance

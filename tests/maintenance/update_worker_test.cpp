@@ -1,0 +1,190 @@
+#include "maintenance/update_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "maintenance/release_signature.h"
+#include "release_server.h"
+#include "sotp/clock.h"
+#include "support/isolation.h"
+#include "support/wait.h"
+
+namespace maintenance {
+namespace {
+
+using testing::ArgumentWriterScript;
+using testing::ReleaseServer;
+
+class CountingListener : public UpdateListener {
+ public:
+  void ForcedUpdate() override { ++forced; }
+  std::atomic<int> forced{0};
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+class UpdateWorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script_ = ArgumentWriterScript(output_.string());
+    server_.Put("/release/qvupdate", script_);
+    server_.Put("/release/qvupdate.sig", *SignBytes(keys_.private_key_hex, script_));
+    SetAnswer(R"({"VerCode":36})");
+  }
+  void SetAnswer(const std::string& body) {
+    std::lock_guard lock(answer_mutex_);
+    answer_ = body;
+  }
+  std::string NewerAnswer(int isimm) const {
+    return R"({"VerCode":37,"VerName":"1.0.3.6","isimm":)" + std::to_string(isimm) + R"(,"url":")" +
+           server_.Url("/release/qvupdate") + "\"}";
+  }
+  std::unique_ptr<UpdateWorker> MakeWorker() {
+    UpdateSession session;
+    session.logged_in = [this] { return logged_in_.load(); };
+    session.account_name = [] { return std::string("张三"); };
+    UpdateWorkerOptions options;
+    options.download_folder = folder_;
+    options.installed_executable = "/opt/freight/vovuzozo";
+    options.public_key_hex = keys_.public_key_hex;
+    options.clock = &clock_;
+    options.fetch_text = [this](const std::string& url, std::string& body) {
+      std::lock_guard lock(answer_mutex_);
+      queries_.push_back(url);
+      body = answer_;
+      return 0;
+    };
+    auto worker = std::make_unique<UpdateWorker>(std::move(session), std::move(options));
+    worker->SetListener(&listener_);
+    return worker;
+  }
+  // True once the worker has begun its n-th wait of span and is in it.
+  bool Waiting(std::chrono::milliseconds span, int n) {
+    return testsupport::WaitFor([&] { return clock_.SleepsBegunFor(span) == n && clock_.Sleepers() == 1; });
+  }
+  size_t Queries() {
+    std::lock_guard lock(answer_mutex_);
+    return queries_.size();
+  }
+
+  ReleaseServer server_;
+  ReleaseKeyPair keys_ = GenerateReleaseKeyPair();
+  sotp::ManualClock clock_;
+  CountingListener listener_;
+  std::atomic<bool> logged_in_{false};
+  std::filesystem::path folder_ = testsupport::MakeTempDir("data");
+  std::filesystem::path output_ = testsupport::MakeTempDir("out") / "arguments";
+  std::string script_;
+  std::mutex answer_mutex_;
+  std::string answer_;
+  std::vector<std::string> queries_;
+};
+
+TEST_F(UpdateWorkerTest, WaitsForTheFirstLoginThenAsksEveryTenMinutes) {
+  auto worker = MakeWorker();
+  worker->Start();
+  for (int i = 1; i <= 5; ++i) {
+    ASSERT_TRUE(Waiting(kLoginPoll, i));
+    clock_.Advance(kLoginPoll);
+  }
+  ASSERT_TRUE(Waiting(kLoginPoll, 6));
+  EXPECT_EQ(Queries(), 0u);
+
+  logged_in_ = true;
+  clock_.Advance(kLoginPoll);
+  ASSERT_TRUE(Waiting(kCheckPeriod, 1));
+  ASSERT_EQ(Queries(), 1u);
+  EXPECT_NE(queries_[0].find("&uid=%E5%BC%A0%E4%B8%89&"), std::string::npos) << queries_[0];
+
+  // A minute short of the period the worker still waits; at the period it asks again.
+  clock_.Advance(kCheckPeriod - std::chrono::minutes(1));
+  EXPECT_EQ(clock_.Sleepers(), 1);
+  EXPECT_EQ(Queries(), 1u);
+  clock_.Advance(std::chrono::minutes(1));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return Queries() == 2u; }));
+  ASSERT_TRUE(Waiting(kCheckPeriod, 2));
+  clock_.Advance(kCheckPeriod);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return Queries() == 3u; }));
+  EXPECT_FALSE(worker->update_started());
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
+
+TEST_F(UpdateWorkerTest, AFailedDownloadIsTriedAgainAtTheNextTurn) {
+  server_.Put("/release/qvupdate.sig", std::string(kSignatureSize, 'Z'));
+  SetAnswer(NewerAnswer(1));
+  logged_in_ = true;
+  auto worker = MakeWorker();
+  worker->Start();
+
+  ASSERT_TRUE(Waiting(kCheckPeriod, 1));
+  EXPECT_EQ(server_.Requests("/release/qvupdate"), 1);
+  EXPECT_FALSE(worker->update_started());
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
+  EXPECT_EQ(listener_.forced, 0);
+
+  server_.Put("/release/qvupdate.sig", *SignBytes(keys_.private_key_hex, script_));
+  clock_.Advance(kCheckPeriod);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return worker->update_started(); }));
+  EXPECT_EQ(listener_.forced, 1);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return std::filesystem::exists(output_); }));
+  EXPECT_EQ(ReadFile(output_), "-silentupdate\n/opt/freight/vovuzozo\n");
+  EXPECT_EQ(Queries(), 2u);
+}
+
+TEST_F(UpdateWorkerTest, AQuietUpdateStartsOnceAndTellsTheWindowNothing) {
+  SetAnswer(NewerAnswer(0));
+  logged_in_ = true;
+  auto worker = MakeWorker();
+  worker->Start();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return worker->update_started(); }));
+  ASSERT_TRUE(testsupport::WaitFor([&] { return std::filesystem::exists(output_); }));
+  // The worker has ended: however much time passes, it asks no more.
+  clock_.Advance(10 * kCheckPeriod);
+  worker.reset();
+  EXPECT_EQ(Queries(), 1u);
+  EXPECT_EQ(listener_.forced, 0);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "qvupdate"));
+}
+
+TEST_F(UpdateWorkerTest, AReleaseThatCannotRunIsNotAnnounced) {
+  const std::string garbage =
+      "\x7f"
+      "ELF but not a program";
+  server_.Put("/release/qvupdate", garbage);
+  server_.Put("/release/qvupdate.sig", *SignBytes(keys_.private_key_hex, garbage));
+  SetAnswer(NewerAnswer(1));
+  logged_in_ = true;
+  auto worker = MakeWorker();
+  worker->Start();
+  ASSERT_TRUE(Waiting(kCheckPeriod, 1));
+  EXPECT_EQ(server_.Requests("/release/qvupdate"), 1);
+  EXPECT_FALSE(worker->update_started());
+  EXPECT_EQ(listener_.forced, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
+
+TEST_F(UpdateWorkerTest, StopsPromptlyWhileWaitingOrDownloading) {
+  {
+    auto worker = MakeWorker();  // never logged in
+    worker->Start();
+    ASSERT_TRUE(Waiting(kLoginPoll, 1));
+  }
+  SetAnswer(R"({"VerCode":37,"url":")" + server_.Url(ReleaseServer::kEndlessPath) + "\"}");
+  logged_in_ = true;
+  auto worker = MakeWorker();
+  worker->Start();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return Queries() == 1u; }));
+  worker.reset();  // the endless download is cut short, or this would not return
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
+
+}  // namespace
+}  // namespace maintenance
