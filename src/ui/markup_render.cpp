@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
+#include <QStaticText>
 #include <climits>
 #include <unordered_map>
 
@@ -34,13 +35,46 @@ struct Line {
   int Height() const { return ascent + descent; }
 };
 
-const QFontMetrics& MetricsOf(const QFont& font) {
+// Metrics of a font with a table of character advances: rows are measured at every paint, and
+// summing cached advances is far cheaper than shaping the text each time.
+class FontInfo {
+ public:
+  explicit FontInfo(const QFont& font) : metrics_(font) {}
+  const QFontMetrics& metrics() const { return metrics_; }
+  int Advance(QChar c) {
+    auto it = advances_.find(c.unicode());
+    if (it != advances_.end()) return it->second;
+    int advance = metrics_.horizontalAdvance(c);
+    advances_.emplace(c.unicode(), advance);
+    return advance;
+  }
+  int Advance(const QString& s, qsizetype from, qsizetype to) {
+    int width = 0;
+    for (qsizetype i = from; i < to; ++i) {
+      if (s[i].isHighSurrogate() && i + 1 < to) {
+        width += metrics_.horizontalAdvance(s.mid(i, 2));
+        ++i;
+      } else {
+        width += Advance(s[i]);
+      }
+    }
+    return width;
+  }
+
+ private:
+  QFontMetrics metrics_;
+  std::unordered_map<char16_t, int> advances_;
+};
+
+FontInfo& InfoOf(const QFont& font) {
   // Fonts come from the QtFont cache, so their addresses are stable keys.
-  static std::unordered_map<const QFont*, QFontMetrics> cache;
+  static std::unordered_map<const QFont*, FontInfo> cache;
   auto it = cache.find(&font);
-  if (it == cache.end()) it = cache.emplace(&font, QFontMetrics(font)).first;
+  if (it == cache.end()) it = cache.emplace(&font, FontInfo(font)).first;
   return it->second;
 }
+
+const QFontMetrics& MetricsOf(const QFont& font) { return InfoOf(font).metrics(); }
 
 bool IsBreakableEverywhere(char16_t c) {
   // CJK scripts and full-width forms break between any two characters.
@@ -164,18 +198,14 @@ class Layouter {
   }
 
   void AddText(const QString& s) {
-    const QFontMetrics& fm = MetricsOf(Font());
+    FontInfo& info = InfoOf(Font());
     const qsizetype n = s.size();
     qsizetype pos = 0;
+    const bool wrap = style_.word_wrap && max_width_ != INT_MAX;
     while (pos < n) {
-      QString rest = s.mid(pos);
-      if (!style_.word_wrap || max_width_ == INT_MAX) {
-        Append(rest, fm.horizontalAdvance(rest));
-        return;
-      }
-      int rest_width = fm.horizontalAdvance(rest);
-      if (x_ + rest_width <= max_width_) {
-        Append(rest, rest_width);
+      int rest_width = info.Advance(s, pos, n);
+      if (!wrap || x_ + rest_width <= max_width_) {
+        Append(pos == 0 ? s : s.mid(pos), rest_width);
         return;
       }
       // Take whole words (or single CJK characters) while they fit; trailing spaces may hang.
@@ -184,27 +214,15 @@ class Layouter {
       qsizetype i = pos;
       while (i < n) {
         qsizetype seg_start = i;
-        int seg_width = 0;
         if (IsBreakableEverywhere(s[i].unicode())) {
-          seg_width = fm.horizontalAdvance(s[i]);
           ++i;
         } else {
-          while (i < n && s[i] != u' ' && !IsBreakableEverywhere(s[i].unicode())) {
-            if (s[i].isHighSurrogate() && i + 1 < n) {
-              seg_width += fm.horizontalAdvance(s.mid(i, 2));
-              i += 2;
-            } else {
-              seg_width += fm.horizontalAdvance(s[i]);
-              ++i;
-            }
-          }
+          while (i < n && s[i] != u' ' && !IsBreakableEverywhere(s[i].unicode())) ++i;
         }
-        if (i == seg_start && s[i] == u' ') {
-          seg_width = 0;  // leading spaces join the word before (here: nothing)
-        }
-        int visible_width = seg_width;
+        int visible_width = info.Advance(s, seg_start, i);
+        int seg_width = visible_width;
         while (i < n && s[i] == u' ') {
-          seg_width += fm.horizontalAdvance(s[i]);
+          seg_width += info.Advance(s[i]);
           ++i;
         }
         if (x_ + used + visible_width > max_width_) break;
@@ -218,9 +236,8 @@ class Layouter {
         }
         // One word wider than the line: cut it between characters, at least one.
         int width = 0;
-        fit_end = pos;
         while (fit_end < n) {
-          int w = fm.horizontalAdvance(s[fit_end]);
+          int w = info.Advance(s[fit_end]);
           if (fit_end > pos && width + w > max_width_) break;
           width += w;
           ++fit_end;
@@ -290,6 +307,30 @@ class Layouter {
   int x_ = 0;
 };
 
+// Shaped text of recent fragments: a list repaints the same rows again and again (hover,
+// selection, scrolling), and shaping is most of the cost of drawing a row.
+const QStaticText& ShapedText(const QString& text, const QFont& font) {
+  struct Key {
+    QString text;
+    const QFont* font;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const { return qHash(k.text) ^ std::hash<const void*>()(k.font); }
+  };
+  static std::unordered_map<Key, QStaticText, KeyHash> cache;
+  constexpr size_t kLimit = 4096;
+  Key key{text, &font};
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= kLimit) cache.clear();
+  QStaticText shaped(text);
+  shaped.setTextFormat(Qt::PlainText);
+  shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+  shaped.prepare(QTransform(), font);
+  return cache.emplace(std::move(key), std::move(shaped)).first->second;
+}
+
 QColor TextColor(Color c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
 }  // namespace
@@ -344,7 +385,8 @@ void DrawMarkup(QPainter& painter, std::string_view markup, const Rect& rect, co
           current_font = f.font;
         }
         painter.setPen(TextColor(f.color));
-        painter.drawText(QPoint(x, baseline), f.text);
+        // Static text is placed by its top-left corner.
+        painter.drawStaticText(QPoint(x, baseline - MetricsOf(*f.font).ascent()), ShapedText(f.text, *f.font));
       }
       if (links && f.link >= 0) {
         links->push_back(LinkArea{f.link, layouter.link_targets()[static_cast<size_t>(f.link)],

@@ -194,17 +194,6 @@ QImage PrimaryButton() {
   return image;
 }
 
-// Drop-down arrow button for the account combo, 22 x 28.
-QImage ComboArrow() {
-  QImage image = Blank(22, 28);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x6B, 0x7B, 0x8C));
-  p.drawPolygon(QPolygonF({QPointF(7, 12), QPointF(15, 12), QPointF(11, 17)}));
-  return image;
-}
-
 // The program's icon: a blue rounded square with a white lorry.
 QImage AppIcon(int size) {
   QImage image = Blank(size, size);
@@ -255,7 +244,7 @@ int main(int argc, char** argv) {
             Save(TabBitmap(), folder, "bitmap.tab.png") && Save(TabClose(), folder, "tab_close.png") &&
             Save(TreeHot(), folder, "tree_hot.bmp", "BMP") && Save(TreeTop(), folder, "tree_top.png") &&
             Save(SysClose(), folder, "sys_close.png") && Save(PrimaryButton(), folder, "button_primary.png") &&
-            Save(ComboArrow(), folder, "combo_arrow.png") && Save(AppIcon(64), folder, "app_icon.png") &&
+            Save(AppIcon(64), folder, "app_icon.png") &&
             Save(AppIcon(256), folder, "app_icon_256.png");
   return ok ? 0 : 1;
 }
