@@ -1,0 +1,45 @@
+#pragma once
+// Demo data of a fresh data folder: accounts that reach every login result and search scope,
+// and realistic notices for every city of the place tables, made from keyword tables.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "notice_store.h"
+
+namespace freightd {
+
+struct City {
+  std::string name;
+  int32_t code = 0;  // area code without its leading zero
+};
+
+// Every city of the area-code table, once each.
+const std::vector<City>& DemoCities();
+
+// Makes notice texts, telephones and routes from the keyword tables.
+class NoticeMaker {
+ public:
+  explicit NoticeMaker(uint32_t seed) : random_(seed) {}
+  // A notice listed under `city`, of a random type, by one of the publisher accounts.
+  Notice Make(const City& city, const std::vector<int32_t>& publishers, int64_t sent_ms);
+
+ private:
+  template <typename T>
+  const T& Pick(const std::vector<T>& items) {
+    return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(random_)];
+  }
+  std::string Telephone();
+
+  std::mt19937 random_;
+};
+
+// Seeds accounts and `per_city` notices for every city into an empty store, in one transaction.
+// Returns the user ids of the publisher accounts (used by the simulation).
+std::vector<int32_t> SeedDemoData(NoticeStore& store, uint32_t seed, int per_city);
+
+// The publisher accounts of a seeded store.
+std::vector<int32_t> PublisherIds(const NoticeStore& store);
+
+}  // namespace freightd

@@ -1,0 +1,772 @@
+#include <httplib.h>
+
+#include <ctime>
+#include <iostream>
+#include <random>
+
+#include "deployment/settings.h"
+#include "service_impl.h"
+#include "sotp/parameter.h"
+
+namespace freightd {
+namespace {
+
+using sotp::zavParameter;
+using sotp::zavParameterMap;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kPageSize = 30;
+constexpr size_t kMaxQueuedBytes = 8 * 1024 * 1024;  // a reader this far behind is dropped
+constexpr int32_t kSessionUnknown = -103;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t LocalMidnightMs() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  local.tm_hour = local.tm_min = local.tm_sec = 0;
+  return static_cast<int64_t>(std::mktime(&local)) * 1000;
+}
+
+std::string RandomHex(size_t bytes) {
+  static thread_local std::random_device random;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < bytes; ++i) {
+    const unsigned v = random() & 0xFF;
+    out += kHex[v >> 4];
+    out += kHex[v & 15];
+  }
+  return out;
+}
+
+std::vector<std::string> SplitNonEmpty(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = text.find(separator, start);
+    std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (!part.empty() && part.front() == ' ') part.erase(part.begin());
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    if (!part.empty()) parts.push_back(part);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return parts;
+}
+
+zavParameterMap NoticeParams(const Notice& n, int32_t line) {
+  zavParameterMap p;
+  p.Insert(zavParameter::Int("ID", static_cast<int32_t>(n.global_id)));
+  p.Insert(zavParameter::Int("LineNum", line));
+  p.Insert(zavParameter::Int("TypeID", n.type));
+  p.Insert(zavParameter::Int("UserID", n.user_id));
+  p.Insert(zavParameter::Int("CityID", n.city_id));
+  p.Insert(zavParameter::Int("GlobalID", static_cast<int32_t>(n.global_id)));
+  p.Insert(zavParameter::Text("FromCity", n.from_city));
+  p.Insert(zavParameter::Text("ToCity", n.to_city));
+  p.Insert(zavParameter::Text("Message", n.message));
+  p.Insert(zavParameter::Text("Phone", n.phone));
+  p.Insert(zavParameter::Text("State", n.state));
+  p.Insert(zavParameter::Text("SendTime", n.send_time));
+  return p;
+}
+
+zavParameterMap ProfileParams(const Account& a, const std::string& client_ip, bool with_ip) {
+  zavParameterMap p;
+  p.Insert(zavParameter::Text("Account", a.account));
+  p.Insert(zavParameter::Int("UserID", a.user_id));
+  const std::pair<const char*, const std::string*> texts[] = {{"Name", &a.name},
+                                                              {"Rank", &a.rank},
+                                                              {"City", &a.city},
+                                                              {"Town", &a.town},
+                                                              {"DefaultCity", &a.default_city},
+                                                              {"CreateCity", &a.create_city},
+                                                              {"Phone1", &a.phone1},
+                                                              {"Phone2", &a.phone2},
+                                                              {"Mobile", &a.mobile},
+                                                              {"NetPhone", &a.net_phone},
+                                                              {"UserType", &a.user_type},
+                                                              {"Gender", &a.gender},
+                                                              {"CardID", &a.card_id},
+                                                              {"Company", &a.company},
+                                                              {"CreditSite", &a.credit_site},
+                                                              {"YellowPages", &a.yellow_pages},
+                                                              {"WebSite", &a.web_site},
+                                                              {"Address", &a.address},
+                                                              {"RealName", &a.real_name},
+                                                              {"VIPID", &a.vip_id},
+                                                              {"Number", &a.number},
+                                                              {"LocalKeyWord", &a.local_keyword}};
+  for (const auto& [name, value] : texts) p.Insert(zavParameter::Text(name, *value));
+  p.Insert(zavParameter::Int("SendInterval", a.send_interval));
+  if (with_ip) p.Insert(zavParameter::Text("ClientIP", client_ip));
+  return p;
+}
+
+zavParameterMap MessageParam(const std::string& text) {
+  zavParameterMap p;
+  p.Insert(zavParameter::Text("Message", text));
+  return p;
+}
+
+}  // namespace
+
+bool MatchesKeywords(const std::string& text, const std::vector<std::string>& any_of,
+                     const std::vector<std::string>& all_of) {
+  for (const auto& word : all_of)
+    if (text.find(word) == std::string::npos) return false;
+  if (any_of.empty()) return true;
+  for (const auto& word : any_of)
+    if (text.find(word) != std::string::npos) return true;
+  return false;
+}
+
+FreightService::Impl::Impl(ServiceConfig config) : config_(std::move(config)) {
+  key_ = deployment::Current().transport_key;
+}
+
+FreightService::Impl::~Impl() {
+  Stop();
+}
+
+ListeningPorts FreightService::Impl::Start() {
+  std::filesystem::create_directories(config_.data_dir);
+  store_ = std::make_unique<NoticeStore>(config_.data_dir / "freightd.db");
+  if (store_->Empty()) {
+    publishers_ = SeedDemoData(*store_, config_.seed, config_.notices_per_city);
+  } else {
+    publishers_ = PublisherIds(*store_);
+  }
+
+  const auto address = asio::ip::make_address(config_.listen_address);
+  asio::ip::tcp::endpoint endpoint(address, config_.port);
+  acceptor_.open(endpoint.protocol());
+  acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen(asio::socket_base::max_listen_connections);
+  ports.tcp = acceptor_.local_endpoint().port();
+
+  asio::ip::udp::endpoint echo_endpoint(address, config_.echo_port);
+  echo_.open(echo_endpoint.protocol());
+  echo_.bind(echo_endpoint);
+  ports.udp = echo_.local_endpoint().port();
+
+  StartHttp();
+  StartAdmin();
+
+  Accept();
+  ReceiveEcho();
+  SweepIdle();
+  if (config_.simulate_rate > 0 && !publishers_.empty()) {
+    simulator_ = std::make_unique<NoticeMaker>(config_.seed * 7919u + 1);
+    ScheduleSimulation();
+  }
+  loop_ = std::thread([this] {
+    for (;;) {
+      try {
+        io_.run();
+        return;
+      } catch (const std::exception& e) {
+        std::cerr << "freightd: " << e.what() << "\n";  // one bad handler must not stop the service
+      }
+    }
+  });
+  started_ = true;
+  return ports;
+}
+
+void FreightService::Impl::Stop() {
+  if (!started_) return;
+  started_ = false;
+  asio::post(io_, [this] {
+    asio::error_code ignored;
+    acceptor_.close(ignored);
+    echo_.close(ignored);
+    sweep_timer_.cancel();
+    simulate_timer_.cancel();
+    auto all = connections_;
+    for (auto& [id, c] : all) Close(c);
+  });
+  if (http_) http_->stop();
+  if (admin_) admin_->stop();
+  if (http_thread_.joinable()) http_thread_.join();
+  if (admin_thread_.joinable()) admin_thread_.join();
+  io_.stop();
+  if (loop_.joinable()) loop_.join();
+  std::error_code ignored;
+  std::filesystem::remove(config_.data_dir / "admin.port", ignored);
+}
+
+void FreightService::Impl::RequestStop() {
+  std::lock_guard lock(stop_mutex_);
+  stop_requested_ = true;
+  stop_cv_.notify_all();
+}
+
+void FreightService::Impl::Wait() {
+  std::unique_lock lock(stop_mutex_);
+  stop_cv_.wait(lock, [this] { return stop_requested_; });
+}
+
+// ---- TCP -----------------------------------------------------------------------------------
+
+void FreightService::Impl::Accept() {
+  acceptor_.async_accept([this](asio::error_code error, asio::ip::tcp::socket socket) {
+    if (error == asio::error::operation_aborted) return;
+    if (!error) {
+      if (connections_.size() >= config_.max_connections) {
+        asio::error_code ignored;
+        socket.close(ignored);
+      } else {
+        asio::error_code ignored;
+        socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+        auto c = std::make_shared<Connection>(std::move(socket), next_connection_++, key_);
+        const auto remote = c->socket.remote_endpoint(ignored);
+        c->peer = ignored ? std::string() : remote.address().to_string();
+        c->tokens = 2.0 * config_.max_messages_per_second;
+        c->last_refill = c->last_activity = Clock::now();
+        connections_[c->id] = c;
+        Read(c);
+      }
+    }
+    Accept();
+  });
+}
+
+void FreightService::Impl::Read(const std::shared_ptr<Connection>& c) {
+  c->socket.async_read_some(asio::buffer(c->buffer), [this, c](asio::error_code error, size_t length) {
+    if (c->closed) return;
+    if (error) {
+      Close(c);
+      return;
+    }
+    c->last_activity = Clock::now();
+    c->reader.Feed(c->buffer.data(), length);
+    std::string plaintext;
+    for (;;) {
+      const auto status = c->reader.Next(&plaintext);
+      if (status == sotp::FrameReader::Status::kNeedMore) break;
+      if (status == sotp::FrameReader::Status::kBroken) {
+        Close(c);
+        return;
+      }
+      if (status == sotp::FrameReader::Status::kDropped) continue;
+      if (!TakeToken(*c)) {
+        Close(c);
+        return;
+      }
+      try {
+        HandleMessage(c, plaintext);
+      } catch (const std::exception& e) {
+        std::cerr << "freightd: message from " << c->peer << " failed: " << e.what() << "\n";
+        Close(c);
+        return;
+      }
+      if (c->closed) return;
+    }
+    if (c->reader.Buffered() > config_.max_frame_bytes + 16) {
+      Close(c);
+      return;
+    }
+    Read(c);
+  });
+}
+
+bool FreightService::Impl::TakeToken(Connection& c) {
+  const auto now = Clock::now();
+  const double seconds = std::chrono::duration<double>(now - c.last_refill).count();
+  c.last_refill = now;
+  const double rate = config_.max_messages_per_second;
+  c.tokens = std::min(2.0 * rate, c.tokens + seconds * rate);
+  if (c.tokens < 1.0) return false;
+  c.tokens -= 1.0;
+  return true;
+}
+
+void FreightService::Impl::Send(const std::shared_ptr<Connection>& c, const std::string& plaintext) {
+  if (c->closed) return;
+  std::string frame = sotp::EncodeFrame(plaintext, key_);
+  if (frame.empty()) return;
+  c->queued_bytes += frame.size();
+  if (c->queued_bytes > kMaxQueuedBytes) {
+    Close(c);
+    return;
+  }
+  c->out.push_back(std::move(frame));
+  Flush(c);
+}
+
+void FreightService::Impl::Flush(const std::shared_ptr<Connection>& c) {
+  if (c->writing || c->out.empty() || c->closed) return;
+  c->writing = true;
+  asio::async_write(c->socket, asio::buffer(c->out.front()), [this, c](asio::error_code error, size_t) {
+    c->writing = false;
+    if (c->closed) return;
+    if (error) {
+      Close(c);
+      return;
+    }
+    c->queued_bytes -= c->out.front().size();
+    c->out.pop_front();
+    Flush(c);
+  });
+}
+
+void FreightService::Impl::Close(const std::shared_ptr<Connection>& c) {
+  if (c->closed) return;
+  c->closed = true;
+  asio::error_code ignored;
+  c->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  c->socket.close(ignored);
+  if (!c->session_id.empty()) {
+    sessions_.erase(c->session_id);
+    session_count_ = sessions_.size();
+  }
+  connections_.erase(c->id);
+}
+
+void FreightService::Impl::SweepIdle() {
+  sweep_timer_.expires_after(std::chrono::seconds(5));
+  sweep_timer_.async_wait([this](asio::error_code error) {
+    if (error) return;
+    const auto limit = Clock::now() - std::chrono::seconds(config_.idle_timeout_seconds);
+    std::vector<std::shared_ptr<Connection>> idle;
+    for (auto& [id, c] : connections_)
+      if (c->last_activity < limit) idle.push_back(c);
+    for (auto& c : idle) Close(c);
+    SweepIdle();
+  });
+}
+
+// ---- UDP echo ------------------------------------------------------------------------------
+
+void FreightService::Impl::ReceiveEcho() {
+  echo_.async_receive_from(
+      asio::buffer(echo_buffer_), echo_peer_, [this](asio::error_code error, size_t length) {
+        if (error == asio::error::operation_aborted) return;
+        // A probe: 02 00 01, 00 00 00 04, the sender's tick (4 bytes), 03.
+        if (!error && length == 12 && echo_buffer_[0] == 0x02 && echo_buffer_[1] == 0x00 &&
+            echo_buffer_[2] == 0x01 && echo_buffer_[11] == 0x03) {
+          auto answer = std::make_shared<std::array<uint8_t, 14>>();
+          *answer = {0x02,
+                     0x00,
+                     0x01,
+                     0x00,
+                     0x00,
+                     0x00,
+                     0x06,
+                     0x00,
+                     0x00,
+                     echo_buffer_[7],
+                     echo_buffer_[8],
+                     echo_buffer_[9],
+                     echo_buffer_[10],
+                     0x03};
+          echo_.async_send_to(asio::buffer(*answer), echo_peer_, [answer](asio::error_code, size_t) {});
+        }
+        ReceiveEcho();
+      });
+}
+
+// ---- Protocol ------------------------------------------------------------------------------
+
+Session* FreightService::Impl::SessionOf(const std::shared_ptr<Connection>& c, const std::string& sid) {
+  if (sid.empty() || sid != c->session_id) return nullptr;
+  auto it = sessions_.find(sid);
+  return it == sessions_.end() ? nullptr : &it->second;
+}
+
+void FreightService::Impl::Reply(const std::shared_ptr<Connection>& c, const sotp::CPPSotp2& m,
+                                 int32_t result, const zavParameterMap& params) {
+  Send(c, sotp::ComposeCallResponse(result, m.CallIdOf(), m.SignOf(), params));
+}
+
+void FreightService::Impl::HandleMessage(const std::shared_ptr<Connection>& c, const std::string& plaintext) {
+  sotp::CPPSotp2 m;
+  if (!m.Parse(plaintext)) return;  // not a message: dropped
+  if (m.IsOpenItem()) {
+    if (!c->session_id.empty()) sessions_.erase(c->session_id);
+    Session s;
+    s.id = RandomHex(16);
+    s.connection = c;
+    c->session_id = s.id;
+    sessions_[s.id] = std::move(s);
+    session_count_ = sessions_.size();
+    Send(c, m.ComposeSessionReply(0, c->session_id));
+    return;
+  }
+  if (m.IsActiveItem()) {
+    const bool known = SessionOf(c, m.SessionIdOf()) != nullptr;
+    Send(c, m.ComposeSessionReply(known ? 0 : kSessionUnknown, m.SessionIdOf()));
+    return;
+  }
+  if (m.IsCloseItem()) {
+    if (SessionOf(c, m.SessionIdOf())) {
+      sessions_.erase(c->session_id);
+      c->session_id.clear();
+      session_count_ = sessions_.size();
+    }
+    Send(c, m.ComposeSessionReply(0, m.SessionIdOf()));
+    return;
+  }
+  Session* s = SessionOf(c, m.SessionIdOf());
+  if (s == nullptr) {
+    Reply(c, m, kSessionUnknown);
+    return;
+  }
+  HandleCall(c, *s, m);
+}
+
+void FreightService::Impl::HandleCall(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
+  const int32_t sign = m.SignOf();
+  if (sign == 1) {
+    Login(c, s, m);
+    return;
+  }
+  if (s.user_id == 0) {
+    Reply(c, m, -1, MessageParam("请先登录"));
+    return;
+  }
+  switch (sign) {
+    case 3:
+      ChangeCity(c, s, m);
+      return;
+    case 4: {
+      Reply(c, m, 0);
+      if (s.watch.active) SendCityPage(c, s, m.ReadInt("Page"));
+      return;
+    }
+    case 5: {
+      Reply(c, m, 0);
+      if (s.search.active) SendSearchPage(c, s, m.ReadInt("Page"));
+      return;
+    }
+    case 6:
+      Search(c, s, m, false);
+      return;
+    case 23:
+      Search(c, s, m, true);
+      return;
+    case 7:
+    case 8:
+      Publish(c, s, m);
+      return;
+    case 9: {
+      auto account = store_->AccountById(m.ReadInt("UserID"));
+      if (!account) {
+        Reply(c, m, -1, MessageParam("用户不存在"));
+        return;
+      }
+      Reply(c, m, 0, ProfileParams(*account, {}, false));
+      return;
+    }
+    case 13: {
+      auto notice = store_->NoticeById(m.ReadInt("MsgID"));
+      zavParameterMap p;
+      p.Insert(zavParameter::Text("Phone", notice ? notice->phone : std::string()));
+      Reply(c, m, notice ? 0 : -1, p);
+      return;
+    }
+    case 21: {
+      const bool deleted = store_->MarkDeleted(m.ReadInt("GlobalID"), s.user_id);
+      Reply(c, m, deleted ? 0 : -1, deleted ? zavParameterMap() : MessageParam("只能删除自己发布的信息"));
+      return;
+    }
+    case 22: {
+      s.search = SearchState();
+      s.search.active = true;
+      s.search.results = store_->NoticesOf(s.user_id, config_.max_search_results);
+      zavParameterMap p;
+      p.Insert(zavParameter::Int("MsgCount", static_cast<int32_t>(s.search.results.size())));
+      Reply(c, m, 0, p);
+      SendSearchPage(c, s, 1);
+      return;
+    }
+    case 24: {
+      store_->AddExtract(m.ReadInt("GlobalID"), s.user_id, m.ReadText("Msg"));
+      Reply(c, m, 0);
+      return;
+    }
+    default:
+      Reply(c, m, -1, MessageParam("未知的操作"));
+  }
+}
+
+void FreightService::Impl::Login(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
+  const std::string name = m.ReadText("Account");
+  auto account = store_->FindAccount(name);
+  if (!account || !store_->CheckPassword(name, m.ReadText("Password"))) {
+    Reply(c, m, 11);
+    return;
+  }
+  if (account->locked) {
+    Reply(c, m, 12);
+    return;
+  }
+  if (!account->refusal.empty()) {
+    Reply(c, m, -1, MessageParam(account->refusal));
+    return;
+  }
+  std::vector<Session*> older;
+  for (auto& [id, other] : sessions_)
+    if (&other != &s && other.user_id == account->user_id) older.push_back(&other);
+  if (account->single_session && !older.empty()) {
+    Reply(c, m, 10);
+    return;
+  }
+  // The account moves to this session: its older sessions are told and logged out.
+  for (Session* other : older) {
+    if (auto oc = other->connection.lock()) Send(oc, sotp::ComposePush(14, {}));
+    other->user_id = 0;
+    other->account.clear();
+    other->watch = WatchState();
+    other->search = SearchState();
+  }
+  s.user_id = account->user_id;
+  s.account = account->account;
+  Reply(c, m, 0, ProfileParams(*account, c->peer, true));
+}
+
+int32_t FreightService::Impl::CityCodeOf(const std::string& name) const {
+  for (const auto& city : DemoCities())
+    if (city.name == name) return city.code;
+  return 0;
+}
+
+void FreightService::Impl::ChangeCity(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
+  WatchState w;
+  w.active = true;
+  w.city_name = m.ReadText("City");
+  w.city_id = m.ReadInt("CityID");
+  if (w.city_id == 0) w.city_id = CityCodeOf(w.city_name);
+  w.type = m.ReadInt("Type");
+  w.snapshot = store_->LatestId();
+  s.watch = w;
+  zavParameterMap p;
+  p.Insert(zavParameter::Int("MsgCount", store_->CountCity(w.city_id, w.type, w.snapshot)));
+  Reply(c, m, 0, p);
+  SendCityPage(c, s, 1);
+}
+
+void FreightService::Impl::SendCityPage(const std::shared_ptr<Connection>& c, const Session& s,
+                                        int32_t page) {
+  if (page < 1) return;
+  const int32_t offset = (page - 1) * kPageSize;
+  const auto notices = store_->CityPage(s.watch.city_id, s.watch.type, s.watch.snapshot, offset, kPageSize);
+  for (size_t i = 0; i < notices.size(); ++i)
+    Send(c, sotp::ComposePush(2, NoticeParams(notices[i], offset + static_cast<int32_t>(i))));
+}
+
+void FreightService::Impl::Search(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m,
+                                  bool super) {
+  SearchState q;
+  q.active = true;
+  q.live = true;
+  for (const auto& code : SplitNonEmpty(m.ReadText("FromCity"), ',')) {
+    const int32_t city = static_cast<int32_t>(sotp::LeadingInteger(code));
+    if (city != 0) q.cities.push_back(city);
+  }
+  q.any_of = SplitNonEmpty(m.ReadText("KeyWord1"), '|');
+  if (!super) q.all_of = SplitNonEmpty(m.ReadText("KeyWord2"), '+');
+  q.type = m.ReadInt("MsgType");
+  // Scan a bounded window of the newest candidates.
+  const size_t window =
+      (q.any_of.empty() && q.all_of.empty()) ? config_.max_search_results : config_.max_search_results * 20;
+  for (const auto& [id, text] : store_->SearchCandidates(q.cities, q.type, window)) {
+    if (MatchesKeywords(text, q.any_of, q.all_of)) q.results.push_back(id);
+    if (q.results.size() >= config_.max_search_results) break;
+  }
+  s.search = std::move(q);
+  zavParameterMap p;
+  p.Insert(zavParameter::Int("MsgCount", static_cast<int32_t>(s.search.results.size())));
+  Reply(c, m, 0, p);
+  SendSearchPage(c, s, 1);
+}
+
+void FreightService::Impl::SendSearchPage(const std::shared_ptr<Connection>& c, const Session& s,
+                                          int32_t page) {
+  if (page < 1) return;
+  const size_t offset = static_cast<size_t>(page - 1) * kPageSize;
+  for (size_t i = offset; i < s.search.results.size() && i < offset + kPageSize; ++i) {
+    if (auto notice = store_->NoticeById(s.search.results[i]))
+      Send(c, sotp::ComposePush(11, NoticeParams(*notice, static_cast<int32_t>(i))));
+  }
+}
+
+void FreightService::Impl::Publish(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
+  auto account = store_->AccountById(s.user_id);
+  if (!account) {
+    Reply(c, m, -1, MessageParam("请先登录"));
+    return;
+  }
+  if (account->test_user) {
+    Reply(c, m, 1);
+    return;
+  }
+  const int64_t now = NowMs();
+  if (store_->CountPublishedSince(account->user_id, LocalMidnightMs()) >= account->daily_limit) {
+    Reply(c, m, 2);
+    return;
+  }
+  const auto last = store_->LastPublishMs(account->user_id);
+  if (account->send_interval > 0 && last &&
+      now - *last < static_cast<int64_t>(account->send_interval) * 1000) {
+    Reply(c, m, 3);
+    return;
+  }
+  Notice n;
+  n.type = m.ReadInt("Type") == 2 ? 2 : 1;
+  n.user_id = account->user_id;
+  n.to_city = m.ReadText("SendToCity");
+  n.from_city = m.ReadText("StartCity");
+  n.city_id = m.ReadInt("CityID");
+  if (n.city_id == 0) n.city_id = CityCodeOf(n.to_city);
+  n.message = m.ReadText("Msg");
+  n.phone = m.ReadText("Tel");
+  if (n.message.empty() || n.phone.empty() || n.city_id == 0) {
+    Reply(c, m, -1, MessageParam("信息不完整"));
+    return;
+  }
+  n.sent_ms = now;
+  n.send_time = FormatSendTime(now);
+  store_->AddNotice(n);
+  zavParameterMap p;
+  p.Insert(zavParameter::Int("GlobalID", static_cast<int32_t>(n.global_id)));
+  Reply(c, m, 0, p);
+  PushLive(n);
+}
+
+void FreightService::Impl::PushLive(const Notice& n) {
+  std::string city_push, search_push;
+  for (auto& [id, s] : sessions_) {
+    if (s.user_id == 0) continue;
+    auto c = s.connection.lock();
+    if (!c) continue;
+    if (s.watch.active && s.watch.city_id == n.city_id && (s.watch.type == 0 || s.watch.type == n.type)) {
+      if (city_push.empty()) city_push = sotp::ComposePush(10, NoticeParams(n, 0));
+      Send(c, city_push);
+    }
+    const SearchState& q = s.search;
+    if (q.active && q.live && (q.type == 0 || q.type == n.type) &&
+        (q.cities.empty() || std::find(q.cities.begin(), q.cities.end(), n.city_id) != q.cities.end()) &&
+        MatchesKeywords(n.message, q.any_of, q.all_of)) {
+      if (search_push.empty()) search_push = sotp::ComposePush(12, NoticeParams(n, 0));
+      Send(c, search_push);
+    }
+  }
+}
+
+// ---- Admin operations and demo traffic ------------------------------------------------------
+
+std::string FreightService::Impl::SessionsText() const {
+  std::string text;
+  for (const auto& [id, s] : sessions_) {
+    text += (s.account.empty() ? "-" : s.account) + "\t" + (s.watch.active ? s.watch.city_name : "-") + "\n";
+  }
+  return text;
+}
+
+Account FreightService::Impl::DefaultPublisher() const {
+  if (!publishers_.empty())
+    if (auto a = store_->AccountById(publishers_.front())) return *a;
+  return Account();
+}
+
+int64_t FreightService::Impl::AdminPublish(const Notice& notice) {
+  Notice n = notice;
+  if (n.city_id == 0) n.city_id = CityCodeOf(n.to_city);
+  if (n.city_id == 0) return 0;
+  n.sent_ms = NowMs();
+  n.send_time = FormatSendTime(n.sent_ms);
+  store_->AddNotice(n);
+  PushLive(n);
+  return n.global_id;
+}
+
+int FreightService::Impl::PushToAccount(const std::string& account, int32_t sign,
+                                        const zavParameterMap& params, bool logout) {
+  int count = 0;
+  const std::string push = sotp::ComposePush(sign, params);
+  for (auto& [id, s] : sessions_) {
+    if (s.account != account) continue;
+    if (auto c = s.connection.lock()) {
+      Send(c, push);
+      ++count;
+    }
+    if (logout) {
+      s.user_id = 0;
+      s.account.clear();
+      s.watch = WatchState();
+      s.search = SearchState();
+    }
+  }
+  return count;
+}
+
+int FreightService::Impl::PushToAll(int32_t sign, const zavParameterMap& params) {
+  int count = 0;
+  const std::string push = sotp::ComposePush(sign, params);
+  for (auto& [id, s] : sessions_) {
+    if (s.user_id == 0) continue;
+    if (auto c = s.connection.lock()) {
+      Send(c, push);
+      ++count;
+    }
+  }
+  return count;
+}
+
+void FreightService::Impl::ScheduleSimulation() {
+  constexpr auto kStep = std::chrono::milliseconds(10);
+  simulate_timer_.expires_after(kStep);
+  simulate_timer_.async_wait([this](asio::error_code error) {
+    if (error) return;
+    simulate_carry_ += config_.simulate_rate * 0.01;
+    const auto& cities = DemoCities();
+    if (simulate_carry_ >= 1.0) store_->Begin();
+    const bool batch = simulate_carry_ >= 1.0;
+    std::vector<Notice> made;
+    while (simulate_carry_ >= 1.0) {
+      simulate_carry_ -= 1.0;
+      static thread_local std::mt19937 pick(config_.seed);
+      const City& city = cities[std::uniform_int_distribution<size_t>(0, cities.size() - 1)(pick)];
+      Notice n = simulator_->Make(city, publishers_, NowMs());
+      store_->AddNotice(n);
+      made.push_back(std::move(n));
+    }
+    if (batch) store_->Commit();
+    for (const auto& n : made) PushLive(n);
+    ScheduleSimulation();
+  });
+}
+
+// ---- Facade --------------------------------------------------------------------------------
+
+FreightService::FreightService(ServiceConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+FreightService::~FreightService() = default;
+ListeningPorts FreightService::Start() {
+  return impl_->Start();
+}
+void FreightService::Stop() {
+  impl_->Stop();
+}
+void FreightService::Wait() {
+  impl_->Wait();
+}
+void FreightService::RequestStop() {
+  impl_->RequestStop();
+}
+ListeningPorts FreightService::Ports() const {
+  return impl_->ports;
+}
+size_t FreightService::SessionCount() const {
+  return impl_->SessionCount();
+}
+
+}  // namespace freightd

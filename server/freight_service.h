@@ -1,0 +1,63 @@
+#pragma once
+// The freight-information service: SOTP/2.0 sessions over TCP, UDP echo answers, the public
+// HTTP endpoints and the loopback admin endpoint. One event-loop thread owns the sessions and the
+// store; HTTP threads hand their work to it.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace freightd {
+
+struct ServiceConfig {
+  std::filesystem::path data_dir;
+  std::string listen_address = "0.0.0.0";
+  uint16_t port = 8010;       // SOTP over TCP; 0 picks a free port
+  uint16_t echo_port = 6299;  // UDP echo
+  uint16_t http_port = 8888;
+  uint16_t admin_port = 0;  // loopback only; 0 picks a free port (written to admin.port)
+  uint32_t seed = 1;
+  double simulate_rate = 0;  // live notices per second from the demo publishers
+  int notices_per_city = 40;
+
+  // Limits (see README.md).
+  size_t max_connections = 4096;
+  size_t max_frame_bytes = 64 * 1024;
+  int max_messages_per_second = 200;  // per connection, averaged over a burst of twice as many
+  int idle_timeout_seconds = 180;     // a connection without any message for this long is closed
+  size_t max_search_results = 3000;
+  size_t max_report_bytes = 16 * 1024 * 1024;
+};
+
+struct ListeningPorts {
+  uint16_t tcp = 0, udp = 0, http = 0, admin = 0;
+};
+
+class FreightService {
+ public:
+  explicit FreightService(ServiceConfig config);
+  ~FreightService();
+  FreightService(const FreightService&) = delete;
+  FreightService& operator=(const FreightService&) = delete;
+
+  // Opens the store (seeding a fresh one), binds every socket and starts the threads.
+  // Throws std::runtime_error when a port cannot be bound or the store cannot be opened.
+  ListeningPorts Start();
+  // Stops accepting, closes every connection and joins the threads.
+  void Stop();
+  // Blocks until Stop() is called from another thread or a signal handler asks to stop.
+  void Wait();
+  void RequestStop();
+
+  ListeningPorts Ports() const;
+  size_t SessionCount() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace freightd

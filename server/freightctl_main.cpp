@@ -1,0 +1,90 @@
+// freightctl: drives a running freightd through its loopback admin endpoint.
+#include <httplib.h>
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+void Usage() {
+  std::cerr
+      << "usage: freightctl --data DIR COMMAND [options]\n"
+         "  sessions                                   one line per open session: account, watched city\n"
+         "  publish --city C --text T [--type 1|2] [--from C] [--phone P] [--account A]\n"
+         "  offline --account A --reason R             offline order (sign 15)\n"
+         "  notice --title T --content C [--account A] service notice (sign 16), all sessions by default\n"
+         "  kick --account A                           tells the account's sessions they were replaced\n"
+         "  release --vercode N --url U [--name V] [--isimm 0|1]\n"
+         "  adverts FILE                               a JSON array of popup adverts\n";
+}
+
+std::string ReadFirstLine(const std::string& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string data, command, file;
+  std::map<std::string, std::string> options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--", 0) == 0) {
+      if (i + 1 >= argc) {
+        Usage();
+        return 2;
+      }
+      (arg == "--data" ? data : options[arg.substr(2)]) = argv[++i];
+    } else if (command.empty()) {
+      command = arg;
+    } else {
+      file = arg;
+    }
+  }
+  if (data.empty() || command.empty()) {
+    Usage();
+    return 2;
+  }
+  const std::string token = ReadFirstLine(data + "/admin.token");
+  const std::string port = ReadFirstLine(data + "/admin.port");
+  if (token.empty() || port.empty()) {
+    std::cerr << "freightctl: no running freightd found in " << data << "\n";
+    return 1;
+  }
+  httplib::Client client("127.0.0.1", std::stoi(port));
+  client.set_connection_timeout(5, 0);
+  client.set_read_timeout(30, 0);
+  const httplib::Headers headers = {{"X-Admin-Token", token}};
+  httplib::Params params(options.begin(), options.end());
+
+  std::string body;
+  if (command == "adverts") {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      std::cerr << "freightctl: cannot read " << file << "\n";
+      return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    body = text.str();
+  } else if (command != "sessions" && command != "publish" && command != "offline" && command != "notice" &&
+             command != "kick" && command != "release") {
+    Usage();
+    return 2;
+  }
+  httplib::Result result = command == "sessions"  ? client.Get("/sessions", headers)
+                           : command == "adverts" ? client.Post("/adverts", headers, body, "application/json")
+                                                  : client.Post(("/" + command).c_str(), headers, params);
+  if (!result) {
+    std::cerr << "freightctl: freightd did not answer (" << httplib::to_string(result.error()) << ")\n";
+    return 1;
+  }
+  std::cout << result->body;
+  return result->status == 200 ? 0 : 1;
+}

@@ -1,0 +1,331 @@
+#include "notice_store.h"
+
+#include <nettle/pbkdf2.h>
+
+#include <algorithm>
+#include <ctime>
+#include <random>
+#include <stdexcept>
+
+namespace freightd {
+namespace {
+
+constexpr unsigned kHashIterations = 2000;
+constexpr size_t kHashBytes = 32;
+
+// One statement, finalized when it goes out of scope.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db));
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement& Bind(int i, int64_t v) {
+    sqlite3_bind_int64(stmt_, i, v);
+    return *this;
+  }
+  Statement& Bind(int i, const std::string& v) {
+    sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& BindBlob(int i, const std::string& v) {
+    sqlite3_bind_blob(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  bool Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(sqlite3_db_handle(stmt_)));
+  }
+  int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+  std::string Text(int col) const {
+    const auto* p = sqlite3_column_blob(stmt_, col);
+    return p ? std::string(static_cast<const char*>(p), sqlite3_column_bytes(stmt_, col)) : std::string();
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string HashPassword(const std::string& password, const std::string& salt) {
+  std::string out(kHashBytes, '\0');
+  pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const uint8_t*>(password.data()), kHashIterations,
+                     salt.size(), reinterpret_cast<const uint8_t*>(salt.data()), kHashBytes,
+                     reinterpret_cast<uint8_t*>(out.data()));
+  return out;
+}
+
+constexpr const char* kAccountColumns =
+    "user_id, account, name, rank, city, town, default_city, create_city, phone1, phone2, mobile, net_phone, "
+    "user_type, gender, card_id, company, credit_site, yellow_pages, web_site, address, real_name, "
+    "send_interval, vip_id, number, local_keyword, locked, test_user, single_session, refusal, daily_limit";
+
+Account ReadAccount(const Statement& s) {
+  Account a;
+  int c = 0;
+  a.user_id = static_cast<int32_t>(s.Int(c++));
+  for (std::string* field : {&a.account,      &a.name,         &a.rank,     &a.city,    &a.town,
+                             &a.default_city, &a.create_city,  &a.phone1,   &a.phone2,  &a.mobile,
+                             &a.net_phone,    &a.user_type,    &a.gender,   &a.card_id, &a.company,
+                             &a.credit_site,  &a.yellow_pages, &a.web_site, &a.address, &a.real_name}) {
+    *field = s.Text(c++);
+  }
+  a.send_interval = static_cast<int32_t>(s.Int(c++));
+  a.vip_id = s.Text(c++);
+  a.number = s.Text(c++);
+  a.local_keyword = s.Text(c++);
+  a.locked = s.Int(c++) != 0;
+  a.test_user = s.Int(c++) != 0;
+  a.single_session = s.Int(c++) != 0;
+  a.refusal = s.Text(c++);
+  a.daily_limit = static_cast<int32_t>(s.Int(c++));
+  return a;
+}
+
+constexpr const char* kNoticeColumns =
+    "global_id, type, user_id, city_id, from_city, to_city, message, phone, state, send_time, sent_ms";
+
+Notice ReadNotice(const Statement& s) {
+  Notice n;
+  n.global_id = s.Int(0);
+  n.type = static_cast<int32_t>(s.Int(1));
+  n.user_id = static_cast<int32_t>(s.Int(2));
+  n.city_id = static_cast<int32_t>(s.Int(3));
+  n.from_city = s.Text(4);
+  n.to_city = s.Text(5);
+  n.message = s.Text(6);
+  n.phone = s.Text(7);
+  n.state = s.Text(8);
+  n.send_time = s.Text(9);
+  n.sent_ms = s.Int(10);
+  return n;
+}
+
+}  // namespace
+
+std::string FormatSendTime(int64_t unix_ms) {
+  const std::time_t seconds = static_cast<std::time_t>(unix_ms / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+  return buffer;
+}
+
+NoticeStore::NoticeStore(const std::filesystem::path& file) {
+  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw std::runtime_error("cannot open " + file.string() + ": " + message);
+  }
+  Exec("PRAGMA journal_mode=WAL");
+  Exec("PRAGMA synchronous=NORMAL");
+  Exec(
+      "CREATE TABLE IF NOT EXISTS accounts (user_id INTEGER PRIMARY KEY, account TEXT UNIQUE NOT NULL, "
+      "salt BLOB NOT NULL, hash BLOB NOT NULL, name TEXT, rank TEXT, city TEXT, town TEXT, default_city "
+      "TEXT, "
+      "create_city TEXT, phone1 TEXT, phone2 TEXT, mobile TEXT, net_phone TEXT, user_type TEXT, gender TEXT, "
+      "card_id TEXT, company TEXT, credit_site TEXT, yellow_pages TEXT, web_site TEXT, address TEXT, "
+      "real_name TEXT, send_interval INTEGER, vip_id TEXT, number TEXT, local_keyword TEXT, locked INTEGER, "
+      "test_user INTEGER, single_session INTEGER, refusal TEXT, daily_limit INTEGER)");
+  Exec(
+      "CREATE TABLE IF NOT EXISTS notices (global_id INTEGER PRIMARY KEY, type INTEGER, user_id INTEGER, "
+      "city_id INTEGER, from_city TEXT, to_city TEXT, message TEXT, phone TEXT, state TEXT, send_time TEXT, "
+      "sent_ms INTEGER)");
+  Exec("CREATE INDEX IF NOT EXISTS notices_city ON notices(city_id, global_id)");
+  Exec("CREATE INDEX IF NOT EXISTS notices_user ON notices(user_id, global_id)");
+  Exec(
+      "CREATE TABLE IF NOT EXISTS extracts (id INTEGER PRIMARY KEY, global_id INTEGER, user_id INTEGER, "
+      "message TEXT, created_ms INTEGER)");
+}
+
+NoticeStore::~NoticeStore() {
+  sqlite3_close(db_);
+}
+
+void NoticeStore::Exec(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw std::runtime_error("SQL error: " + message);
+  }
+}
+
+void NoticeStore::Begin() {
+  Exec("BEGIN");
+}
+void NoticeStore::Commit() {
+  Exec("COMMIT");
+}
+
+bool NoticeStore::Empty() const {
+  Statement s(db_, "SELECT COUNT(*) FROM accounts");
+  return !s.Step() || s.Int(0) == 0;
+}
+
+int32_t NoticeStore::AddAccount(const Account& a, const std::string& password) {
+  std::random_device random;
+  std::string salt(16, '\0');
+  for (char& c : salt) c = static_cast<char>(random());
+  Statement s(
+      db_,
+      "INSERT INTO accounts (account, salt, hash, name, rank, city, town, default_city, create_city, "
+      "phone1, phone2, mobile, net_phone, user_type, gender, card_id, company, credit_site, yellow_pages, "
+      "web_site, address, real_name, send_interval, vip_id, number, local_keyword, locked, test_user, "
+      "single_session, refusal, daily_limit) VALUES "
+      "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  int i = 1;
+  s.Bind(1, a.account).BindBlob(2, salt).BindBlob(3, HashPassword(password, salt));
+  i = 4;
+  for (const std::string* field :
+       {&a.name, &a.rank, &a.city, &a.town, &a.default_city, &a.create_city, &a.phone1, &a.phone2, &a.mobile,
+        &a.net_phone, &a.user_type, &a.gender, &a.card_id, &a.company, &a.credit_site, &a.yellow_pages,
+        &a.web_site, &a.address, &a.real_name}) {
+    s.Bind(i++, *field);
+  }
+  s.Bind(i, a.send_interval).Bind(i + 1, a.vip_id).Bind(i + 2, a.number).Bind(i + 3, a.local_keyword);
+  s.Bind(i + 4, a.locked ? 1 : 0).Bind(i + 5, a.test_user ? 1 : 0).Bind(i + 6, a.single_session ? 1 : 0);
+  s.Bind(i + 7, a.refusal).Bind(i + 8, a.daily_limit);
+  s.Step();
+  return static_cast<int32_t>(sqlite3_last_insert_rowid(db_));
+}
+
+std::optional<Account> NoticeStore::FindAccount(const std::string& name) const {
+  Statement s(db_, (std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE account = ?").c_str());
+  s.Bind(1, name);
+  if (!s.Step()) return std::nullopt;
+  return ReadAccount(s);
+}
+
+std::optional<Account> NoticeStore::AccountById(int32_t user_id) const {
+  Statement s(db_, (std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE user_id = ?").c_str());
+  s.Bind(1, user_id);
+  if (!s.Step()) return std::nullopt;
+  return ReadAccount(s);
+}
+
+bool NoticeStore::CheckPassword(const std::string& name, const std::string& password) const {
+  Statement s(db_, "SELECT salt, hash FROM accounts WHERE account = ?");
+  s.Bind(1, name);
+  if (!s.Step()) return false;
+  const std::string expected = s.Text(1);
+  const std::string actual = HashPassword(password, s.Text(0));
+  // Compare without an early exit so the time taken says nothing about the hash.
+  unsigned char difference = expected.size() != actual.size();
+  for (size_t i = 0; i < expected.size() && i < actual.size(); ++i) difference |= expected[i] ^ actual[i];
+  return difference == 0;
+}
+
+int64_t NoticeStore::AddNotice(Notice& n) {
+  Statement s(db_,
+              "INSERT INTO notices (type, user_id, city_id, from_city, to_city, message, phone, state, "
+              "send_time, sent_ms) VALUES (?,?,?,?,?,?,?,?,?,?)");
+  s.Bind(1, n.type).Bind(2, n.user_id).Bind(3, n.city_id).Bind(4, n.from_city).Bind(5, n.to_city);
+  s.Bind(6, n.message).Bind(7, n.phone).Bind(8, n.state).Bind(9, n.send_time).Bind(10, n.sent_ms);
+  s.Step();
+  n.global_id = sqlite3_last_insert_rowid(db_);
+  return n.global_id;
+}
+
+std::optional<Notice> NoticeStore::NoticeById(int64_t global_id) const {
+  Statement s(db_, (std::string("SELECT ") + kNoticeColumns + " FROM notices WHERE global_id = ?").c_str());
+  s.Bind(1, global_id);
+  if (!s.Step()) return std::nullopt;
+  return ReadNotice(s);
+}
+
+bool NoticeStore::MarkDeleted(int64_t global_id, int32_t owner) {
+  Statement s(db_, "UPDATE notices SET state = '已删除' WHERE global_id = ? AND user_id = ?");
+  s.Bind(1, global_id).Bind(2, owner);
+  s.Step();
+  return sqlite3_changes(db_) > 0;
+}
+
+void NoticeStore::AddExtract(int64_t global_id, int32_t user_id, const std::string& text) {
+  Statement s(db_, "INSERT INTO extracts (global_id, user_id, message, created_ms) VALUES (?,?,?,?)");
+  s.Bind(1, global_id)
+      .Bind(2, user_id)
+      .Bind(3, text)
+      .Bind(4, static_cast<int64_t>(std::time(nullptr)) * 1000);
+  s.Step();
+}
+
+int32_t NoticeStore::CountCity(int32_t city_id, int32_t type, int64_t up_to) const {
+  Statement s(db_,
+              "SELECT COUNT(*) FROM notices WHERE city_id = ? AND global_id <= ? AND (? = 0 OR type = ?)");
+  s.Bind(1, city_id).Bind(2, up_to).Bind(3, type).Bind(4, type);
+  return s.Step() ? static_cast<int32_t>(s.Int(0)) : 0;
+}
+
+std::vector<Notice> NoticeStore::CityPage(int32_t city_id, int32_t type, int64_t up_to, int32_t offset,
+                                          int32_t count) const {
+  Statement s(db_, (std::string("SELECT ") + kNoticeColumns +
+                    " FROM notices WHERE city_id = ? AND global_id <= ? AND (? = 0 OR type = ?) "
+                    "ORDER BY global_id DESC LIMIT ? OFFSET ?")
+                       .c_str());
+  s.Bind(1, city_id).Bind(2, up_to).Bind(3, type).Bind(4, type).Bind(5, count).Bind(6, offset);
+  std::vector<Notice> page;
+  while (s.Step()) page.push_back(ReadNotice(s));
+  return page;
+}
+
+std::vector<std::pair<int64_t, std::string>> NoticeStore::SearchCandidates(const std::vector<int32_t>& cities,
+                                                                           int32_t type, size_t limit) const {
+  std::vector<std::pair<int64_t, std::string>> found;
+  auto collect = [&](Statement& s) {
+    while (found.size() < limit && s.Step()) found.emplace_back(s.Int(0), s.Text(1));
+  };
+  if (cities.empty()) {
+    Statement s(db_,
+                "SELECT global_id, message FROM notices WHERE (? = 0 OR type = ?) ORDER BY global_id DESC "
+                "LIMIT ?");
+    s.Bind(1, type).Bind(2, type).Bind(3, static_cast<int64_t>(limit));
+    collect(s);
+    return found;
+  }
+  // City by city through the index, then newest first overall.
+  for (int32_t city : cities) {
+    Statement s(db_,
+                "SELECT global_id, message FROM notices WHERE city_id = ? AND (? = 0 OR type = ?) "
+                "ORDER BY global_id DESC LIMIT ?");
+    s.Bind(1, city).Bind(2, type).Bind(3, type).Bind(4, static_cast<int64_t>(limit));
+    std::vector<std::pair<int64_t, std::string>> part;
+    while (s.Step()) part.emplace_back(s.Int(0), s.Text(1));
+    found.insert(found.end(), part.begin(), part.end());
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (found.size() > limit) found.resize(limit);
+  return found;
+}
+
+std::vector<int64_t> NoticeStore::NoticesOf(int32_t user_id, size_t limit) const {
+  Statement s(db_, "SELECT global_id FROM notices WHERE user_id = ? ORDER BY global_id DESC LIMIT ?");
+  s.Bind(1, user_id).Bind(2, static_cast<int64_t>(limit));
+  std::vector<int64_t> ids;
+  while (s.Step()) ids.push_back(s.Int(0));
+  return ids;
+}
+
+int64_t NoticeStore::LatestId() const {
+  Statement s(db_, "SELECT COALESCE(MAX(global_id), 0) FROM notices");
+  return s.Step() ? s.Int(0) : 0;
+}
+
+int32_t NoticeStore::CountPublishedSince(int32_t user_id, int64_t since_ms) const {
+  Statement s(db_, "SELECT COUNT(*) FROM notices WHERE user_id = ? AND sent_ms >= ?");
+  s.Bind(1, user_id).Bind(2, since_ms);
+  return s.Step() ? static_cast<int32_t>(s.Int(0)) : 0;
+}
+
+std::optional<int64_t> NoticeStore::LastPublishMs(int32_t user_id) const {
+  Statement s(db_, "SELECT sent_ms FROM notices WHERE user_id = ? ORDER BY sent_ms DESC LIMIT 1");
+  s.Bind(1, user_id);
+  if (!s.Step()) return std::nullopt;
+  return s.Int(0);
+}
+
+}  // namespace freightd

@@ -1,0 +1,176 @@
+#pragma once
+// Inner parts of FreightService shared by its source files.
+#ifndef ASIO_STANDALONE
+#define ASIO_STANDALONE
+#endif
+#include <asio.hpp>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "demo_data.h"
+#include "freight_service.h"
+#include "notice_store.h"
+#include "sotp/frame.h"
+#include "sotp/message.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace freightd {
+
+// What a session searched for: its result list and, for live matching, the criteria.
+struct SearchState {
+  bool active = false;
+  bool live = false;            // false for the user's own notices
+  std::vector<int32_t> cities;  // empty: every city
+  std::vector<std::string> any_of, all_of;
+  int32_t type = 0;
+  std::vector<int64_t> results;  // newest first
+};
+
+struct WatchState {
+  bool active = false;
+  int32_t city_id = 0;
+  std::string city_name;
+  int32_t type = 0;
+  int64_t snapshot = 0;  // the newest id counted
+};
+
+struct Connection;
+
+struct Session {
+  std::string id;
+  std::weak_ptr<Connection> connection;
+  int32_t user_id = 0;  // 0 until a login succeeded
+  std::string account;
+  WatchState watch;
+  SearchState search;
+};
+
+struct Connection : std::enable_shared_from_this<Connection> {
+  Connection(asio::ip::tcp::socket s, uint64_t number, const std::string& key)
+      : socket(std::move(s)), id(number), reader(key) {}
+  asio::ip::tcp::socket socket;
+  uint64_t id;
+  sotp::FrameReader reader;
+  std::array<char, 16384> buffer{};
+  std::deque<std::string> out;
+  size_t queued_bytes = 0;
+  bool writing = false;
+  bool closed = false;
+  std::string session_id;
+  std::string peer;
+  double tokens = 0;
+  std::chrono::steady_clock::time_point last_refill, last_activity;
+};
+
+// True when the text matches: any word of any_of (or none given) and every word of all_of.
+bool MatchesKeywords(const std::string& text, const std::vector<std::string>& any_of,
+                     const std::vector<std::string>& all_of);
+
+class FreightService::Impl {
+ public:
+  explicit Impl(ServiceConfig config);
+  ~Impl();
+
+  ListeningPorts Start();
+  void Stop();
+  void Wait();
+  void RequestStop();
+  size_t SessionCount() const { return session_count_.load(); }
+  ListeningPorts ports;
+
+  // Runs `work` on the event-loop thread and waits for its result.
+  template <typename F>
+  auto OnLoop(F work) -> decltype(work()) {
+    std::packaged_task<decltype(work())()> task(std::move(work));
+    auto result = task.get_future();
+    asio::post(io_, [&task] { task(); });
+    return result.get();
+  }
+
+  // Admin operations (event-loop thread).
+  std::string SessionsText() const;
+  int64_t AdminPublish(const Notice& notice);
+  int PushToAccount(const std::string& account, int32_t sign, const sotp::zavParameterMap& params,
+                    bool logout);
+  int PushToAll(int32_t sign, const sotp::zavParameterMap& params);
+  Account DefaultPublisher() const;
+  std::optional<Account> FindAccount(const std::string& name) const { return store_->FindAccount(name); }
+  int32_t CityCodeOf(const std::string& name) const;
+
+  const ServiceConfig& config() const { return config_; }
+
+ private:
+  // TCP
+  void Accept();
+  void Read(const std::shared_ptr<Connection>& c);
+  void Send(const std::shared_ptr<Connection>& c, const std::string& plaintext);
+  void Flush(const std::shared_ptr<Connection>& c);
+  void Close(const std::shared_ptr<Connection>& c);
+  bool TakeToken(Connection& c);
+  void SweepIdle();
+
+  // UDP
+  void ReceiveEcho();
+
+  // Protocol
+  void HandleMessage(const std::shared_ptr<Connection>& c, const std::string& plaintext);
+  void HandleCall(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
+  void Reply(const std::shared_ptr<Connection>& c, const sotp::CPPSotp2& m, int32_t result,
+             const sotp::zavParameterMap& params = {});
+  void Login(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
+  void ChangeCity(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
+  void SendCityPage(const std::shared_ptr<Connection>& c, const Session& s, int32_t page);
+  void Search(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m, bool super);
+  void SendSearchPage(const std::shared_ptr<Connection>& c, const Session& s, int32_t page);
+  void Publish(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
+  void PushLive(const Notice& n);
+  Session* SessionOf(const std::shared_ptr<Connection>& c, const std::string& sid);
+
+  // Demo traffic
+  void ScheduleSimulation();
+
+  // HTTP
+  void StartHttp();
+  void StartAdmin();
+
+  ServiceConfig config_;
+  std::string key_;
+  std::unique_ptr<NoticeStore> store_;
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_{io_};
+  asio::ip::udp::socket echo_{io_};
+  asio::ip::udp::endpoint echo_peer_;
+  std::array<uint8_t, 64> echo_buffer_{};
+  asio::steady_timer sweep_timer_{io_};
+  asio::steady_timer simulate_timer_{io_};
+  std::thread loop_;
+  uint64_t next_connection_ = 1;
+  std::unordered_map<uint64_t, std::shared_ptr<Connection>> connections_;
+  std::map<std::string, Session> sessions_;
+  std::atomic<size_t> session_count_{0};
+  std::vector<int32_t> publishers_;
+  std::unique_ptr<NoticeMaker> simulator_;
+  double simulate_carry_ = 0;
+
+  std::unique_ptr<httplib::Server> http_, admin_;
+  std::thread http_thread_, admin_thread_;
+  std::mutex files_mutex_;  // release.json and adverts.json
+
+  std::mutex stop_mutex_;
+  std::condition_variable stop_cv_;
+  bool stop_requested_ = false;
+  bool started_ = false;
+};
+
+}  // namespace freightd
