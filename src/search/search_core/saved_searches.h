@@ -1,0 +1,15 @@
+#pragma once
+// Reading the saved searches that the main window's menus run: a customised search
+// (CustomSearch_tbl) by id, and the first my-search row (MySearch_tbl). Failures throw
+// CppSQLite3Exception.
+#include <optional>
+
+#include "app/store/cppsqlite3.h"
+#include "search/search_core/search_request.h"
+
+namespace search {
+
+std::optional<SearchRequest> ReadCustomSearch(CppSQLite3DB& db, int id);
+std::optional<SearchRequest> ReadFirstMySearch(CppSQLite3DB& db);
+
+}  // namespace search

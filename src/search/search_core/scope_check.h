@@ -1,0 +1,48 @@
+#pragma once
+// The search scope of an account: national accounts search anywhere, province-level accounts only
+// their own province, city-level accounts only their own city.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "places/city_list.h"
+#include "search/search_core/search_request.h"
+
+namespace service {
+struct AccountProfile;
+}
+
+namespace search {
+
+inline constexpr char kProvinceScopeRefused[] = "省级用户不能搜索本省以外的信息！";
+inline constexpr char kCityScopeRefused[] = "市级用户不能搜索本市以外的信息！";
+inline constexpr char kScopeCaption[] = "提示";
+
+// The account values the scope depends on.
+struct SearchScope {
+  std::string user_type;  // its third character from the end is the scope code
+  std::string city;       // the account's own city
+
+  static SearchScope Of(const service::AccountProfile& profile);
+};
+
+// The scope code: the character of user_type third from the end; '0' when it is shorter.
+char ScopeCode(std::string_view user_type);
+
+struct ScopeVerdict {
+  bool allowed = false;
+  std::string message;  // the refusal text (caption kScopeCaption); empty when allowed
+
+  bool operator==(const ScopeVerdict&) const = default;
+};
+
+// Whether the account may search the cities (names joined with ","). '0' allows anything; '2'
+// allows exactly the account's city; '1' allows a non-empty list whose every city lies in the
+// account's province, a searched city of 北京 or 天津 counting as 河北; anything else is refused.
+ScopeVerdict CheckSearchScope(const SearchScope& scope, std::string_view cities,
+                              const places::CCityList& places);
+
+// The refusal as a message box, or nullopt when allowed.
+std::optional<UserMessage> ScopeRefusal(const SearchScope& scope, std::string_view cities);
+
+}  // namespace search

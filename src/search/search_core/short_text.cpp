@@ -1,0 +1,11 @@
+#include "search/search_core/short_text.h"
+
+#include "text/gbk_bytes.h"
+
+namespace search {
+
+std::string ShortText(std::string_view x) {
+  return text::ShortenGbk(x, kShortTextBytes);
+}
+
+}  // namespace search
