@@ -36,6 +36,7 @@ class RecordingWindow : public Window {
   }
   void FinalRelease() override { ++released; }
   bool KeyPressed(const KeyEvent& key) override {
+    keys.push_back(key.key);
     if (swallow_escape_ && key.key == KeyEvent::Key::kEscape) return true;
     return Window::KeyPressed(key);
   }
@@ -57,6 +58,7 @@ class RecordingWindow : public Window {
   std::string payload_text;
   std::thread::id handled_on;
   int released = 0;
+  std::vector<KeyEvent::Key> keys;
   std::function<void(const Notification&)> on_notify;
 
  private:

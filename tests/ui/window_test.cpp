@@ -73,6 +73,15 @@ TEST_F(WindowTest, EscapeClosesByDefaultAndFinalReleaseFollows) {
   EXPECT_EQ(stays->released, 0);
 }
 
+TEST_F(WindowTest, ReturnInAnEditAlsoReachesTheWindow) {
+  auto w = app_.Open<RecordingWindow>("controls.xml");
+  ASSERT_TRUE(w.Press("edit1", KeyEvent::Key::kReturn));
+  EXPECT_TRUE(w->Saw("return:edit1"));
+  ASSERT_EQ(w->keys.size(), 1u);
+  EXPECT_EQ(w->keys[0], KeyEvent::Key::kReturn);
+  EXPECT_TRUE(w->IsCreated());  // Return does not close a window
+}
+
 TEST_F(WindowTest, ClosingFromInsideAHandlerIsSafe) {
   auto w = app_.Open<RecordingWindow>("controls.xml");
   w->on_notify = [&](const Notification& n) {
