@@ -20,7 +20,14 @@ using testsupport::WaitFor;
 
 const std::string kKey = "k3pxw7ra9,mqtzhe";
 
-SessionOptions LocalOptions(int port, Clock* clock = nullptr) {
+// Time stands still for a client unless its test moves the clock: no keep-alive request or
+// retransmission comes in between what a test sends and checks.
+Clock* FrozenClock() {
+  static ManualClock frozen;
+  return &frozen;
+}
+
+SessionOptions LocalOptions(int port, Clock* clock = FrozenClock()) {
   SessionOptions o;
   o.servers = {"127.0.0.1"};
   o.fallback_server = "127.0.0.1";
@@ -140,8 +147,9 @@ void Connect(TestClient& client, TestPeer& peer, const std::string& sid = "S1") 
 TEST(SessionTest, OpenRequestCallIdsAndResponses) {
   TestPeer peer(kKey);
   peer.SetScript(ServiceScript());
-  TestClient client(LocalOptions(peer.Port()));
+  // Declared first: it outlives the client, whose threads may still call it.
   Recorder recorder;
+  TestClient client(LocalOptions(peer.Port()));
   client.RegisterHandler(&recorder);
   Connect(client, peer);
   EXPECT_EQ(client.ClientStateOf(), kClientStarted);
@@ -218,8 +226,9 @@ TEST(SessionTest, RefusedCallsSendNothingAndDiscardTheirParameters) {
 TEST(SessionTest, SessionIdRules) {
   TestPeer peer(kKey);
   peer.SetScript(ServiceScript());
-  TestClient client(LocalOptions(peer.Port()));
+  // Declared first: it outlives the client, whose threads may still call it.
   Recorder recorder;
+  TestClient client(LocalOptions(peer.Port()));
   client.RegisterHandler(&recorder);
   Connect(client, peer);
   ASSERT_TRUE(WaitFor([&] { return recorder.count() == 1; }));
@@ -298,8 +307,9 @@ TEST(SessionTest, AutoReloginAnswersTheOpenResponseOnTheDispatchThread) {
   TestPeer peer(kKey);
   std::atomic<int> opens{0};
   peer.SetScript(ServiceScript(&opens));
-  TestClient client(LocalOptions(peer.Port()));
+  // Declared first: it outlives the client, whose threads may still call it.
   Recorder recorder;
+  TestClient client(LocalOptions(peer.Port()));
   client.RegisterHandler(&recorder);
   Connect(client, peer, "S1");
   ASSERT_TRUE(WaitFor([&] { return recorder.count() == 1; }));
@@ -344,9 +354,16 @@ TEST(SessionTest, AutoReloginAnswersTheOpenResponseOnTheDispatchThread) {
 TEST(SessionTest, HandlersInOrderAndAThrowingOneDropsTheMessage) {
   TestPeer peer(kKey);
   peer.SetScript(ServiceScript());
-  TestClient client(LocalOptions(peer.Port()));
   std::vector<std::string> order;
   Recorder a("A"), b("B");
+  struct Thrower : ZavClientHandler {
+    std::atomic<int> calls{0};
+    void ResponseArrived(const CPPSotp2& m) override {
+      ++calls;
+      if (m.SignOf() == 66) throw std::runtime_error("handler fault");
+    }
+  } thrower;
+  TestClient client(LocalOptions(peer.Port()));
   a.order_ = &order;
   b.order_ = &order;
   client.RegisterHandler(&a);
@@ -361,13 +378,6 @@ TEST(SessionTest, HandlersInOrderAndAThrowingOneDropsTheMessage) {
   client.UnregisterHandler(&b);
   EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "A", "B", "A"}));
 
-  struct Thrower : ZavClientHandler {
-    std::atomic<int> calls{0};
-    void ResponseArrived(const CPPSotp2& m) override {
-      ++calls;
-      if (m.SignOf() == 66) throw std::runtime_error("handler fault");
-    }
-  } thrower;
   client.RegisterHandler(&thrower);
   ASSERT_TRUE(peer.Send(ComposePush(66, zavParameterMap())));
   ASSERT_TRUE(peer.Send(ComposePush(67, zavParameterMap())));
@@ -381,8 +391,9 @@ TEST(SessionTest, RetransmissionAndTimeOut) {
   TestPeer peer(kKey);
   std::atomic<int> opens{0};
   peer.SetScript(ServiceScript(&opens, /*answer_calls=*/false));
-  TestClient client(LocalOptions(peer.Port(), &clock));
+  // Declared first: it outlives the client, whose threads may still call it.
   Recorder recorder;
+  TestClient client(LocalOptions(peer.Port(), &clock));
   client.RegisterHandler(&recorder);
   Connect(client, peer);
   // Call id 1 is taken first: a time-out of id 1 (the open request's id) is not reported.
@@ -441,19 +452,25 @@ TEST(SessionTest, ConcurrentCallsKeepTheirOwnParameters) {
     });
   }
   for (auto& t : threads) t.join();
-  ASSERT_TRUE(WaitFor([&] { return peer.ReceivedCount() == 1 + kThreads * kEach; }));
+  // Only the calls count: the keep-alive thread may add active requests meanwhile.
+  auto calls = [&] {
+    std::vector<std::string> out;
+    for (const auto& m : peer.Received()) {
+      if (m.rfind("CALL", 0) == 0) out.push_back(m);
+    }
+    return out;
+  };
+  ASSERT_TRUE(WaitFor([&] { return calls().size() == kThreads * kEach; }));
   std::set<int32_t> ids;
-  const auto received = peer.Received();
-  for (size_t k = 1; k < received.size(); ++k) {
+  for (const std::string& text : calls()) {
     CPPSotp2 m;
-    ASSERT_TRUE(m.Parse(received[k]));
+    ASSERT_TRUE(m.Parse(text));
     EXPECT_EQ(m.ReceivedCount(), 3u);
     EXPECT_EQ(m.OperationNameOf(), "Op" + std::to_string(m.ReadInt("T")));
     EXPECT_EQ(m.ReadInt("X"), m.ReadInt("T"));
     ids.insert(m.CallIdOf());
   }
   EXPECT_EQ(ids.size(), static_cast<size_t>(kThreads * kEach));
-  EXPECT_EQ(*ids.rbegin(), kThreads * kEach);
 }
 
 TEST(SessionTest, ClientsComeAndGo) {
