@@ -16,6 +16,13 @@ namespace {
 
 using service::ZavBaseClient;
 
+// The build folder: from the environment, else two levels above this test program.
+std::filesystem::path BuildDir() {
+  const auto dir = testsupport::BinaryDir();
+  if (!dir.empty()) return dir;
+  return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().parent_path();
+}
+
 // Keeps every message the client passes on to its windows.
 class Recorder : public sotp::ZavClientHandler {
  public:
@@ -304,7 +311,7 @@ TEST_F(FreightdTest, OperatorPushesReachTheAccountAndSessionsAreListed) {
   ASSERT_TRUE(testsupport::WaitFor([&] { return peer.recorder.Count(10) == 1; }));
 
   // freightctl lists the open session with its account and watched city.
-  const auto ctl = testsupport::BinaryDir() / "server" / "freightctl";
+  const auto ctl = BuildDir() / "server" / "freightctl";
   const std::string command = ctl.string() + " --data " + config.data_dir.string() + " sessions";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
