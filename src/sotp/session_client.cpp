@@ -201,15 +201,18 @@ int ZavSessionClient::SendKeepAlive() {
 }
 
 bool ZavSessionClient::SendCall(int32_t sign, const std::string& operation, int32_t* call_id) {
-  std::unique_lock<std::mutex> lock(call_mutex_);
-  if (operation.empty() || State() != kSocketConnected) {
-    DropAllParams();
-    return false;
+  CallOutcome outcome = CallOutcome::kRefused;
+  {
+    std::lock_guard<std::mutex> lock(call_mutex_);
+    if (operation.empty() || State() != kSocketConnected) {
+      DropAllParams();
+      return false;
+    }
+    const int32_t id = NextCallId();
+    if (call_id) *call_id = id;
+    outcome = SendBuiltCall(id, sign, BuildCallRequest(id, sign, operation));
   }
-  const int32_t id = NextCallId();
-  if (call_id) *call_id = id;
-  const std::string request = BuildCallRequest(id, sign, operation);
-  return SendBuiltCall(id, sign, request);
+  return Conclude(outcome);
 }
 
 bool ZavSessionClient::Call(int32_t sign, const std::string& operation,
@@ -221,24 +224,34 @@ bool ZavSessionClient::Call(int32_t sign, const std::string& operation,
                             const std::vector<zavParameter>& params, int32_t* call_id) {
   zavParameterMap map;
   for (const zavParameter& p : params) map.Insert(p);
-  std::unique_lock<std::mutex> lock(call_mutex_);
-  if (operation.empty() || State() != kSocketConnected) return false;
-  const int32_t id = NextCallId();
-  if (call_id) *call_id = id;
-  return SendBuiltCall(id, sign, BuildCallRequestWith(id, sign, operation, map));
+  CallOutcome outcome = CallOutcome::kRefused;
+  {
+    std::lock_guard<std::mutex> lock(call_mutex_);
+    if (operation.empty() || State() != kSocketConnected) return false;
+    const int32_t id = NextCallId();
+    if (call_id) *call_id = id;
+    outcome = SendBuiltCall(id, sign, BuildCallRequestWith(id, sign, operation, map));
+  }
+  return Conclude(outcome);
 }
 
 // Called with call_mutex_ held.
-bool ZavSessionClient::SendBuiltCall(int32_t call_id, int32_t sign, const std::string& request) {
-  if (request.empty()) return false;  // too long: refused, the connection stays
+ZavSessionClient::CallOutcome ZavSessionClient::SendBuiltCall(int32_t call_id, int32_t sign,
+                                                              const std::string& request) {
+  if (request.empty()) return CallOutcome::kRefused;  // too long: the connection stays
   EnterPending(call_id, sign, request);
   const int sent = SendFrame(request.data(), static_cast<int>(request.size()));
-  if (sent <= 0) {
+  return sent > 0 ? CallOutcome::kSent : CallOutcome::kSendFailed;
+}
+
+// A failed send ends the connection; raised after the call lock is released, so that the
+// connection-lost work of a derived class may take its own locks.
+bool ZavSessionClient::Conclude(CallOutcome outcome) {
+  if (outcome == CallOutcome::kSendFailed) {
     CloseStream();
     ConnectionLost(0);
-    return false;
   }
-  return true;
+  return outcome == CallOutcome::kSent;
 }
 
 bool ZavSessionClient::RegisterHandler(ZavClientHandler* handler) {
@@ -413,9 +426,12 @@ bool ZavSessionClient::RetransmissionPass() {
 void ZavSessionClient::DispatchLoop() {
   while (!Stopping()) {
     // Wakes as soon as a message is queued instead of sleeping out the whole pause.
+    if (!dispatch_enabled_) {
+      clock_->SleepFor(kDispatchWait, stopping_);
+      continue;
+    }
     std::optional<std::string> plaintext = TakeReceived(kDispatchWait);
     if (!plaintext || Stopping()) continue;
-    if (!dispatch_enabled_) continue;
     try {
       ProcessMessage(*plaintext);
     } catch (...) {
@@ -648,7 +664,11 @@ void ZavSessionClient::ConnectionTask() {
         CloseStream();
         const bool connected = OpenStream() && ConnectTo(target, options_.port);
         if (connected) {
-          SendOpenRequest();
+          if (client_state_ == kClientStopped) {
+            CloseStream();  // halted while the connect was under way
+          } else {
+            SendOpenRequest();
+          }
           break;
         }
         if (last_attempt) {

@@ -162,7 +162,9 @@ class ZavSessionClient : public CCESocket, public SotpCallTable2 {
 
  private:
   class ThreadSet;
-  bool SendBuiltCall(int32_t call_id, int32_t sign, const std::string& request);
+  enum class CallOutcome { kSent, kRefused, kSendFailed };
+  CallOutcome SendBuiltCall(int32_t call_id, int32_t sign, const std::string& request);
+  bool Conclude(CallOutcome outcome);
   void RequestConnectionTask();
   void ConnectionTask();
   void DispatchLoop();
