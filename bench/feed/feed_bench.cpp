@@ -59,8 +59,12 @@ void ResetMillion(benchmark::State& state, bool deferred) {
   Drain(deleter);  // after the timed loop
   state.counters["target_ms"] = 5;
 }
-void BM_ResetMillion_Deferred(benchmark::State& state) { ResetMillion(state, true); }
-void BM_ResetMillion_Immediate(benchmark::State& state) { ResetMillion(state, false); }
+void BM_ResetMillion_Deferred(benchmark::State& state) {
+  ResetMillion(state, true);
+}
+void BM_ResetMillion_Immediate(benchmark::State& state) {
+  ResetMillion(state, false);
+}
 BENCHMARK(BM_ResetMillion_Deferred)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_ResetMillion_Immediate)->Unit(benchmark::kMillisecond)->Iterations(40);
 
@@ -119,9 +123,10 @@ void ReportMemoryPerEmptySlot() {
     store.Reset(kMillion);
     size_t rss = ResidentBytes() - rss_before;
     size_t heap = HeapBytes() - heap_before;
-    std::printf("memory per empty slot (1,000,000 slots, target <= 16 bytes): %.2f bytes resident, %.2f bytes "
-                "allocated\n",
-                static_cast<double>(rss) / kMillion, static_cast<double>(heap) / kMillion);
+    std::printf(
+        "memory per empty slot (1,000,000 slots, target <= 16 bytes): %.2f bytes resident, %.2f bytes "
+        "allocated\n",
+        static_cast<double>(rss) / kMillion, static_cast<double>(heap) / kMillion);
   }
   std::fflush(stdout);
 }

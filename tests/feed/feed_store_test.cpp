@@ -7,8 +7,8 @@
 #include <string>
 
 #include "counted_row.h"
-#include "step_pacer.h"
 #include "mainwindow/feed/feed_counter.h"
+#include "step_pacer.h"
 
 namespace feed {
 namespace {
@@ -19,7 +19,9 @@ using testing::Notice;
 int owner_tag;  // stands for the list that owns the rows
 
 // A store that frees discarded rows at once, so tests see the effect of an operation directly.
-FeedStore ImmediateStore() { return FeedStore(&owner_tag, nullptr); }
+FeedStore ImmediateStore() {
+  return FeedStore(&owner_tag, nullptr);
+}
 
 TEST(FeedStoreTest, PageNoticesLandAtTheirLineSlot) {
   FeedStore store = ImmediateStore();
@@ -33,12 +35,10 @@ TEST(FeedStoreTest, PageNoticesLandAtTheirLineSlot) {
     int32_t display_row;
   };
   const Case cases[] = {
-      {0, 99, 0},   // newest line: the top display row
-      {99, 0, 99},  // oldest line: the last display row
-      {30, 69, 30},
-      {100, -1, -1},  // beyond the announced length
-      {INT_MAX, -1, -1},
-      {-1, -1, -1},  // slot N does not exist while nothing was appended
+      {0, 99, 0},                        // newest line: the top display row
+      {99, 0, 99},                       // oldest line: the last display row
+      {30, 69, 30},      {100, -1, -1},  // beyond the announced length
+      {INT_MAX, -1, -1}, {-1, -1, -1},   // slot N does not exist while nothing was appended
       {INT_MIN, -1, -1},
   };
   for (const Case& c : cases) {

@@ -90,8 +90,8 @@ TEST(BuildRecordTest, LiveNoticesKeepOnlyTheTimeOfSendTime) {
   const Case cases[] = {
       {kSignCityLive, "2016-05-12 08:31:05", "08:31:05"},
       {kSignSearchLive, "2016-05-12 08:31:05", "08:31:05"},
-      {kSignCityLive, "08:31:05", "08:31:05"},          // no space: as is
-      {kSignCityLive, " 08:31:05", " 08:31:05"},        // a space at the very start does not count
+      {kSignCityLive, "08:31:05", "08:31:05"},            // no space: as is
+      {kSignCityLive, " 08:31:05", " 08:31:05"},          // a space at the very start does not count
       {kSignSearchLive, "5月12日 08:31 晚", "08:31 晚"},  // only the first space cuts
       {kSignCityLive, "2016-05-12 ", ""},
       {kSignCityPage, "2016-05-12 08:31:05", "2016-05-12 08:31:05"},

@@ -84,7 +84,8 @@ TEST(PageRequestsTest, LiveAppendsWhileScrolledShiftTheLines) {
   for (int i = 0; i < 3; ++i) store.Append(Notice("live " + std::to_string(i)));
   // Display rows 0 to 2 are the live notices; they belong to no page.
   PaintPages top(store);
-  for (int32_t row = 0; row < 3; ++row) EXPECT_EQ(top.RowToPaint(row)->Message, "live " + std::to_string(2 - row));
+  for (int32_t row = 0; row < 3; ++row)
+    EXPECT_EQ(top.RowToPaint(row)->Message, "live " + std::to_string(2 - row));
   EXPECT_EQ(top.Pages(), Pages{});
   // Display rows 33 to 62 now show lines 30 to 59: page 2 only.
   EXPECT_EQ(PagesForPaint(store, 33, 30), Pages{2});

@@ -60,9 +60,8 @@ TEST(ScrollRulesTest, ScrollOperationsStayWithinTheRange) {
     int32_t row;
   };
   const Step steps[] = {
-      {LineUp, 0},     {LineDown, 1},     {PageDown, 13},  {PageUp, 1},  {PageUp, 0},
-      {ScrollEnd, 88}, {LineDown, 88},    {PageDown, 88},  {LineUp, 87}, {PageDown, 88},
-      {ScrollHome, 0},
+      {LineUp, 0},    {LineDown, 1},  {PageDown, 13}, {PageUp, 1},    {PageUp, 0},     {ScrollEnd, 88},
+      {LineDown, 88}, {PageDown, 88}, {LineUp, 87},   {PageDown, 88}, {ScrollHome, 0},
   };
   for (const Step& s : steps) {
     s.operation(view);

@@ -4,7 +4,9 @@
 
 namespace feed {
 
-int32_t AnnouncedLength(int32_t msg_count) { return std::max<int32_t>(msg_count, 0); }
+int32_t AnnouncedLength(int32_t msg_count) {
+  return std::max<int32_t>(msg_count, 0);
+}
 
 int32_t FeedCounter::SetFromCountReply(int32_t msg_count) {
   int32_t value = AnnouncedLength(msg_count);

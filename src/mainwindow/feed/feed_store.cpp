@@ -81,9 +81,13 @@ int32_t FeedStore::DisplayRowOfSlot(int32_t slot) const {
   return SlotCount() - slot - 1;
 }
 
-bool FeedStore::MarkPageRequested(int32_t page) { return requested_pages_.insert(page).second; }
+bool FeedStore::MarkPageRequested(int32_t page) {
+  return requested_pages_.insert(page).second;
+}
 
-bool FeedStore::TakeRepaintRequest() { return std::exchange(repaint_, false); }
+bool FeedStore::TakeRepaintRequest() {
+  return std::exchange(repaint_, false);
+}
 
 void FeedStore::Adopt(CMessageElementUI& row, int32_t slot) {
   row.SetOwner(owner_);

@@ -19,7 +19,9 @@ class RealTime : public DeletionPacer {
 
 }  // namespace
 
-std::shared_ptr<DeletionPacer> RealTimePacer() { return std::make_shared<RealTime>(); }
+std::shared_ptr<DeletionPacer> RealTimePacer() {
+  return std::make_shared<RealTime>();
+}
 
 RowDeleter::RowDeleter(std::shared_ptr<DeletionPacer> pacer)
     : pacer_(std::move(pacer)), thread_([this](std::stop_token stop) { Run(stop); }) {}

@@ -47,7 +47,8 @@ void LayoutScrollBar(FeedView& view, int32_t slots) {
 }
 
 void LineUp(FeedView& view) {
-  if (view.scroll_bar_visible && view.first_displayed_row - 1 >= 0) ScrollTo(view, view.first_displayed_row - 1);
+  if (view.scroll_bar_visible && view.first_displayed_row - 1 >= 0)
+    ScrollTo(view, view.first_displayed_row - 1);
 }
 
 void LineDown(FeedView& view) {
@@ -56,9 +57,13 @@ void LineDown(FeedView& view) {
   }
 }
 
-void PageUp(FeedView& view) { ScrollClamped(view, int64_t{view.first_displayed_row} - view.rows_painted); }
+void PageUp(FeedView& view) {
+  ScrollClamped(view, int64_t{view.first_displayed_row} - view.rows_painted);
+}
 
-void PageDown(FeedView& view) { ScrollClamped(view, int64_t{view.first_displayed_row} + view.rows_painted); }
+void PageDown(FeedView& view) {
+  ScrollClamped(view, int64_t{view.first_displayed_row} + view.rows_painted);
+}
 
 void ScrollHome(FeedView& view) {
   if (view.scroll_bar_visible) ScrollTo(view, 0);
