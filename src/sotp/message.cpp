@@ -54,7 +54,7 @@ std::string ComposePush(int32_t sign, const zavParameterMap& params, int32_t res
 
 bool CPPSotp2::Parse(const char* data, size_t length) {
   if (!data || length == 0) return false;
-  if (protocol_kind_ != kProtocolNone || !received_.empty()) ResetParse();
+  ResetParse();
   const std::string_view msg(data, length);
 
   const size_t version_at = msg.find(kVersion);
@@ -141,7 +141,7 @@ bool CPPSotp2::Parse(const char* data, size_t length) {
 }
 
 void CPPSotp2::ResetParse() {
-  received_.Clear();
+  if (!received_.empty()) received_.Clear();  // the owner's own map: no lock needed to look
   protocol_kind_ = kProtocolNone;
   item_kind_ = 0;
   parsed_session_id_.clear();
