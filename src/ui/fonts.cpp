@@ -57,9 +57,19 @@ void InstallFaceSubstitutions() {
   }
 }
 
+namespace {
+using FontKey = std::tuple<std::string, int, bool, bool, bool>;
+std::map<FontKey, QFont>& FontCache() {
+  static std::map<FontKey, QFont> cache;
+  return cache;
+}
+}  // namespace
+
+void ClearFontCache() { FontCache().clear(); }
+
 const QFont& QtFont(const FontSpec& spec) {
-  using Key = std::tuple<std::string, int, bool, bool, bool>;
-  static std::map<Key, QFont> cache;
+  using Key = FontKey;
+  auto& cache = FontCache();
   Key key{spec.face, spec.pixel_size, spec.bold, spec.underline, spec.italic};
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;

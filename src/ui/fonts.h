@@ -39,6 +39,10 @@ class FontTable {
 // The Qt font for a spec (cached; the face is mapped through the substitutions).
 const QFont& QtFont(const FontSpec& spec);
 
+// Forgets cached fonts (the toolkit does it before the application goes; references returned by
+// QtFont become invalid).
+void ClearFontCache();
+
 // Registers the substitutions of the system's face names by installed CJK faces. Idempotent.
 void InstallFaceSubstitutions();
 

@@ -81,6 +81,9 @@ int MeasureMarkupWidth(std::string_view markup, const MarkupStyle& style);
 void DrawMarkup(QPainter& painter, std::string_view markup, const Rect& rect, const MarkupStyle& style,
                 std::vector<LinkArea>* links = nullptr);
 
+// Forgets shaped text and font metrics kept between paints (before fonts go).
+void ClearMarkupCaches();
+
 // The link under a point, or nullptr.
 const LinkArea* LinkAt(const std::vector<LinkArea>& links, Point point);
 

@@ -66,9 +66,14 @@ class FontInfo {
   std::unordered_map<char16_t, int> advances_;
 };
 
+std::unordered_map<const QFont*, FontInfo>& InfoCache() {
+  static std::unordered_map<const QFont*, FontInfo> cache;
+  return cache;
+}
+
 FontInfo& InfoOf(const QFont& font) {
   // Fonts come from the QtFont cache, so their addresses are stable keys.
-  static std::unordered_map<const QFont*, FontInfo> cache;
+  auto& cache = InfoCache();
   auto it = cache.find(&font);
   if (it == cache.end()) it = cache.emplace(&font, FontInfo(font)).first;
   return it->second;
@@ -309,16 +314,23 @@ class Layouter {
 
 // Shaped text of recent fragments: a list repaints the same rows again and again (hover,
 // selection, scrolling), and shaping is most of the cost of drawing a row.
+struct ShapedKey {
+  QString text;
+  const QFont* font;
+  bool operator==(const ShapedKey&) const = default;
+};
+struct ShapedKeyHash {
+  size_t operator()(const ShapedKey& k) const { return qHash(k.text) ^ std::hash<const void*>()(k.font); }
+};
+
+std::unordered_map<ShapedKey, QStaticText, ShapedKeyHash>& ShapedCache() {
+  static std::unordered_map<ShapedKey, QStaticText, ShapedKeyHash> cache;
+  return cache;
+}
+
 const QStaticText& ShapedText(const QString& text, const QFont& font) {
-  struct Key {
-    QString text;
-    const QFont* font;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const { return qHash(k.text) ^ std::hash<const void*>()(k.font); }
-  };
-  static std::unordered_map<Key, QStaticText, KeyHash> cache;
+  using Key = ShapedKey;
+  auto& cache = ShapedCache();
   constexpr size_t kLimit = 4096;
   Key key{text, &font};
   auto it = cache.find(key);
@@ -334,6 +346,11 @@ const QStaticText& ShapedText(const QString& text, const QFont& font) {
 QColor TextColor(Color c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
 }  // namespace
+
+void ClearMarkupCaches() {
+  ShapedCache().clear();
+  InfoCache().clear();
+}
 
 int MeasureMarkup(std::string_view markup, int width, const MarkupStyle& style) {
   if (markup.empty()) return 0;

@@ -6,6 +6,7 @@
 
 #include "ui/fonts.h"
 #include "ui/image_string.h"
+#include "ui/markup.h"
 
 namespace ui {
 namespace fs = std::filesystem;
@@ -19,11 +20,17 @@ Toolkit::Toolkit(int& argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     app_ = std::make_unique<QApplication>(argc, argv);
   }
+  // The program ends its message loop itself (the main window quits it); closing the last
+  // window, such as the login window before the main window shows, must not end it.
+  QApplication::setQuitOnLastWindowClosed(false);
   InstallFaceSubstitutions();
 }
 
 Toolkit::~Toolkit() {
+  // Qt's pixmaps and fonts must go before the application does.
   ClearSkinImageCache();
+  ClearMarkupCaches();
+  ClearFontCache();
   app_.reset();
 }
 
@@ -50,6 +57,10 @@ fs::path Toolkit::InstalledSkinFolder() {
   for (const fs::path& candidate : {dir / "skin", dir.parent_path() / "share" / "vovuzozo" / "skin"}) {
     if (fs::is_directory(candidate, ec)) return candidate;
   }
+#ifdef VOVUZOZO_SKIN_SOURCE
+  // A program run from its build folder uses the skin of its source tree.
+  if (fs::is_directory(VOVUZOZO_SKIN_SOURCE, ec)) return fs::path(VOVUZOZO_SKIN_SOURCE);
+#endif
   return fs::path();
 }
 

@@ -23,7 +23,8 @@ class Toolkit {
   static std::filesystem::path ResourceRoot();
 
   // Where the program's own copy of the skin is: VOVUZOZO_SKIN_DIR if set, else "skin" beside
-  // the executable, else share/vovuzozo/skin above it. Empty when none exists.
+  // the executable, else share/vovuzozo/skin above it, else the source tree's skin (a program
+  // run from its build folder). Empty when none exists.
   static std::filesystem::path InstalledSkinFolder();
   // Brings the data folder's skin folder up to date from the installed copy (files missing or
   // older there are copied) and makes it the current skin folder.

@@ -1,6 +1,7 @@
 #include "ui/window.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -246,6 +247,10 @@ Size Window::ClientSize() const { return widget_ ? Size{widget_->width(), widget
 
 void Window::SetTitle(const std::string& title) {
   if (widget_) widget_->setWindowTitle(QString::fromStdString(title));
+}
+
+void Window::SetIcon(const std::string& skin_image) {
+  if (widget_) widget_->setWindowIcon(QIcon(QString::fromStdString(FindFileInFolder(SkinFolder(), skin_image).string())));
 }
 
 std::string Window::Title() const { return widget_ ? widget_->windowTitle().toStdString() : std::string(); }

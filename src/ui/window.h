@@ -73,6 +73,8 @@ class Window {
   void Resize(int width, int height);
   Size ClientSize() const;
   void SetTitle(const std::string& title);
+  // The window's icon, an image of the skin folder ("app_icon.png").
+  void SetIcon(const std::string& skin_image);
   std::string Title() const;
 
   WindowHandle Handle() const { return WindowHandle(handle_state_); }

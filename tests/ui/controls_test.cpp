@@ -10,6 +10,7 @@
 #include "ui/controls/edit.h"
 #include "ui/controls/label.h"
 #include "ui/controls/list.h"
+#include "ui/controls/range_controls.h"
 #include "ui/testing/app.h"
 #include "window_fixture.h"
 
@@ -181,6 +182,39 @@ TEST_F(ControlsTest, AttributesByNameAtRunTime) {
   // Tags are the window's own.
   ok->SetTag(1);
   EXPECT_EQ(ok->Tag(), 1);
+}
+
+TEST_F(ControlsTest, TabLayoutShowsOneChild) {
+  auto* pages = D().Find<TabLayout>("pages");
+  EXPECT_EQ(pages->CurSel(), 1);
+  EXPECT_FALSE(D().Find("page0")->Widget()->isVisible());
+  EXPECT_TRUE(D().Find("page1")->Widget()->isVisible());
+  ASSERT_TRUE(pages->SelectItem(0));
+  EXPECT_TRUE(D().Find("page0")->Widget()->isVisible());
+  EXPECT_FALSE(D().Find("page1")->Widget()->isVisible());
+  EXPECT_FALSE(pages->SelectItem(2));
+}
+
+TEST_F(ControlsTest, RichEditTakesLinesOrRaisesReturn) {
+  auto* notes = D().Find<RichEdit>("notes");
+  D().Type("notes", "第一");
+  D().Press("notes", KeyEvent::Key::kReturn);
+  EXPECT_TRUE(W().Saw("return:notes"));
+  EXPECT_EQ(notes->Text(), "第一");  // no line break went in
+  notes->SetWantReturn(true);
+  D().Press("notes", KeyEvent::Key::kReturn);
+  D().Type("notes", "b");
+  EXPECT_EQ(notes->Text(), "第一\nb");
+}
+
+TEST_F(ControlsTest, ProgressKeepsItsValueInRange) {
+  auto* prog = D().Find<Progress>("prog");
+  EXPECT_EQ(prog->Value(), 150);
+  prog->SetValue(500);
+  EXPECT_EQ(prog->Value(), 200);
+  prog->SetRange(0, 100);
+  EXPECT_EQ(prog->Value(), 100);
+  EXPECT_FALSE(prog->SetAttribute("value", "x"));
 }
 
 TEST_F(ControlsTest, ContainersTakeChildrenAtRunTime) {

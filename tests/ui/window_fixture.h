@@ -94,6 +94,12 @@ inline const char* kControlsLayout = R"(<?xml version="1.0" encoding="utf-8"?>
       <ListTextElement name="row2" text="{c #FF0000}第三行{/c}"/>
     </List>
     <Container name="panel" bkcolor="#FFEEEEEE"/>
+    <TabLayout name="pages" height="40" selectedid="1">
+      <Label name="page0" text="零"/>
+      <Label name="page1" text="一"/>
+    </TabLayout>
+    <RichEdit name="notes" height="40" wantreturn="false"/>
+    <Progress name="prog" height="10" max="200" value="150"/>
   </VerticalLayout>
 </Window>)";
 
