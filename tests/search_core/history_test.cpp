@@ -44,14 +44,15 @@ TEST(HistoryMenuText, ShowsCityAndKeywordsShortened) {
 TEST_F(HistoryTest, MenuShowsTheTenNewestThenSeparatorAndClearItem) {
   for (int i = 1; i <= 12; ++i) RecordQuickSearch(db(), "保定", "key" + std::to_string(i));
   const std::vector<HistoryRow> rows = History();
-  const std::vector<MenuItemSpec> items = HistoryMenuItems(db());
+  const std::vector<HistoryMenuItem> items = HistoryMenuItems(db());
   ASSERT_EQ(items.size(), 12u);
   for (int i = 0; i < 10; ++i) {
     const HistoryRow& row = rows[rows.size() - 1 - i];
-    EXPECT_EQ(items[i], (MenuItemSpec{"menu_research_item", row.id, "[保定] key" + std::to_string(12 - i)}));
+    EXPECT_EQ(items[i],
+              (HistoryMenuItem{"menu_research_item", row.id, "[保定] key" + std::to_string(12 - i)}));
   }
-  EXPECT_EQ(items[10], (MenuItemSpec{"menu_sep", 0, "-"}));
-  EXPECT_EQ(items[11], (MenuItemSpec{"menu_research_item", 0, "清空历史记录"}));
+  EXPECT_EQ(items[10], (HistoryMenuItem{"menu_sep", 0, "-"}));
+  EXPECT_EQ(items[11], (HistoryMenuItem{"menu_research_item", 0, "清空历史记录"}));
 
   EXPECT_FALSE(HistoryMenuChosen(db(), kClearHistoryTag, kNational).request.has_value());
   EXPECT_TRUE(History().empty());

@@ -13,8 +13,8 @@ std::string HistoryMenuText(const HistoryRow& row) {
   return text;
 }
 
-std::vector<MenuItemSpec> HistoryMenuItems(CppSQLite3DB& db) {
-  std::vector<MenuItemSpec> items;
+std::vector<HistoryMenuItem> HistoryMenuItems(CppSQLite3DB& db) {
+  std::vector<HistoryMenuItem> items;
   try {
     for (const HistoryRow& row : ReadHistoryNewestFirst(db, kHistoryMenuRows)) {
       items.push_back({kHistoryItemName, row.id, HistoryMenuText(row)});

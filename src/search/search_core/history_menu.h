@@ -20,12 +20,12 @@ inline constexpr char kClearHistoryMenuText[] = "清空历史记录";
 inline constexpr int kClearHistoryTag = 0;
 inline constexpr std::size_t kHistoryMenuRows = 10;
 
-struct MenuItemSpec {
+struct HistoryMenuItem {
   std::string name;
   int tag = 0;
   std::string text;
 
-  bool operator==(const MenuItemSpec&) const = default;
+  bool operator==(const HistoryMenuItem&) const = default;
 };
 
 // "[" + short(city) + "] " + short(key1), then "," + short(key2) when key2 is not empty.
@@ -33,7 +33,7 @@ std::string HistoryMenuText(const HistoryRow& row);
 
 // At most 10 history rows newest first (tag = row id), a separator and "清空历史记录" (tag 0).
 // A store that cannot be read gives no rows, the last two items still.
-std::vector<MenuItemSpec> HistoryMenuItems(CppSQLite3DB& db);
+std::vector<HistoryMenuItem> HistoryMenuItems(CppSQLite3DB& db);
 
 // A click on an item of the history menu: tag 0 clears the history, another tag runs that row.
 SearchOutcome HistoryMenuChosen(CppSQLite3DB& db, int tag, const SearchScope& scope);
