@@ -202,6 +202,15 @@ void Window::Close(int result) {
   });
 }
 
+void Window::CloseNow(int result) {
+  result_ = result;
+  if (!widget_ || modal_) {
+    Close(result);
+    return;
+  }
+  OnNativeClosed();
+}
+
 void Window::OnNativeClosed() {
   DestroyNative();
   FinalRelease();  // may delete this

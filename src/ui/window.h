@@ -62,8 +62,11 @@ class Window {
   void ShowMaximized();
   void Hide();
   void CenterWindow();
-  // Ends a modal run with the result, or closes a modeless window.
+  // Ends a modal run with the result, or closes a modeless window (its native window goes once
+  // the current event is handled, then FinalRelease runs).
   void Close(int result = 0);
+  // Closes a modeless window and releases it at once (not from the window's own handlers).
+  void CloseNow(int result = 0);
   int Result() const { return result_; }
 
   void Minimize();

@@ -210,6 +210,8 @@ TEST_F(WindowTest, DialogsServiceRecordsAndAnswers) {
   });
   EXPECT_EQ(RunModal(child, &w.window()), 1);
   EXPECT_TRUE(child.Saw("click:okbtn"));
+  EXPECT_EQ(child.released, 1);
+  EXPECT_FALSE(child.IsCreated());
   EXPECT_EQ(app_.dialogs().Last().text, "RecordingWindow");
 }
 

@@ -18,7 +18,8 @@ int RecordingDialogs::RunModal(Window& child, Window* owner) {
   if (!child.IsCreated() && !child.Create(owner)) return -1;
   child.Show();
   int result = on_modal_ ? on_modal_(child) : modal_result_;
-  child.Close(result);
+  // As after a real modal run, the window is gone and released when this returns.
+  if (child.IsCreated()) child.CloseNow(result);
   return result;
 }
 

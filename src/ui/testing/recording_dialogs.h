@@ -20,7 +20,8 @@ class RecordingDialogs : public Dialogs {
   void Message(Window* owner, const std::string& text, const std::string& caption) override;
   bool Question(Window* owner, const std::string& text, const std::string& caption) override;
   // Opens the child modeless, runs the handler on it (if any) and returns the handler's result
-  // (or the preset result); the child is closed afterwards.
+  // (or the preset result); the child is closed and released before this returns, as after a
+  // real modal run.
   int RunModal(Window& child, Window* owner) override;
 
   void AnswerQuestionsWith(bool yes) { answer_ = yes; }
