@@ -24,11 +24,6 @@ FeedStore ImmediateStore() {
 }
 
 TEST(FeedStoreTest, PageNoticesLandAtTheirLineSlot) {
-  FeedStore store = ImmediateStore();
-  store.Reset(100);
-  ASSERT_EQ(store.SlotCount(), 100);
-  ASSERT_EQ(store.Announced(), 100);
-
   struct Case {
     int32_t line_num;
     int32_t slot;  // -1: discarded
@@ -41,14 +36,18 @@ TEST(FeedStoreTest, PageNoticesLandAtTheirLineSlot) {
       {INT_MAX, -1, -1}, {-1, -1, -1},   // slot N does not exist while nothing was appended
       {INT_MIN, -1, -1},
   };
+  std::atomic<int> freed{0};  // outlives the store, which keeps the placed rows
+  FeedStore store = ImmediateStore();
+  store.Reset(100);
+  ASSERT_EQ(store.SlotCount(), 100);
+  ASSERT_EQ(store.Announced(), 100);
   for (const Case& c : cases) {
-    std::atomic<int> freed{0};
+    int freed_before = freed.load();
     bool placed = store.Place(Counted(&freed, "line " + std::to_string(c.line_num)), c.line_num);
     EXPECT_EQ(placed, c.slot >= 0) << c.line_num;
-    if (c.slot < 0) {
-      EXPECT_EQ(freed.load(), 1) << "a notice that does not fit is destroyed: " << c.line_num;
-      continue;
-    }
+    EXPECT_EQ(freed.load() - freed_before, placed ? 0 : 1)
+        << "a notice that does not fit is destroyed: " << c.line_num;
+    if (!placed) continue;
     CMessageElementUI* row = store.RowAt(c.slot);
     ASSERT_NE(row, nullptr) << c.line_num;
     EXPECT_EQ(row->Message, "line " + std::to_string(c.line_num));
@@ -65,9 +64,9 @@ TEST(FeedStoreTest, PageNoticesLandAtTheirLineSlot) {
 }
 
 TEST(FeedStoreTest, SameLineTwiceKeepsTheLaterRecord) {
+  std::atomic<int> freed{0};
   FeedStore store = ImmediateStore();
   store.Reset(10);
-  std::atomic<int> freed{0};
   ASSERT_TRUE(store.Place(Counted(&freed, "first"), 3));
   CMessageElementUI* placeholder = store.EnsureRow(2);  // a painted empty slot
   ASSERT_TRUE(placeholder->IsPlaceholder());
@@ -149,8 +148,8 @@ TEST(FeedStoreTest, AppendKeepsTheRowsBeingReadInPlaceWhenNotFollowing) {
 }
 
 TEST(FeedStoreTest, ResetEmptiesScrollsToNewestAndFollows) {
-  FeedStore store = ImmediateStore();
   std::atomic<int> freed{0};
+  FeedStore store = ImmediateStore();
   store.Reset(50);
   store.Place(Counted(&freed), 4);
   store.Append(Counted(&freed));
