@@ -140,7 +140,7 @@ TEST_F(UpdateWorkerTest, AFailedDownloadIsTriedAgainAtTheNextTurn) {
 }
 
 TEST_F(UpdateWorkerTest, AQuietUpdateStartsOnceAndTellsTheWindowNothing) {
-  SetAnswer(NewerAnswer(0));
+  SetAnswer(NewerAnswer(2));  // anything but 1 is a quiet update
   logged_in_ = true;
   auto worker = MakeWorker();
   worker->Start();
