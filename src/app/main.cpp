@@ -1,35 +1,87 @@
-// The client's entry point: wires the start-up to this process and its user.
+// The client's entry point: wires the start-up to this process, its user and its windows.
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 
+#include "app/gui_prompt.h"
+#include "app/login/login_dialog.h"
 #include "app/startup/command_line.h"
 #include "app/startup/config_store_access.h"
 #include "app/startup/startup.h"
+#include "deployment/settings.h"
+#include "service/zav_base_client.h"
+#include "ui/toolkit.h"
 
 namespace {
 
-// Until the UI toolkit shows message boxes, messages go to the error stream and every question
-// is answered "No", which never ends another client.
-class ConsolePrompt : public startup::Prompt {
- public:
-  void ShowMessage(const std::string& text, const std::string& caption) override {
-    std::cerr << caption << ": " << text << std::endl;
-  }
-  startup::Answer AskYesNo(const std::string& text, const std::string& caption) override {
-    std::cerr << caption << ": " << text << " -> No" << std::endl;
-    return startup::Answer::No;
-  }
-};
+bool NonInteractive() {
+  const char* v = std::getenv("VOVUZOZO_NONINTERACTIVE");
+  return v && std::string(v) == "1";
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  ConsolePrompt prompt;
-  startup::SystemProcesses processes;
+  // Deployment settings first: a bad settings file stops the program before anything starts.
+  deployment::LoadResult settings = deployment::LoadFromEnvironment();
+  for (const std::string& warning : settings.warnings) std::cerr << "deployment: " << warning << std::endl;
+  if (!settings.ok()) {
+    std::cerr << "deployment: " << settings.error << std::endl;
+    return 2;
+  }
+  deployment::Install(settings.settings);
+
   startup::StartupInputs inputs;
   inputs.command_line = startup::JoinArguments(argc, argv);
+  const bool update_mode = startup::ParseCommandLine(inputs.command_line).mode == startup::Mode::Update;
+  // The one service client, made first so its probes run while the start-up goes on.
+  service::ZavBaseClient* client = update_mode ? nullptr : &service::TheClient();
+
+  std::unique_ptr<ui::Toolkit> toolkit;
+  auto ensure_toolkit = [&] {
+    if (!toolkit) toolkit = std::make_unique<ui::Toolkit>(argc, argv);
+  };
+  app::GuiPrompt gui_prompt(ensure_toolkit);
+  app::ConsolePrompt console_prompt;
+  const bool interactive = !NonInteractive();
+
+  startup::SystemProcesses processes;
   inputs.folders = startup::SystemFolders();
-  inputs.prompt = &prompt;
+  inputs.prompt = interactive ? static_cast<startup::Prompt*>(&gui_prompt) : &console_prompt;
   inputs.processes = &processes;
   inputs.store = startup::ConfigStoreAccess();
+
+  startup::StartupHooks& hooks = inputs.hooks;
+  hooks.set_resource_root = [](const std::filesystem::path& data_folder) {
+    ui::Toolkit::SetResourceRoot(data_folder);
+  };
+  if (client) {
+    hooks.set_application_name = [client](const std::string& name) { client->SetAppName(name); };
+  }
+  bool main_window_open = false;
+  if (interactive && client) {
+    hooks.prepare_toolkit = [&] {
+      ensure_toolkit();
+      ui::Toolkit::InstallSkin(ui::Toolkit::ResourceRoot());
+      return true;
+    };
+    hooks.run_login_window = [&] {
+      app::LoginDialog login(*client, [&] {
+        // The main window joins here; until then a successful login ends the run.
+        std::cerr << "logged in as " << client->Account() << std::endl;
+        return main_window_open;
+      });
+      login.Create(nullptr, ui::WindowOptions{"登录"});
+      login.CenterWindow();
+      return login.ShowModal();
+    };
+    hooks.run_message_loop = [&] {
+      if (main_window_open) ui::Toolkit::Run();
+    };
+    hooks.shut_down = [&] {
+      client->Halt();
+      toolkit.reset();
+    };
+  }
   return startup::Run(inputs);
 }

@@ -71,8 +71,10 @@ int ManualClock::SleepsBegunFor(std::chrono::milliseconds span) const {
 }
 
 Clock& DefaultClock() {
-  static SystemClock clock;
-  return clock;
+  // Never destroyed: the process-wide client's threads may still wait on it while the process
+  // ends.
+  static SystemClock* clock = new SystemClock;
+  return *clock;
 }
 
 }  // namespace sotp

@@ -1,5 +1,6 @@
 // The built client executable, run as a user would run it.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include "platform/install_record.h"
@@ -36,9 +37,12 @@ class ExecutableTest : public ::testing::Test {
   void SetUp() override {
     if (ClientExecutable().empty()) GTEST_SKIP() << "the client executable is not part of this build";
     errors_ = testsupport::CaseDir() / "errors.txt";
+    // Scripted runs: no windows, questions answered "No" on the error stream.
+    setenv("VOVUZOZO_NONINTERACTIVE", "1", 1);
     std::filesystem::create_directories(testsupport::CaseDir() / "home" / "Desktop");
   }
   std::filesystem::path DataFolder() const { return testsupport::CaseDir() / "data" / "VOVuzozo"; }
+  void TearDown() override { unsetenv("VOVUZOZO_NONINTERACTIVE"); }
   std::filesystem::path errors_;
 };
 
