@@ -184,7 +184,9 @@ ListeningPorts FreightService::Impl::Start() {
 void FreightService::Impl::Stop() {
   if (!started_) return;
   started_ = false;
-  asio::post(io_, [this] {
+  // Every connection is closed on the loop before it stops, so clients see the service go.
+  std::promise<void> closed;
+  asio::post(io_, [this, &closed] {
     asio::error_code ignored;
     acceptor_.close(ignored);
     echo_.close(ignored);
@@ -192,7 +194,9 @@ void FreightService::Impl::Stop() {
     simulate_timer_.cancel();
     auto all = connections_;
     for (auto& [id, c] : all) Close(c);
+    closed.set_value();
   });
+  closed.get_future().wait_for(std::chrono::seconds(5));
   if (http_) http_->stop();
   if (admin_) admin_->stop();
   if (http_thread_.joinable()) http_thread_.join();
@@ -291,28 +295,34 @@ bool FreightService::Impl::TakeToken(Connection& c) {
 
 void FreightService::Impl::Send(const std::shared_ptr<Connection>& c, const std::string& plaintext) {
   if (c->closed) return;
-  std::string frame = sotp::EncodeFrame(plaintext, key_);
-  if (frame.empty()) return;
-  c->queued_bytes += frame.size();
+  auto frame = std::make_shared<const std::string>(sotp::EncodeFrame(plaintext, key_));
+  if (frame->empty()) return;
+  SendFrame(c, frame);
+}
+
+void FreightService::Impl::SendFrame(const std::shared_ptr<Connection>& c,
+                                     const std::shared_ptr<const std::string>& frame) {
+  if (c->closed) return;
+  c->queued_bytes += frame->size();
   if (c->queued_bytes > kMaxQueuedBytes) {
     Close(c);
     return;
   }
-  c->out.push_back(std::move(frame));
+  c->out.push_back(frame);
   Flush(c);
 }
 
 void FreightService::Impl::Flush(const std::shared_ptr<Connection>& c) {
   if (c->writing || c->out.empty() || c->closed) return;
   c->writing = true;
-  asio::async_write(c->socket, asio::buffer(c->out.front()), [this, c](asio::error_code error, size_t) {
+  asio::async_write(c->socket, asio::buffer(*c->out.front()), [this, c](asio::error_code error, size_t) {
     c->writing = false;
     if (c->closed) return;
     if (error) {
       Close(c);
       return;
     }
-    c->queued_bytes -= c->out.front().size();
+    c->queued_bytes -= c->out.front()->size();
     c->out.pop_front();
     Flush(c);
   });
@@ -375,6 +385,19 @@ void FreightService::Impl::ReceiveEcho() {
 }
 
 // ---- Protocol ------------------------------------------------------------------------------
+
+FreightService::Impl::PublishPace& FreightService::Impl::PaceOf(int32_t user_id) {
+  const int64_t midnight = LocalMidnightMs();
+  auto it = pace_.find(user_id);
+  if (it == pace_.end() || it->second.day_start_ms != midnight) {
+    PublishPace pace;
+    pace.day_start_ms = midnight;
+    pace.today = store_->CountPublishedSince(user_id, midnight);
+    pace.last_ms = store_->LastPublishMs(user_id);
+    it = pace_.insert_or_assign(user_id, pace).first;
+  }
+  return it->second;
+}
 
 Session* FreightService::Impl::SessionOf(const std::shared_ptr<Connection>& c, const std::string& sid) {
   if (sid.empty() || sid != c->session_id) return nullptr;
@@ -610,11 +633,12 @@ void FreightService::Impl::Publish(const std::shared_ptr<Connection>& c, Session
     return;
   }
   const int64_t now = NowMs();
-  if (store_->CountPublishedSince(account->user_id, LocalMidnightMs()) >= account->daily_limit) {
+  PublishPace& pace = PaceOf(account->user_id);
+  if (pace.today >= account->daily_limit) {
     Reply(c, m, 2);
     return;
   }
-  const auto last = store_->LastPublishMs(account->user_id);
+  const auto last = pace.last_ms;
   if (account->send_interval > 0 && last &&
       now - *last < static_cast<int64_t>(account->send_interval) * 1000) {
     Reply(c, m, 3);
@@ -636,6 +660,8 @@ void FreightService::Impl::Publish(const std::shared_ptr<Connection>& c, Session
   n.sent_ms = now;
   n.send_time = FormatSendTime(now);
   store_->AddNotice(n);
+  ++pace.today;
+  pace.last_ms = now;
   zavParameterMap p;
   p.Insert(zavParameter::Int("GlobalID", static_cast<int32_t>(n.global_id)));
   Reply(c, m, 0, p);
@@ -643,21 +669,26 @@ void FreightService::Impl::Publish(const std::shared_ptr<Connection>& c, Session
 }
 
 void FreightService::Impl::PushLive(const Notice& n) {
-  std::string city_push, search_push;
+  // One frame per kind, shared by every recipient: the cipher runs once per notice.
+  std::shared_ptr<const std::string> city_push, search_push;
+  auto frame_of = [this](int32_t sign, const Notice& notice) {
+    return std::make_shared<const std::string>(
+        sotp::EncodeFrame(sotp::ComposePush(sign, NoticeParams(notice, 0)), key_));
+  };
   for (auto& [id, s] : sessions_) {
     if (s.user_id == 0) continue;
     auto c = s.connection.lock();
     if (!c) continue;
     if (s.watch.active && s.watch.city_id == n.city_id && (s.watch.type == 0 || s.watch.type == n.type)) {
-      if (city_push.empty()) city_push = sotp::ComposePush(10, NoticeParams(n, 0));
-      Send(c, city_push);
+      if (!city_push) city_push = frame_of(10, n);
+      SendFrame(c, city_push);
     }
     const SearchState& q = s.search;
     if (q.active && q.live && (q.type == 0 || q.type == n.type) &&
         (q.cities.empty() || std::find(q.cities.begin(), q.cities.end(), n.city_id) != q.cities.end()) &&
         MatchesKeywords(n.message, q.any_of, q.all_of)) {
-      if (search_push.empty()) search_push = sotp::ComposePush(12, NoticeParams(n, 0));
-      Send(c, search_push);
+      if (!search_push) search_push = frame_of(12, n);
+      SendFrame(c, search_push);
     }
   }
 }
@@ -692,11 +723,12 @@ int64_t FreightService::Impl::AdminPublish(const Notice& notice) {
 int FreightService::Impl::PushToAccount(const std::string& account, int32_t sign,
                                         const zavParameterMap& params, bool logout) {
   int count = 0;
-  const std::string push = sotp::ComposePush(sign, params);
+  const auto push =
+      std::make_shared<const std::string>(sotp::EncodeFrame(sotp::ComposePush(sign, params), key_));
   for (auto& [id, s] : sessions_) {
     if (s.account != account) continue;
     if (auto c = s.connection.lock()) {
-      Send(c, push);
+      SendFrame(c, push);
       ++count;
     }
     if (logout) {
@@ -711,11 +743,12 @@ int FreightService::Impl::PushToAccount(const std::string& account, int32_t sign
 
 int FreightService::Impl::PushToAll(int32_t sign, const zavParameterMap& params) {
   int count = 0;
-  const std::string push = sotp::ComposePush(sign, params);
+  const auto push =
+      std::make_shared<const std::string>(sotp::EncodeFrame(sotp::ComposePush(sign, params), key_));
   for (auto& [id, s] : sessions_) {
     if (s.user_id == 0) continue;
     if (auto c = s.connection.lock()) {
-      Send(c, push);
+      SendFrame(c, push);
       ++count;
     }
   }

@@ -63,7 +63,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   uint64_t id;
   sotp::FrameReader reader;
   std::array<char, 16384> buffer{};
-  std::deque<std::string> out;
+  std::deque<std::shared_ptr<const std::string>> out;  // frames, shared by every recipient
   size_t queued_bytes = 0;
   bool writing = false;
   bool closed = false;
@@ -115,6 +115,7 @@ class FreightService::Impl {
   void Accept();
   void Read(const std::shared_ptr<Connection>& c);
   void Send(const std::shared_ptr<Connection>& c, const std::string& plaintext);
+  void SendFrame(const std::shared_ptr<Connection>& c, const std::shared_ptr<const std::string>& frame);
   void Flush(const std::shared_ptr<Connection>& c);
   void Close(const std::shared_ptr<Connection>& c);
   bool TakeToken(Connection& c);
@@ -160,6 +161,14 @@ class FreightService::Impl {
   std::map<std::string, Session> sessions_;
   std::atomic<size_t> session_count_{0};
   std::vector<int32_t> publishers_;
+  // Publishing pace per user, kept in memory once read from the store.
+  struct PublishPace {
+    int64_t day_start_ms = 0;
+    int32_t today = 0;
+    std::optional<int64_t> last_ms;
+  };
+  std::unordered_map<int32_t, PublishPace> pace_;
+  PublishPace& PaceOf(int32_t user_id);
   std::unique_ptr<NoticeMaker> simulator_;
   double simulate_carry_ = 0;
 

@@ -1,0 +1,279 @@
+// freightd under load on loopback: 1,000 sessions each watching a city while 1,000 notices a
+// second are published. Reports the live-push latency (publish sent -> notice received) and the
+// service's CPU use. The service runs as its own process so its CPU time is its own.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "demo_data.h"
+#include "deployment/settings.h"
+#include "notice_store.h"
+#include "service_impl.h"  // asio
+#include "sotp/call_table.h"
+
+extern char** environ;
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+constexpr int kSessions = 1000;
+constexpr int kCities = 100;
+constexpr int kPublishers = 8;
+constexpr int kRatePerSecond = 1000;
+constexpr auto kRunTime = std::chrono::seconds(10);
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch()).count();
+}
+
+// A freightd process on loopback with its data folder.
+class ServiceProcess {
+ public:
+  ServiceProcess(const std::filesystem::path& program, const std::filesystem::path& data) {
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string p = program.string(), d = data.string();
+    const char* argv[] = {p.c_str(),     "--data", d.c_str(),     "--listen", "127.0.0.1", "--port", "0",
+                          "--echo-port", "0",      "--http-port", "0",        "--seed",    "1",      nullptr};
+    if (posix_spawn(&pid_, p.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+      throw std::runtime_error("cannot start " + p);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    FILE* in = fdopen(out[0], "r");
+    char line[256] = {};
+    if (!fgets(line, sizeof line, in)) throw std::runtime_error("freightd printed nothing");
+    std::sscanf(line, "listening tcp=%d", &port_);
+    fclose(in);
+  }
+  ~ServiceProcess() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  int port() const { return port_; }
+  // CPU seconds (user + system) used so far.
+  double CpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) utime = std::stoul(field);
+      if (i == 15) stime = std::stoul(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int port_ = 0;
+};
+
+// One raw SOTP connection driven by the benchmark's event loop.
+struct Link : std::enable_shared_from_this<Link> {
+  Link(asio::io_context& io, std::string key) : socket(io), reader(key), key(std::move(key)) {}
+  asio::ip::tcp::socket socket;
+  sotp::FrameReader reader;
+  std::string key;
+  std::array<char, 65536> buffer{};
+  sotp::SotpCallTable2 table;
+  int32_t call_id = 1;
+  std::string account, password;
+  std::string city;
+  bool ready = false;
+  std::vector<double>* latencies = nullptr;
+  std::atomic<int>* ready_count = nullptr;
+  int refused = 0;
+
+  void Send(const std::string& plaintext) {
+    auto frame = std::make_shared<std::string>(sotp::EncodeFrame(plaintext, key));
+    asio::async_write(socket, asio::buffer(*frame), [frame](asio::error_code, size_t) {});
+  }
+  void Call(int32_t sign, const std::string& op, std::initializer_list<sotp::zavParameter> params) {
+    sotp::zavParameterMap map;
+    for (const auto& p : params) map.Insert(p);
+    Send(table.BuildCallRequestWith(++call_id, sign, op, map));
+  }
+  void Start(const asio::ip::tcp::endpoint& endpoint) {
+    auto self = shared_from_this();
+    socket.async_connect(endpoint, [self](asio::error_code error) {
+      if (error) return;
+      asio::error_code ignored;
+      self->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+      self->Send(self->table.BuildSessionRequest(sotp::kSessionOpen, "Rozozedar", 1));
+      self->Read();
+    });
+  }
+  void Read() {
+    auto self = shared_from_this();
+    socket.async_read_some(asio::buffer(buffer), [self](asio::error_code error, size_t n) {
+      if (error) return;
+      self->reader.Feed(self->buffer.data(), n);
+      std::string text;
+      while (self->reader.Next(&text) == sotp::FrameReader::Status::kMessage) self->Handle(text);
+      self->Read();
+    });
+  }
+  void Handle(const std::string& text) {
+    sotp::CPPSotp2 m;
+    if (!m.Parse(text)) return;
+      fprintf(stderr, "%s sign=%d result=%d\n", account.c_str(), m.SignOf(), m.ResultCode());
+    if (m.IsOpenItem()) {
+      table.SetSessionId(m.SessionIdOf());
+      Call(1, "AccRegister",
+           {sotp::zavParameter::Text("Account", account), sotp::zavParameter::Text("Password", password)});
+    } else if (m.SignOf() == 1 && m.ResultCode() == 0) {
+      if (city.empty()) {
+        ready = true;
+        ++*ready_count;
+      } else {
+        Call(3, "CityChange",
+             {sotp::zavParameter::Int("CityID", 0), sotp::zavParameter::Int("Type", 0),
+              sotp::zavParameter::Text("City", city)});
+      }
+    } else if (m.SignOf() == 3 && !ready) {
+      ready = true;
+      ++*ready_count;
+    } else if (m.SignOf() == 8 && m.ResultCode() != 0) {
+      ++refused;
+    } else if (m.SignOf() == 10 && latencies) {
+      const std::string message = m.ReadText("Message");
+      if (message.rfind("bench ", 0) == 0) {
+        const int64_t sent = std::stoll(message.substr(6));
+        latencies->push_back(static_cast<double>(NowNs() - sent) / 1e6);
+      }
+    }
+  }
+};
+
+std::filesystem::path FreightdProgram() {
+  return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "server" / "freightd";
+}
+
+void BM_PushLatency(benchmark::State& state) {
+  const auto data = std::filesystem::temp_directory_path() / ("bench_freightd_" + std::to_string(getpid()));
+  std::filesystem::remove_all(data);
+  { ServiceProcess seed(FreightdProgram(), data); }  // a fresh folder gets its demo data
+  {
+    freightd::NoticeStore store(data / "freightd.db");
+    store.Begin();
+    for (int i = 0; i < kSessions; ++i) {
+      freightd::Account a;
+      a.account = "bench" + std::to_string(i);
+      a.send_interval = 0;
+      a.daily_limit = 1 << 30;
+      store.AddAccount(a, "bench");
+    }
+    store.Commit();
+  }
+  const auto& cities = freightd::DemoCities();
+  const std::string key = deployment::Current().transport_key;
+
+  for (auto _ : state) {
+    ServiceProcess service(FreightdProgram(), data);
+    asio::io_context io;
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"),
+                                           static_cast<uint16_t>(service.port()));
+    std::vector<double> latencies;
+    latencies.reserve(kRatePerSecond * 20 * kSessions / kCities);
+    std::atomic<int> ready{0};
+    std::vector<std::shared_ptr<Link>> watchers, publishers;
+    for (int i = 0; i < kSessions; ++i) {
+      auto link = std::make_shared<Link>(io, key);
+      link->account = "bench" + std::to_string(i);
+      link->password = "bench";
+      link->city = cities[i % kCities].name;
+      link->latencies = &latencies;
+      link->ready_count = &ready;
+      link->Start(endpoint);
+      watchers.push_back(link);
+    }
+    for (int i = 1; i <= kPublishers; ++i) {
+      auto link = std::make_shared<Link>(io, key);
+      link->account = "pub" + std::to_string(i);
+      link->password = "publisher" + std::to_string(i);
+      link->ready_count = &ready;
+      link->Start(endpoint);
+      publishers.push_back(link);
+    }
+    const auto setup_deadline = Steady::now() + std::chrono::seconds(60);
+    while (ready < kSessions + kPublishers && Steady::now() < setup_deadline)
+      io.run_for(std::chrono::milliseconds(10));
+    if (ready < kSessions + kPublishers) {
+      state.SkipWithError("sessions did not all log in");
+      return;
+    }
+
+    const double cpu_before = service.CpuSeconds();
+    const auto start = Steady::now();
+    int sent = 0;
+    asio::steady_timer tick(io);
+    std::function<void()> publish_due = [&] {
+      const auto elapsed = Steady::now() - start;
+      if (elapsed >= kRunTime) return;
+      const int due = static_cast<int>(std::chrono::duration<double>(elapsed).count() * kRatePerSecond);
+      for (; sent < due; ++sent) {
+        auto& publisher = publishers[sent % kPublishers];
+        const std::string& city = cities[sent % kCities].name;
+        publisher->Call(
+            8, "LogisticInfoReSend",
+            {sotp::zavParameter::Int("Type", 1), sotp::zavParameter::Int("CityID", 0),
+             sotp::zavParameter::Text("SendToCity", city), sotp::zavParameter::Text("StartCity", city),
+             sotp::zavParameter::Text("Msg", "bench " + std::to_string(NowNs())),
+             sotp::zavParameter::Text("Tel", "13800000000")});
+      }
+      tick.expires_after(std::chrono::milliseconds(1));
+      tick.async_wait([&](asio::error_code) { publish_due(); });
+    };
+    publish_due();
+    io.run_for(kRunTime + std::chrono::seconds(2));
+    const double cpu_used = service.CpuSeconds() - cpu_before;
+    const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+
+    std::sort(latencies.begin(), latencies.end());
+    auto percentile = [&](double p) {
+      return latencies.empty()
+                 ? 0.0
+                 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
+    };
+    const size_t expected = static_cast<size_t>(sent) * kSessions / kCities;
+    int refused = 0;
+    for (auto& p : publishers) refused += p->refused;
+    state.counters["published"] = sent;
+    state.counters["refused"] = refused;
+    state.counters["pushes_received"] = static_cast<double>(latencies.size());
+    state.counters["pushes_expected"] = static_cast<double>(expected);
+    state.counters["p50_ms"] = percentile(0.50);
+    state.counters["p99_ms"] = percentile(0.99);
+    state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
+    state.counters["service_cpu_pct"] = 100.0 * cpu_used / seconds;
+    for (auto& w : watchers) {
+      asio::error_code ignored;
+      w->socket.close(ignored);
+    }
+    for (auto& p : publishers) {
+      asio::error_code ignored;
+      p->socket.close(ignored);
+    }
+  }
+  std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_PushLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
