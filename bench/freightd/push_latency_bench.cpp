@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "demo_data.h"
@@ -29,7 +30,6 @@ using Steady = std::chrono::steady_clock;
 constexpr int kSessions = 1000;
 constexpr int kCities = 100;
 constexpr int kPublishers = 8;
-constexpr int kRatePerSecond = 1000;
 constexpr auto kRunTime = std::chrono::seconds(10);
 
 int64_t NowNs() {
@@ -131,7 +131,6 @@ struct Link : std::enable_shared_from_this<Link> {
   void Handle(const std::string& text) {
     sotp::CPPSotp2 m;
     if (!m.Parse(text)) return;
-      fprintf(stderr, "%s sign=%d result=%d\n", account.c_str(), m.SignOf(), m.ResultCode());
     if (m.IsOpenItem()) {
       table.SetSessionId(m.SessionIdOf());
       Call(1, "AccRegister",
@@ -183,13 +182,17 @@ void BM_PushLatency(benchmark::State& state) {
   const auto& cities = freightd::DemoCities();
   const std::string key = deployment::Current().transport_key;
 
+  const int rate = static_cast<int>(state.range(0));
+  // Pushes a notice makes: one per watcher of its city's area code (names may share a code).
+  std::map<int32_t, int> watchers_of_code;
+  for (int i = 0; i < kSessions; ++i) ++watchers_of_code[cities[i % kCities].code];
   for (auto _ : state) {
     ServiceProcess service(FreightdProgram(), data);
     asio::io_context io;
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"),
                                            static_cast<uint16_t>(service.port()));
     std::vector<double> latencies;
-    latencies.reserve(kRatePerSecond * 20 * kSessions / kCities);
+    latencies.reserve(static_cast<size_t>(rate) * 20 * kSessions / kCities);
     std::atomic<int> ready{0};
     std::vector<std::shared_ptr<Link>> watchers, publishers;
     for (int i = 0; i < kSessions; ++i) {
@@ -225,7 +228,7 @@ void BM_PushLatency(benchmark::State& state) {
     std::function<void()> publish_due = [&] {
       const auto elapsed = Steady::now() - start;
       if (elapsed >= kRunTime) return;
-      const int due = static_cast<int>(std::chrono::duration<double>(elapsed).count() * kRatePerSecond);
+      const int due = static_cast<int>(std::chrono::duration<double>(elapsed).count() * rate);
       for (; sent < due; ++sent) {
         auto& publisher = publishers[sent % kPublishers];
         const std::string& city = cities[sent % kCities].name;
@@ -250,7 +253,8 @@ void BM_PushLatency(benchmark::State& state) {
                  ? 0.0
                  : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
     };
-    const size_t expected = static_cast<size_t>(sent) * kSessions / kCities;
+    size_t expected = 0;
+    for (int i = 0; i < sent; ++i) expected += watchers_of_code[cities[i % kCities].code];
     int refused = 0;
     for (auto& p : publishers) refused += p->refused;
     state.counters["published"] = sent;
@@ -272,7 +276,7 @@ void BM_PushLatency(benchmark::State& state) {
   }
   std::filesystem::remove_all(data);
 }
-BENCHMARK(BM_PushLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PushLatency)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
