@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "client_folder.h"
+
 namespace {
 
 void Usage() {
@@ -18,7 +20,11 @@ void Usage() {
          "  notice --title T --content C [--account A] service notice (sign 16), all sessions by default\n"
          "  kick --account A                           tells the account's sessions they were replaced\n"
          "  release --vercode N --url U [--name V] [--isimm 0|1]\n"
-         "  adverts FILE                               a JSON array of popup adverts\n";
+         "  adverts FILE                               a JSON array of popup adverts\n"
+         "commands on a client's data folder (no running freightd needed):\n"
+         "  client-accounts --client-data DIR          saved accounts, without passwords\n"
+         "  client-dump --client-data DIR              the deciphered configuration store, passwords masked\n"
+         "  client-save-login --client-data DIR --account A --password P [--auto 1]\n";
 }
 
 std::string ReadFirstLine(const std::string& file) {
@@ -47,6 +53,8 @@ int main(int argc, char** argv) {
       file = arg;
     }
   }
+  const int folder_result = freightctl::RunClientFolderCommand(command, options, std::cout, std::cerr);
+  if (folder_result >= 0) return folder_result;
   if (data.empty() || command.empty()) {
     Usage();
     return 2;

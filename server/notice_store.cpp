@@ -123,6 +123,7 @@ NoticeStore::NoticeStore(const std::filesystem::path& file) {
   }
   Exec("PRAGMA journal_mode=WAL");
   Exec("PRAGMA synchronous=NORMAL");
+  Exec("PRAGMA wal_autocheckpoint=0");
   Exec(
       "CREATE TABLE IF NOT EXISTS accounts (user_id INTEGER PRIMARY KEY, account TEXT UNIQUE NOT NULL, "
       "salt BLOB NOT NULL, hash BLOB NOT NULL, name TEXT, rank TEXT, city TEXT, town TEXT, default_city "
@@ -140,10 +141,35 @@ NoticeStore::NoticeStore(const std::filesystem::path& file) {
   Exec(
       "CREATE TABLE IF NOT EXISTS extracts (id INTEGER PRIMARY KEY, global_id INTEGER, user_id INTEGER, "
       "message TEXT, created_ms INTEGER)");
+  checkpointer_ = std::thread([this, file] { CheckpointLoop(file); });
 }
 
 NoticeStore::~NoticeStore() {
+  {
+    std::lock_guard lock(checkpoint_mutex_);
+    stopping_ = true;
+  }
+  checkpoint_wake_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
   sqlite3_close(db_);
+}
+
+void NoticeStore::CheckpointLoop(std::filesystem::path file) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return;
+  }
+  sqlite3_busy_timeout(db, 100);
+  std::unique_lock lock(checkpoint_mutex_);
+  while (!checkpoint_wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+    lock.unlock();
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+  }
+  lock.unlock();
+  sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  sqlite3_close(db);
 }
 
 void NoticeStore::Exec(const char* sql) {

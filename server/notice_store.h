@@ -3,10 +3,14 @@
 // parameter. Used from the service's event-loop thread only.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace freightd {
@@ -76,7 +80,15 @@ class NoticeStore {
   sqlite3_stmt* Prepare(const char* sql) const;
   void Exec(const char* sql);
 
+  void CheckpointLoop(std::filesystem::path file);
+
   sqlite3* db_ = nullptr;
+  // The write-ahead log is folded into the database on a thread of its own, so the disk flush
+  // of a checkpoint never stalls the service's event loop.
+  std::mutex checkpoint_mutex_;
+  std::condition_variable checkpoint_wake_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 // "YYYY-MM-DD HH:MM:SS" in local time.
