@@ -121,6 +121,32 @@ Settings Defaults() {
   s.links = {
       {"portal", "http://www.freight.example.net/"},
       {"website", "http://www.freight.example.net/"},
+      // Web-link menu items of the main window, by item name.
+      {"menu2_1", "http://www.freight.example.net/tools/traffic-violations"},
+      {"menu2_2", "http://www.freight.example.net/tools/highway-routes"},
+      {"menu2_3", "http://www.freight.example.net/tools/train-timetable"},
+      {"menu2_4", "http://www.freight.example.net/tools/licence-plates"},
+      {"menu2_5", "http://www.freight.example.net/tools/cranes"},
+      {"menu2_6", "http://www.freight.example.net/tools/map"},
+      {"menu2_7", "http://www.freight.example.net/tools/calendar"},
+      {"menu2_8", "http://www.freight.example.net/tools/postal-codes"},
+      {"menu2_9", "http://www.freight.example.net/tools/area-codes"},
+      {"menu2_10", "http://www.freight.example.net/tools/weather"},
+      {"menu2_11", "http://www.freight.example.net/tools/ip-lookup"},
+      {"menu3_1", "http://www.freight.example.net/partners/logistics"},
+      {"menu3_2", "http://www.freight.example.net/partners/identity-1"},
+      {"menu3_3", "http://www.freight.example.net/partners/identity-2"},
+      {"menu3_4", "http://www.freight.example.net/partners/credit"},
+      {"menu4_1", "http://www.freight.example.net/"},
+      {"menu4_2", "http://www.freight.example.net/"},
+      {"menu5_1", "http://www.freight.example.net/partners/credit"},
+      {"menu6_1", "http://www.freight.example.net/"},
+      {"menu6_3", "http://www.freight.example.net/directory/used-vehicles"},
+      {"menu6_4", "http://www.freight.example.net/directory/jobs"},
+      {"menu6_5", "http://www.freight.example.net/address-book/login"},
+      {"menu6_6", "http://www.freight.example.net/directory/"},
+      {"menu6_7", "http://www.freight.example.net/downloads/assistant"},
+      {"menu6_8", "http://www.freight.example.net/downloads/publisher"},
   };
   return s;
 }
