@@ -43,7 +43,9 @@ void Control::SetText(const std::string& text) {
 void Control::SetVisible(bool visible) {
   if (layout_.visible == visible) return;
   layout_.visible = visible;
-  if (widget_ && !parent_) widget_->setVisible(visible);
+  // A control in a container is shown by the container's layout; a root control directly. A
+  // control not yet placed anywhere is left alone, or it would open as a window of its own.
+  if (widget_ && !parent_ && widget_->parentWidget()) widget_->setVisible(visible);
   RelayoutParent();
 }
 

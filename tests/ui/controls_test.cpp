@@ -222,6 +222,10 @@ TEST_F(ControlsTest, ContainersTakeChildrenAtRunTime) {
   auto label = std::make_unique<Label>();
   label->SetName("added");
   label->SetText("新增");
+  // Shown before it has a place: it must not open as a window of its own.
+  label->SetVisible(false);
+  label->SetVisible(true);
+  EXPECT_FALSE(label->Widget()->isVisible());
   panel->Add(std::move(label));
   Control* added = W().FindControl("added");
   ASSERT_NE(added, nullptr);
