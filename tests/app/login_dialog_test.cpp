@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/login/saved_accounts.h"
+#include "app/store/saved_accounts.h"
 #include "app/store/config_store.h"
 #include "deployment/settings.h"
 #include "freight_service.h"

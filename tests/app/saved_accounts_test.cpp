@@ -1,5 +1,5 @@
 // Saved logins in a real store file.
-#include "app/login/saved_accounts.h"
+#include "app/store/saved_accounts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/login/login_dialog.h"
 
 #include "app/login/machine_id.h"
-#include "app/login/saved_accounts.h"
+#include "app/store/saved_accounts.h"
 #include "app/store/config_store.h"
 #include "service/zav_base_client.h"
 #include "ui/controls/button.h"

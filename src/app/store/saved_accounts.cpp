@@ -1,4 +1,4 @@
-#include "app/login/saved_accounts.h"
+#include "app/store/saved_accounts.h"
 
 #include "app/store/cppsqlite3.h"
 
