@@ -19,7 +19,9 @@ Container::~Container() {
   RemoveAll();
 }
 
-Control* Container::Add(std::unique_ptr<Control> child) { return AddAt(std::move(child), children_.size()); }
+Control* Container::Add(std::unique_ptr<Control> child) {
+  return AddAt(std::move(child), children_.size());
+}
 
 Control* Container::AddAt(std::unique_ptr<Control> child, size_t index) {
   if (!child) return nullptr;
@@ -73,7 +75,9 @@ void Container::AttachTo(Window* window, Container* parent) {
   for (const auto& child : children_) child->AttachTo(window, this);
 }
 
-LayoutItem Container::ItemOf(size_t index) const { return children_[index]->LayoutInfo(); }
+LayoutItem Container::ItemOf(size_t index) const {
+  return children_[index]->LayoutInfo();
+}
 
 void Container::EnableVScrollBar(bool enable) {
   vscroll_enabled_ = enable;
@@ -89,9 +93,13 @@ void Container::EnableVScrollBar(bool enable) {
   Arrange();
 }
 
-int Container::ScrollPos() const { return scrollbar_ && scrollbar_->isVisible() ? scrollbar_->value() : 0; }
+int Container::ScrollPos() const {
+  return scrollbar_ && scrollbar_->isVisible() ? scrollbar_->value() : 0;
+}
 
-int Container::ScrollRange() const { return scrollbar_ && scrollbar_->isVisible() ? scrollbar_->maximum() : 0; }
+int Container::ScrollRange() const {
+  return scrollbar_ && scrollbar_->isVisible() ? scrollbar_->maximum() : 0;
+}
 
 void Container::SetScrollPos(int pos) {
   if (scrollbar_) scrollbar_->setValue(pos);

@@ -1,11 +1,10 @@
 #include "ui/control.h"
 
-#include <algorithm>
-
 #include <QCursor>
 #include <QDateTime>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "ui/container.h"
 #include "ui/control_widget.h"
@@ -19,7 +18,8 @@ Control::Control(std::string class_name) : Control(std::move(class_name), nullpt
   widget_ = new ControlWidget(this);
 }
 
-Control::Control(std::string class_name, QWidget* native) : class_name_(std::move(class_name)), widget_(native) {}
+Control::Control(std::string class_name, QWidget* native)
+    : class_name_(std::move(class_name)), widget_(native) {}
 
 Control::~Control() {
   timers_.clear();
@@ -32,7 +32,9 @@ void Control::AttachTo(Window* window, Container* parent) {
   parent_ = parent;
 }
 
-bool Control::AddChild(std::unique_ptr<Control>) { return false; }
+bool Control::AddChild(std::unique_ptr<Control>) {
+  return false;
+}
 
 void Control::SetText(const std::string& text) {
   if (text == text_) return;
@@ -123,7 +125,9 @@ void Control::SetFocus() {
   if (widget_) widget_->setFocus(Qt::OtherFocusReason);
 }
 
-bool Control::HasFocus() const { return widget_ && widget_->hasFocus(); }
+bool Control::HasFocus() const {
+  return widget_ && widget_->hasFocus();
+}
 
 void Control::SetTimer(int id, int interval_ms) {
   auto& timer = timers_[id];
@@ -134,9 +138,13 @@ void Control::SetTimer(int id, int interval_ms) {
   timer->start(std::max(1, interval_ms));
 }
 
-void Control::KillTimer(int id) { timers_.erase(id); }
+void Control::KillTimer(int id) {
+  timers_.erase(id);
+}
 
-Control* Control::FindControl(std::string_view name) { return name_ == name ? this : nullptr; }
+Control* Control::FindControl(std::string_view name) {
+  return name_ == name ? this : nullptr;
+}
 
 void Control::Invalidate() {
   if (widget_) widget_->update();
@@ -263,13 +271,20 @@ AttributeStatus Control::SetAttr(const std::string& name, const std::string& val
     font_id_ = *v;
     Invalidate();
   } else if (name == "align" || name == "valign") {
-    if (value == "left") align_ = (align_ & ~3u) | kAlignLeft;
-    else if (name == "align" && value == "center") align_ = (align_ & ~3u) | kAlignCenter;
-    else if (value == "right") align_ = (align_ & ~3u) | kAlignRight;
-    else if (value == "top") align_ = align_ & ~12u;
-    else if (value == "vcenter" || (name == "valign" && value == "center")) align_ = (align_ & ~12u) | kAlignVCenter;
-    else if (value == "bottom") align_ = (align_ & ~12u) | kAlignBottom;
-    else return bad;
+    if (value == "left")
+      align_ = (align_ & ~3u) | kAlignLeft;
+    else if (name == "align" && value == "center")
+      align_ = (align_ & ~3u) | kAlignCenter;
+    else if (value == "right")
+      align_ = (align_ & ~3u) | kAlignRight;
+    else if (value == "top")
+      align_ = align_ & ~12u;
+    else if (value == "vcenter" || (name == "valign" && value == "center"))
+      align_ = (align_ & ~12u) | kAlignVCenter;
+    else if (value == "bottom")
+      align_ = (align_ & ~12u) | kAlignBottom;
+    else
+      return bad;
     Invalidate();
   } else if (name == "wordbreak" || name == "multiline") {
     auto v = ParseBool(value);
@@ -314,9 +329,13 @@ void Control::Paint(Painter& painter) {
   PaintBorder(painter);
 }
 
-bool Control::OnMouse(const MouseEvent&) { return false; }
+bool Control::OnMouse(const MouseEvent&) {
+  return false;
+}
 
-bool Control::OnKey(const KeyEvent&) { return false; }
+bool Control::OnKey(const KeyEvent&) {
+  return false;
+}
 
 void Control::OnFocus(bool) {}
 

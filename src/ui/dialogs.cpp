@@ -29,7 +29,9 @@ std::unique_ptr<Dialogs>& Slot() {
 
 }  // namespace
 
-Dialogs& CurrentDialogs() { return *Slot(); }
+Dialogs& CurrentDialogs() {
+  return *Slot();
+}
 
 std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> dialogs) {
   std::unique_ptr<Dialogs> previous = std::move(Slot());

@@ -31,6 +31,8 @@ inline void MessageBox(Window* owner, const std::string& text, const std::string
 inline bool AskYesNo(Window* owner, const std::string& text, const std::string& caption = "提示") {
   return CurrentDialogs().Question(owner, text, caption);
 }
-inline int RunModal(Window& child, Window* owner) { return CurrentDialogs().RunModal(child, owner); }
+inline int RunModal(Window& child, Window* owner) {
+  return CurrentDialogs().RunModal(child, owner);
+}
 
 }  // namespace ui

@@ -32,8 +32,8 @@ namespace {
 // Installed faces that carry Simplified Chinese glyphs, most preferred first.
 const QStringList& CjkFaces() {
   static const QStringList faces = [] {
-    QStringList wanted = {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC", "Source Han Sans SC",
-                          "Droid Sans Fallback", "AR PL UMing CN"};
+    QStringList wanted = {"WenQuanYi Micro Hei", "Noto Sans CJK SC",    "Noto Sans SC",
+                          "Source Han Sans SC",  "Droid Sans Fallback", "AR PL UMing CN"};
     QStringList installed;
     const QStringList families = QFontDatabase::families();
     for (const QString& face : wanted) {
@@ -52,7 +52,8 @@ void InstallFaceSubstitutions() {
   done = true;
   const QStringList& faces = CjkFaces();
   if (faces.isEmpty()) return;
-  for (const char* name : {"宋体", "微软雅黑", "新宋体", "黑体", "SimSun", "Microsoft YaHei", "NSimSun", "SimHei"}) {
+  for (const char* name :
+       {"宋体", "微软雅黑", "新宋体", "黑体", "SimSun", "Microsoft YaHei", "NSimSun", "SimHei"}) {
     QFont::insertSubstitutions(QString::fromUtf8(name), faces);
   }
 }
@@ -65,7 +66,9 @@ std::map<FontKey, QFont>& FontCache() {
 }
 }  // namespace
 
-void ClearFontCache() { FontCache().clear(); }
+void ClearFontCache() {
+  FontCache().clear();
+}
 
 const QFont& QtFont(const FontSpec& spec) {
   using Key = FontKey;

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <vector>
 
-
 namespace ui {
 namespace {
 

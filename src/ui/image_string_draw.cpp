@@ -1,10 +1,10 @@
 // Loading and drawing of skin images named by image-attribute strings.
+#include <qdrawutil.h>
+
 #include <QPainter>
 #include <QPixmap>
 #include <map>
 #include <string>
-
-#include <qdrawutil.h>
 
 #include "ui/image_string.h"
 #include "ui/skin_folder.h"
@@ -32,7 +32,9 @@ const QPixmap* SkinImage(const std::string& file) {
   return it->second.isNull() ? nullptr : &it->second;
 }
 
-void ClearSkinImageCache() { Cache().clear(); }
+void ClearSkinImageCache() {
+  Cache().clear();
+}
 
 bool DrawImageString(QPainter& painter, const ImageString& image, const Rect& control_rect) {
   const QPixmap* pixmap = SkinImage(image.file);
@@ -43,8 +45,8 @@ bool DrawImageString(QPainter& painter, const ImageString& image, const Rect& co
   source = source.intersected(pixmap->rect());
   QRect target(control_rect.left, control_rect.top, control_rect.Width(), control_rect.Height());
   if (image.dest) {
-    target = QRect(control_rect.left + image.dest->left, control_rect.top + image.dest->top, image.dest->Width(),
-                   image.dest->Height());
+    target = QRect(control_rect.left + image.dest->left, control_rect.top + image.dest->top,
+                   image.dest->Width(), image.dest->Height());
   }
   if (source.isEmpty() || target.isEmpty()) return true;
   painter.save();

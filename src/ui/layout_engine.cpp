@@ -17,13 +17,13 @@ struct AxisItem {
 };
 
 AxisItem AlongColumn(const LayoutItem& it) {
-  return {it.fixed_height, it.min_height, it.max_height, it.padding.top, it.padding.bottom,
+  return {it.fixed_height, it.min_height, it.max_height, it.padding.top,  it.padding.bottom,
           it.fixed_width,  it.min_width,  it.max_width,  it.padding.left, it.padding.right};
 }
 
 AxisItem AlongRow(const LayoutItem& it) {
-  return {it.fixed_width, it.min_width, it.max_width, it.padding.left, it.padding.right,
-          it.fixed_height, it.min_height, it.max_height, it.padding.top, it.padding.bottom};
+  return {it.fixed_width,  it.min_width,  it.max_width,  it.padding.left, it.padding.right,
+          it.fixed_height, it.min_height, it.max_height, it.padding.top,  it.padding.bottom};
 }
 
 // Lays out the flow along one axis; main/cross are offsets and lengths along the axes.
@@ -48,8 +48,10 @@ void Flow(const std::vector<AxisItem>& axis, const std::vector<size_t>& flow, in
     int open = 0;
     int taken = 0;
     for (size_t k = 0; k < n; ++k) {
-      if (settled[k]) taken += length[k];
-      else ++open;
+      if (settled[k])
+        taken += length[k];
+      else
+        ++open;
     }
     if (open == 0) break;
     int share = std::max(0, main_length - used - taken) / open;
@@ -95,7 +97,8 @@ Arrangement Arrange(const LayoutParams& params, Size area, const std::vector<Lay
     if (it.floating) {
       int w = it.fixed_width > 0 ? it.fixed_width : it.float_pos.Width();
       int h = it.fixed_height > 0 ? it.fixed_height : it.float_pos.Height();
-      result.rects[i] = Rect{it.float_pos.left, it.float_pos.top, it.float_pos.left + w, it.float_pos.top + h};
+      result.rects[i] =
+          Rect{it.float_pos.left, it.float_pos.top, it.float_pos.left + w, it.float_pos.top + h};
       continue;
     }
     flow.push_back(i);
@@ -107,9 +110,9 @@ Arrangement Arrange(const LayoutParams& params, Size area, const std::vector<Lay
         const LayoutItem& it = items[i];
         int left = inner.left + it.padding.left;
         int top = inner.top + it.padding.top;
-        int w = it.fixed_width > 0 ? it.fixed_width
-                                   : Clamp(inner.Width() - it.padding.left - it.padding.right, it.min_width,
-                                           it.max_width);
+        int w = it.fixed_width > 0
+                    ? it.fixed_width
+                    : Clamp(inner.Width() - it.padding.left - it.padding.right, it.min_width, it.max_width);
         int h = it.fixed_height > 0 ? it.fixed_height
                                     : Clamp(inner.Height() - it.padding.top - it.padding.bottom,
                                             it.min_height, it.max_height);
@@ -133,17 +136,17 @@ Arrangement Arrange(const LayoutParams& params, Size area, const std::vector<Lay
              main_len, cross_pos, cross_len, extent);
       }
       for (size_t i : flow) {
-        result.rects[i] = column ? Rect{cross_pos[i], main_pos[i], cross_pos[i] + cross_len[i],
-                                        main_pos[i] + main_len[i]}
-                                 : Rect{main_pos[i], cross_pos[i], main_pos[i] + main_len[i],
-                                        cross_pos[i] + cross_len[i]};
+        result.rects[i] =
+            column ? Rect{cross_pos[i], main_pos[i], cross_pos[i] + cross_len[i], main_pos[i] + main_len[i]}
+                   : Rect{main_pos[i], cross_pos[i], main_pos[i] + main_len[i], cross_pos[i] + cross_len[i]};
       }
       result.content_height = column ? extent + params.inset.top + params.inset.bottom : area.height;
       break;
     }
     case LayoutKind::kTile: {
       int columns = params.columns;
-      if (columns <= 0 && params.item_size.width > 0) columns = std::max(1, inner.Width() / params.item_size.width);
+      if (columns <= 0 && params.item_size.width > 0)
+        columns = std::max(1, inner.Width() / params.item_size.width);
       if (columns <= 0) columns = 1;
       int cell_w = params.item_size.width > 0 ? params.item_size.width : inner.Width() / columns;
       int y = inner.top - params.scroll_offset;
@@ -155,8 +158,9 @@ Arrangement Arrange(const LayoutParams& params, Size area, const std::vector<Lay
                                                  : (it.fixed_height > 0 ? it.fixed_height : cell_w);
         int left = inner.left + col * (cell_w + params.child_padding) + it.padding.left;
         int w = it.fixed_width > 0 ? it.fixed_width : cell_w - it.padding.left - it.padding.right;
-        int h = params.item_size.height > 0 || it.fixed_height <= 0 ? cell_h - it.padding.top - it.padding.bottom
-                                                                     : it.fixed_height;
+        int h = params.item_size.height > 0 || it.fixed_height <= 0
+                    ? cell_h - it.padding.top - it.padding.bottom
+                    : it.fixed_height;
         result.rects[i] = Rect{left, y + it.padding.top, left + w, y + it.padding.top + h};
         row_h = std::max(row_h, cell_h);
         if (++col == columns) {

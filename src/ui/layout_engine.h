@@ -11,13 +11,13 @@ struct LayoutItem {
   bool visible = true;
   bool floating = false;  // placed at float_pos, relative to the container, outside the flow
   Rect float_pos;
-  int fixed_width = 0;    // 0: takes what the layout gives
+  int fixed_width = 0;  // 0: takes what the layout gives
   int fixed_height = 0;
   int min_width = 0;
-  int max_width = 0;      // 0: no limit
+  int max_width = 0;  // 0: no limit
   int min_height = 0;
   int max_height = 0;
-  Rect padding;           // space kept around the item
+  Rect padding;  // space kept around the item
 };
 
 enum class LayoutKind { kStack, kVertical, kHorizontal, kTile };

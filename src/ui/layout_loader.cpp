@@ -89,8 +89,9 @@ class Loader {
       } else if (name == "title") {
         layout.title = value;
       } else if (name == "sizebox" || name == "roundcorner" || name == "showdirty" || name == "bktrans" ||
-                 name == "alpha" || name == "trans" || name == "defaultfontcolor" || name == "disabledfontcolor" ||
-                 name == "linkfontcolor" || name == "linkhoverfontcolor" || name == "selectedcolor") {
+                 name == "alpha" || name == "trans" || name == "defaultfontcolor" ||
+                 name == "disabledfontcolor" || name == "linkfontcolor" || name == "linkhoverfontcolor" ||
+                 name == "selectedcolor") {
         // Looks of the native frame; our windows draw their own.
       } else {
         warnings_.push_back(Where() + ": unknown attribute '" + name + "' of Window");
@@ -218,7 +219,8 @@ std::unique_ptr<Control> CreateBuiltinControl(const std::string& class_name) {
   return nullptr;
 }
 
-LayoutResult LoadLayoutText(std::string_view xml, const std::string& file_name, const ControlFactory& factory) {
+LayoutResult LoadLayoutText(std::string_view xml, const std::string& file_name,
+                            const ControlFactory& factory) {
   return Loader(xml, file_name, factory).Run();
 }
 

@@ -35,7 +35,8 @@ struct LayoutResult {
   bool ok() const { return error.empty(); }
 };
 
-LayoutResult LoadLayoutText(std::string_view xml, const std::string& file_name, const ControlFactory& factory);
+LayoutResult LoadLayoutText(std::string_view xml, const std::string& file_name,
+                            const ControlFactory& factory);
 LayoutResult LoadLayoutFile(const std::filesystem::path& file, const ControlFactory& factory);
 
 // The toolkit's own control for a layout class name (compared without regard to case), or

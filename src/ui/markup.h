@@ -38,8 +38,8 @@ struct MarkupOp {
   char letter = 0;
   std::string text;
   FontKind font_kind = FontKind::kKeep;
-  FontSpec font;       // kSelect
-  int table_index = 0; // kTableIndex
+  FontSpec font;        // kSelect
+  int table_index = 0;  // kTableIndex
   Color color = 0;
   int count = 0;
   int index = 0;
@@ -57,12 +57,12 @@ MarkupOp FirstMarkupImage(std::string_view markup);
 
 // What measuring and drawing need besides the text.
 struct MarkupStyle {
-  FontSpec font;                       // the control's font
-  const FontTable* fonts = nullptr;    // for "{f N}"
-  Color color = 0xFF000000;            // default text colour
+  FontSpec font;                     // the control's font
+  const FontTable* fonts = nullptr;  // for "{f N}"
+  Color color = 0xFF000000;          // default text colour
   bool word_wrap = true;
-  bool center = false;                 // centre each line horizontally
-  bool vcenter = false;                // centre the text block vertically in the rectangle
+  bool center = false;   // centre each line horizontally
+  bool vcenter = false;  // centre the text block vertically in the rectangle
 };
 
 // A clickable area of a drawn link.

@@ -7,9 +7,13 @@
 namespace ui {
 namespace {
 
-bool IsTagLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool IsTagLetter(char c) {
+  return c >= 'a' && c <= 'z';
+}
 
-char ClosingOf(char open) { return open == '{' ? '}' : '>'; }
+char ClosingOf(char open) {
+  return open == '{' ? '}' : '>';
+}
 
 std::vector<std::string> Words(std::string_view args) {
   std::vector<std::string> words;

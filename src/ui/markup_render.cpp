@@ -79,7 +79,9 @@ FontInfo& InfoOf(const QFont& font) {
   return it->second;
 }
 
-const QFontMetrics& MetricsOf(const QFont& font) { return InfoOf(font).metrics(); }
+const QFontMetrics& MetricsOf(const QFont& font) {
+  return InfoOf(font).metrics();
+}
 
 bool IsBreakableEverywhere(char16_t c) {
   // CJK scripts and full-width forms break between any two characters.
@@ -343,7 +345,9 @@ const QStaticText& ShapedText(const QString& text, const QFont& font) {
   return cache.emplace(std::move(key), std::move(shaped)).first->second;
 }
 
-QColor TextColor(Color c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+QColor TextColor(Color c) {
+  return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+}
 
 }  // namespace
 
@@ -403,7 +407,8 @@ void DrawMarkup(QPainter& painter, std::string_view markup, const Rect& rect, co
         }
         painter.setPen(TextColor(f.color));
         // Static text is placed by its top-left corner.
-        painter.drawStaticText(QPoint(x, baseline - MetricsOf(*f.font).ascent()), ShapedText(f.text, *f.font));
+        painter.drawStaticText(QPoint(x, baseline - MetricsOf(*f.font).ascent()),
+                               ShapedText(f.text, *f.font));
       }
       if (links && f.link >= 0) {
         links->push_back(LinkArea{f.link, layouter.link_targets()[static_cast<size_t>(f.link)],

@@ -30,7 +30,8 @@ QIcon IconOf(const std::string& markup) {
 
 }  // namespace
 
-MenuItem::MenuItem(Menu* menu, QAction* action) : Control("MenuElement", nullptr), menu_(menu), action_(action) {}
+MenuItem::MenuItem(Menu* menu, QAction* action)
+    : Control("MenuElement", nullptr), menu_(menu), action_(action) {}
 
 void MenuItem::SetText(const std::string& text) {
   Control::SetText(text);
@@ -54,7 +55,9 @@ void MenuItem::SetEnabled(bool enabled) {
   action_->setEnabled(enabled);
 }
 
-bool MenuItem::IsSeparator() const { return action_->isSeparator(); }
+bool MenuItem::IsSeparator() const {
+  return action_->isSeparator();
+}
 
 Menu::Menu(Window* owner, Menu* parent) : owner_(owner), parent_(parent), native_(new QMenu) {
   if (!parent_) {
@@ -89,7 +92,9 @@ MenuItem* Menu::AddItem(const std::string& text, const std::string& name, int64_
   return AddAction(native_->addAction(QString()), text, name, tag);
 }
 
-MenuItem* Menu::AddSeparator(const std::string& name) { return AddItem("-", name); }
+MenuItem* Menu::AddSeparator(const std::string& name) {
+  return AddItem("-", name);
+}
 
 MenuItem* Menu::AddSubmenu(const std::string& text, const std::string& name) {
   std::unique_ptr<Menu> sub(new Menu(owner_, this));
@@ -114,7 +119,9 @@ void Menu::Chosen(MenuItem* item) {
   if (owner_) item->Notify("menu");
 }
 
-void Menu::Popup(Point screen_pos) { native_->popup(QPoint(screen_pos.x, screen_pos.y)); }
+void Menu::Popup(Point screen_pos) {
+  native_->popup(QPoint(screen_pos.x, screen_pos.y));
+}
 
 void Menu::Close() {
   Menu* top = this;
@@ -122,7 +129,9 @@ void Menu::Close() {
   top->native_->close();
 }
 
-bool Menu::IsOpen() const { return native_->isVisible(); }
+bool Menu::IsOpen() const {
+  return native_->isVisible();
+}
 
 namespace {
 
@@ -188,7 +197,8 @@ std::unique_ptr<Menu> Menu::LoadText(std::string_view xml, const std::string& fi
     local_error = file_name + ":" + std::to_string(reader.lineNumber()) + ": the root element is <" +
                   reader.name().toString().toStdString() + ">, expected <Menu>";
   } else if (!ReadNode(reader, root)) {
-    local_error = file_name + ":" + std::to_string(reader.lineNumber()) + ": " + reader.errorString().toStdString();
+    local_error =
+        file_name + ":" + std::to_string(reader.lineNumber()) + ": " + reader.errorString().toStdString();
   }
   std::unique_ptr<Menu> menu;
   if (local_error.empty()) {

@@ -7,11 +7,17 @@
 
 namespace ui {
 namespace {
-QColor ToQColor(Color c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, (c >> 24) & 0xFF); }
-QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+QColor ToQColor(Color c) {
+  return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, (c >> 24) & 0xFF);
+}
+QRect ToQRect(const Rect& r) {
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
 }  // namespace
 
-void Painter::FillRect(const Rect& rect, Color color) { painter_.fillRect(ToQRect(rect), ToQColor(color)); }
+void Painter::FillRect(const Rect& rect, Color color) {
+  painter_.fillRect(ToQRect(rect), ToQColor(color));
+}
 
 void Painter::DrawLine(Point from, Point to, Color color, int width) {
   painter_.save();
@@ -36,10 +42,13 @@ bool Painter::DrawImage(std::string_view image_string, const Rect& rect) {
   return DrawImageString(painter_, image_string, rect);
 }
 
-void Painter::DrawText(std::string_view text, const Rect& rect, const FontSpec& font, Color color, unsigned align) {
+void Painter::DrawText(std::string_view text, const Rect& rect, const FontSpec& font, Color color,
+                       unsigned align) {
   int flags = 0;
   flags |= (align & kAlignCenter) ? Qt::AlignHCenter : (align & kAlignRight) ? Qt::AlignRight : Qt::AlignLeft;
-  flags |= (align & kAlignVCenter) ? Qt::AlignVCenter : (align & kAlignBottom) ? Qt::AlignBottom : Qt::AlignTop;
+  flags |= (align & kAlignVCenter)  ? Qt::AlignVCenter
+           : (align & kAlignBottom) ? Qt::AlignBottom
+                                    : Qt::AlignTop;
   if (align & kAlignWrap) flags |= Qt::TextWordWrap;
   painter_.save();
   const QFont& qfont = QtFont(font);
@@ -47,7 +56,8 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const FontSpec& 
   painter_.setPen(ToQColor(color | 0xFF000000));
   QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   QRect r = ToQRect(rect);
-  if ((align & kAlignEllipsis) && !(align & kAlignWrap)) s = QFontMetrics(qfont).elidedText(s, Qt::ElideRight, r.width());
+  if ((align & kAlignEllipsis) && !(align & kAlignWrap))
+    s = QFontMetrics(qfont).elidedText(s, Qt::ElideRight, r.width());
   painter_.drawText(r, flags, s);
   painter_.restore();
 }

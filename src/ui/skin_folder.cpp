@@ -30,7 +30,9 @@ fs::path FindFileInFolder(const fs::path& folder, const std::string& name) {
   return exact;
 }
 
-fs::path SkinFolderIn(const fs::path& data_folder) { return FindFileInFolder(data_folder, "skin"); }
+fs::path SkinFolderIn(const fs::path& data_folder) {
+  return FindFileInFolder(data_folder, "skin");
+}
 
 void SetCurrentSkinFolder(const fs::path& folder) {
   std::lock_guard lock(g_mutex);
@@ -42,7 +44,9 @@ fs::path CurrentSkinFolder() {
   return g_skin_folder;
 }
 
-fs::path SkinFile(const std::string& name) { return FindFileInFolder(CurrentSkinFolder(), name); }
+fs::path SkinFile(const std::string& name) {
+  return FindFileInFolder(CurrentSkinFolder(), name);
+}
 
 SkinInstallResult InstallSkin(const fs::path& installed_skin, const fs::path& data_folder) {
   SkinInstallResult result;
@@ -68,8 +72,8 @@ SkinInstallResult InstallSkin(const fs::path& installed_skin, const fs::path& da
     fs::path partial = target;
     partial += ".partial";
     if (ec || !fs::copy_file(it->path(), partial, fs::copy_options::overwrite_existing, ec)) {
-      result.error = "cannot copy " + it->path().string() + " to " + target.string() +
-                     (ec ? ": " + ec.message() : "");
+      result.error =
+          "cannot copy " + it->path().string() + " to " + target.string() + (ec ? ": " + ec.message() : "");
       return result;
     }
     fs::last_write_time(partial, fs::last_write_time(it->path(), ec), ec);

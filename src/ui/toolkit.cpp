@@ -70,8 +70,12 @@ SkinInstallResult Toolkit::InstallSkin(const fs::path& data_folder, const fs::pa
   return result;
 }
 
-int Toolkit::Run() { return QApplication::exec(); }
+int Toolkit::Run() {
+  return QApplication::exec();
+}
 
-void Toolkit::Quit(int code) { QCoreApplication::exit(code); }
+void Toolkit::Quit(int code) {
+  QCoreApplication::exit(code);
+}
 
 }  // namespace ui

@@ -16,7 +16,9 @@
 
 namespace ui {
 
-WindowWidget::WindowWidget(Window* window) : window_(window) { setAttribute(Qt::WA_DeleteOnClose, false); }
+WindowWidget::WindowWidget(Window* window) : window_(window) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
 
 bool WindowWidget::event(QEvent* e) {
   if (e->type() == detail::MessageEvent::EventType()) {
@@ -63,9 +65,13 @@ Window::~Window() {
   if (widget_) DestroyNative();
 }
 
-std::filesystem::path Window::SkinFolder() const { return CurrentSkinFolder(); }
+std::filesystem::path Window::SkinFolder() const {
+  return CurrentSkinFolder();
+}
 
-std::unique_ptr<Control> Window::CreateControl(const std::string&) { return nullptr; }
+std::unique_ptr<Control> Window::CreateControl(const std::string&) {
+  return nullptr;
+}
 
 void Window::Notify(const Notification&) {}
 
@@ -79,7 +85,9 @@ bool Window::KeyPressed(const KeyEvent& key) {
   return false;
 }
 
-QWidget* Window::Widget() const { return widget_; }
+QWidget* Window::Widget() const {
+  return widget_;
+}
 
 bool Window::Create(Window* owner, const WindowOptions& options) {
   if (widget_) return true;
@@ -95,8 +103,9 @@ bool Window::Create(Window* owner, const WindowOptions& options) {
   default_styles_ = layout.default_styles;
 
   widget_ = new WindowWidget(this);
-  Qt::WindowFlags flags = options.top_level ? (Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
-                                            : (Qt::Dialog | Qt::WindowCloseButtonHint);
+  Qt::WindowFlags flags = options.top_level
+                              ? (Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+                              : (Qt::Dialog | Qt::WindowCloseButtonHint);
   if (layout.caption_height > 0) flags |= Qt::FramelessWindowHint;
   widget_->setWindowFlags(flags);
   widget_->SetCaptionBand(layout.caption_height);
@@ -246,25 +255,35 @@ void Window::Restore() {
   if (widget_) widget_->showNormal();
 }
 
-bool Window::IsMaximized() const { return widget_ && widget_->isMaximized(); }
+bool Window::IsMaximized() const {
+  return widget_ && widget_->isMaximized();
+}
 
 void Window::Resize(int width, int height) {
   if (widget_) widget_->resize(width, height);
 }
 
-Size Window::ClientSize() const { return widget_ ? Size{widget_->width(), widget_->height()} : Size{}; }
+Size Window::ClientSize() const {
+  return widget_ ? Size{widget_->width(), widget_->height()} : Size{};
+}
 
 void Window::SetTitle(const std::string& title) {
   if (widget_) widget_->setWindowTitle(QString::fromStdString(title));
 }
 
 void Window::SetIcon(const std::string& skin_image) {
-  if (widget_) widget_->setWindowIcon(QIcon(QString::fromStdString(FindFileInFolder(SkinFolder(), skin_image).string())));
+  if (widget_)
+    widget_->setWindowIcon(
+        QIcon(QString::fromStdString(FindFileInFolder(SkinFolder(), skin_image).string())));
 }
 
-std::string Window::Title() const { return widget_ ? widget_->windowTitle().toStdString() : std::string(); }
+std::string Window::Title() const {
+  return widget_ ? widget_->windowTitle().toStdString() : std::string();
+}
 
-Control* Window::FindControl(std::string_view name) const { return root_ ? root_->FindControl(name) : nullptr; }
+Control* Window::FindControl(std::string_view name) const {
+  return root_ ? root_->FindControl(name) : nullptr;
+}
 
 std::string Window::DefaultStyle(const std::string& name) const {
   for (const auto& [n, v] : default_styles_) {
@@ -287,7 +306,9 @@ void Window::DeliverMessage(Message& message) {
   HandleMessage(message);
 }
 
-void Window::DeliverKey(const KeyEvent& key) { KeyPressed(key); }
+void Window::DeliverKey(const KeyEvent& key) {
+  KeyPressed(key);
+}
 
 void Window::OnFirstShow() {
   if (initialised_) return;

@@ -1,9 +1,10 @@
+#include "ui/image_string.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 
-#include "ui/image_string.h"
 #include "ui/skin_folder.h"
 #include "ui/testing/app.h"
 
@@ -18,10 +19,12 @@ TEST(ImageStringParse, TheSystemsStrings) {
   const Case cases[] = {
       {"file='bitmap.tab.png' source='4,0,19,38' corner='6,10,8,10'",
        {"bitmap.tab.png", Rect{4, 0, 19, 38}, Rect{6, 10, 8, 10}, std::nullopt, 255}},
-      {"file='tab_close.png' source='12,0,24,12'", {"tab_close.png", Rect{12, 0, 24, 12}, Rect{}, std::nullopt, 255}},
+      {"file='tab_close.png' source='12,0,24,12'",
+       {"tab_close.png", Rect{12, 0, 24, 12}, Rect{}, std::nullopt, 255}},
       {"file='tree_expand.png' source='0,0,16,16' dest='0,5,15,20'",
        {"tree_expand.png", Rect{0, 0, 16, 16}, Rect{}, Rect{0, 5, 15, 20}, 255}},
-      {"file='tree_top.png' corner='2,1,2,1' fade='100'", {"tree_top.png", std::nullopt, Rect{2, 1, 2, 1}, std::nullopt, 100}},
+      {"file='tree_top.png' corner='2,1,2,1' fade='100'",
+       {"tree_top.png", std::nullopt, Rect{2, 1, 2, 1}, std::nullopt, 100}},
       {"  file = \"a.png\"   mask='0xFFFF00FF' ", {"a.png", std::nullopt, Rect{}, std::nullopt, 255}},
       {"tree_hot.bmp", {"tree_hot.bmp", std::nullopt, Rect{}, std::nullopt, 255}},
   };
@@ -38,12 +41,9 @@ TEST(ImageStringParse, BrokenStringsNameTheProblem) {
     const char* error_part;
   };
   const Case cases[] = {
-      {"file='a.png' source='1,2,3'", "source"},
-      {"file='a.png' corner='x,1,2,3'", "corner"},
-      {"file='a.png' fade='300'", "fade"},
-      {"file='a.png' dest='1,2,3,4", "not closed"},
-      {"file=a.png source='0,0,1,1'", "not quoted"},
-      {"source='0,0,1,1'", "no file"},
+      {"file='a.png' source='1,2,3'", "source"},     {"file='a.png' corner='x,1,2,3'", "corner"},
+      {"file='a.png' fade='300'", "fade"},           {"file='a.png' dest='1,2,3,4", "not closed"},
+      {"file=a.png source='0,0,1,1'", "not quoted"}, {"source='0,0,1,1'", "no file"},
   };
   for (const Case& c : cases) {
     ImageStringResult r = ParseImageString(c.text);

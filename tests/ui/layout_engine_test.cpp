@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ui/layout_engine.h"
+
+#include <gtest/gtest.h>
 
 namespace ui {
 namespace {

@@ -1,3 +1,5 @@
+#include "ui/layout_loader.h"
+
 #include <gtest/gtest.h>
 
 #include "support/isolation.h"
@@ -7,7 +9,6 @@
 #include "ui/controls/edit.h"
 #include "ui/controls/label.h"
 #include "ui/controls/list.h"
-#include "ui/layout_loader.h"
 #include "ui/skin_folder.h"
 #include "ui/testing/app.h"
 
@@ -98,21 +99,21 @@ TEST_F(LayoutLoader, BrokenFilesAreErrorsNamingFileAndLine) {
     const char* what;
   };
   const Case cases[] = {
-      {"<Window>\n<VerticalLayout>\n<Buton name=\"x\"/>\n</VerticalLayout>\n</Window>", "bad.xml:3:",
-       "unknown control class 'Buton'"},
-      {"<Window>\n<VerticalLayout>\n<Label width=\"wide\"/>\n</VerticalLayout>\n</Window>", "bad.xml:3:",
-       "bad value 'wide' for attribute 'width' of Label"},
+      {"<Window>\n<VerticalLayout>\n<Buton name=\"x\"/>\n</VerticalLayout>\n</Window>",
+       "bad.xml:3:", "unknown control class 'Buton'"},
+      {"<Window>\n<VerticalLayout>\n<Label width=\"wide\"/>\n</VerticalLayout>\n</Window>",
+       "bad.xml:3:", "bad value 'wide' for attribute 'width' of Label"},
       {"<Window>\n<VerticalLayout>\n<Label>\n</VerticalLayout>\n</Window>", "bad.xml:4:", ""},
       {"<Window>\n<Label/>\n<Label/>\n</Window>", "bad.xml:3:", "one root control"},
-      {"<Window>\n<VerticalLayout>\n<Label><Button/></Label>\n</VerticalLayout>\n</Window>", "bad.xml:3:",
-       "Label cannot hold <Button>"},
+      {"<Window>\n<VerticalLayout>\n<Label><Button/></Label>\n</VerticalLayout>\n</Window>",
+       "bad.xml:3:", "Label cannot hold <Button>"},
       {"<Dialog/>", "bad.xml:1:", "expected <Window>"},
       {"<Window size=\"1\">\n<Label/>\n</Window>", "bad.xml:1:", "'size'"},
       {"<Window>\n<Font size=\"0\"/>\n<Label/>\n</Window>", "bad.xml:2:", "'size' of Font"},
       {"<Window>\n</Window>", "bad.xml:", "no control"},
       {"", "bad.xml:", ""},
-      {"<Window>\n<Button normalimage=\"file='a.png' source='1,2'\"/>\n</Window>", "bad.xml:2:",
-       "attribute 'normalimage'"},
+      {"<Window>\n<Button normalimage=\"file='a.png' source='1,2'\"/>\n</Window>",
+       "bad.xml:2:", "attribute 'normalimage'"},
   };
   for (const Case& c : cases) {
     LayoutResult r = LoadLayoutText(c.xml, "bad.xml", Factory());

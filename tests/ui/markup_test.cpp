@@ -1,10 +1,11 @@
+#include "ui/markup.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
-#include "ui/markup.h"
 #include "ui/testing/app.h"
 
 namespace ui {
@@ -22,8 +23,9 @@ std::string Dump(std::string_view markup) {
       case MarkupOp::Kind::kPushFont:
         switch (op.font_kind) {
           case MarkupOp::FontKind::kSelect:
-            out += "F(" + op.font.face + "," + std::to_string(op.font.pixel_size) + (op.font.bold ? ",b" : "") +
-                   (op.font.underline ? ",u" : "") + (op.font.italic ? ",i" : "") + ")";
+            out += "F(" + op.font.face + "," + std::to_string(op.font.pixel_size) +
+                   (op.font.bold ? ",b" : "") + (op.font.underline ? ",u" : "") +
+                   (op.font.italic ? ",i" : "") + ")";
             break;
           case MarkupOp::FontKind::kTableIndex:
             out += "F#" + std::to_string(op.table_index);
@@ -105,14 +107,14 @@ TEST(MarkupParse, UnknownTagsAndLiteralCharacters) {
   const ParseCase cases[] = {
       {"{l}{x 21}保存密码{/l}", "X(21) T(保存密码)"},  // unknown letters draw nothing
       {"{q some args}a{/q}b", "T(ab)"},
-      {"<{>x<}>", "T({x})"},                         // a brace between angle brackets is literal
-      {"{<}b{>}", "T(<b>)"},                         // an angle bracket between braces too
-      {"a{b", "T(a{b)"},                              // not a tag: no letter-then-space/close
-      {"{F 1}x", "T({F 1}x)"},                        // upper case is not a tag letter
-      {"{ab}x", "T({ab}x)"},                          // two letters are not a tag
-      {"{c #123456", "T({c #123456)"},                // never closed: literal
-      {"{f 宋体 12>x", "T({f 宋体 12>x)"},           // the closing character must match
-      {"<c #FF0000}x>y", "C(keep) T(y)"},             // arguments run to the matching closer
+      {"<{>x<}>", "T({x})"},                // a brace between angle brackets is literal
+      {"{<}b{>}", "T(<b>)"},                // an angle bracket between braces too
+      {"a{b", "T(a{b)"},                    // not a tag: no letter-then-space/close
+      {"{F 1}x", "T({F 1}x)"},              // upper case is not a tag letter
+      {"{ab}x", "T({ab}x)"},                // two letters are not a tag
+      {"{c #123456", "T({c #123456)"},      // never closed: literal
+      {"{f 宋体 12>x", "T({f 宋体 12>x)"},  // the closing character must match
+      {"<c #FF0000}x>y", "C(keep) T(y)"},   // arguments run to the matching closer
       {"", ""},
   };
   for (const ParseCase& c : cases) EXPECT_EQ(Dump(c.markup), c.ops) << c.markup;
@@ -136,7 +138,8 @@ class MarkupRender : public ::testing::Test {
 };
 
 TEST_F(MarkupRender, HeightGrowsWhenTheWidthForcesWrapping) {
-  const std::string row = "{f 宋体 20}求钢材车，天津到石家庄，13米平板，明天装货，价格面议 Tel:13800138000{/f}";
+  const std::string row =
+      "{f 宋体 20}求钢材车，天津到石家庄，13米平板，明天装货，价格面议 Tel:13800138000{/f}";
   int one_line = MeasureMarkup(row, 4000, style_);
   int narrow = MeasureMarkup(row, 300, style_);
   int narrower = MeasureMarkup(row, 120, style_);
@@ -149,7 +152,8 @@ TEST_F(MarkupRender, HeightGrowsWhenTheWidthForcesWrapping) {
   EXPECT_EQ(MeasureMarkup(row, 120, no_wrap), one_line);
   // Latin words wrap whole: each of two words fits the width alone, both do not.
   int word = MeasureMarkupWidth("abcdefgh", style_);
-  EXPECT_EQ(MeasureMarkup("abcdefgh abcdefgh", word + 5, style_), 2 * MeasureMarkup("abcdefgh", 4000, style_));
+  EXPECT_EQ(MeasureMarkup("abcdefgh abcdefgh", word + 5, style_),
+            2 * MeasureMarkup("abcdefgh", 4000, style_));
   // A line break starts a line.
   EXPECT_EQ(MeasureMarkup("a\nb", 4000, style_), 2 * MeasureMarkup("a", 4000, style_));
 }
@@ -213,7 +217,8 @@ TEST_F(MarkupRender, DrawsInTheTagColourIgnoringAlphaAndFindsLinks) {
 TEST_F(MarkupRender, SystemFaceNamesHaveChineseGlyphs) {
   for (const char* face : {"宋体", "微软雅黑"}) {
     QFontMetrics metrics(QtFont(FontSpec{face, 16}));
-    for (char16_t c : std::u16string(u"闻洛物流全国网保存密码")) EXPECT_TRUE(metrics.inFont(QChar(c))) << face;
+    for (char16_t c : std::u16string(u"闻洛物流全国网保存密码"))
+      EXPECT_TRUE(metrics.inFont(QChar(c))) << face;
   }
 }
 

@@ -1,9 +1,10 @@
+#include "ui/skin_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "support/isolation.h"
-#include "ui/skin_folder.h"
 
 namespace ui {
 namespace {

@@ -23,7 +23,8 @@ namespace {
 // A window that only shows a layout: no service, no behaviour.
 class LayoutPreview : public ui::Window {
  public:
-  LayoutPreview(std::string class_name, std::string layout) : class_name_(std::move(class_name)), layout_(std::move(layout)) {}
+  LayoutPreview(std::string class_name, std::string layout)
+      : class_name_(std::move(class_name)), layout_(std::move(layout)) {}
   std::string ClassName() const override { return class_name_; }
   std::string LayoutFile() const override { return layout_; }
 
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", installed.error.c_str());
     return 1;
   }
-  bool ok = Render("LoginDialog", "logindialog.xml", out / "login.png", [](ui::Window& w) { FillLogin(w, false); });
+  bool ok =
+      Render("LoginDialog", "logindialog.xml", out / "login.png", [](ui::Window& w) { FillLogin(w, false); });
   ok = Render("LoginDialog", "logindialog.xml", out / "login_server_panel.png",
               [](ui::Window& w) { FillLogin(w, true); }) &&
        ok;

@@ -207,9 +207,9 @@ QImage AppIcon(int size) {
   p.setBrush(gradient);
   p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
   p.setBrush(Qt::white);
-  p.drawRoundedRect(QRectF(10, 20, 28, 20), 2, 2);                  // cargo box
-  p.drawPolygon(QPolygonF({QPointF(40, 26), QPointF(50, 26), QPointF(56, 33), QPointF(56, 40),
-                           QPointF(40, 40)}));                      // cab
+  p.drawRoundedRect(QRectF(10, 20, 28, 20), 2, 2);  // cargo box
+  p.drawPolygon(QPolygonF(
+      {QPointF(40, 26), QPointF(50, 26), QPointF(56, 33), QPointF(56, 40), QPointF(40, 40)}));  // cab
   p.setBrush(kBlue);
   p.drawPolygon(QPolygonF({QPointF(43, 29), QPointF(49, 29), QPointF(52, 33), QPointF(43, 33)}));  // window
   p.setBrush(Qt::white);
@@ -239,12 +239,13 @@ int main(int argc, char** argv) {
   }
   QGuiApplication app(argc, argv);
   const QString folder = QString::fromLocal8Bit(argv[1]);
-  bool ok = Save(CheckboxStrip(), folder, "imagelist.checkbox.png") && Save(CheckboxPressed(), folder, "checkbox_p.png") &&
+  bool ok = Save(CheckboxStrip(), folder, "imagelist.checkbox.png") &&
+            Save(CheckboxPressed(), folder, "checkbox_p.png") &&
             Save(MenuSelect(), folder, "menu_select.png") && Save(TreeExpand(), folder, "tree_expand.png") &&
             Save(TabBitmap(), folder, "bitmap.tab.png") && Save(TabClose(), folder, "tab_close.png") &&
             Save(TreeHot(), folder, "tree_hot.bmp", "BMP") && Save(TreeTop(), folder, "tree_top.png") &&
-            Save(SysClose(), folder, "sys_close.png") && Save(PrimaryButton(), folder, "button_primary.png") &&
-            Save(AppIcon(64), folder, "app_icon.png") &&
-            Save(AppIcon(256), folder, "app_icon_256.png");
+            Save(SysClose(), folder, "sys_close.png") &&
+            Save(PrimaryButton(), folder, "button_primary.png") &&
+            Save(AppIcon(64), folder, "app_icon.png") && Save(AppIcon(256), folder, "app_icon_256.png");
   return ok ? 0 : 1;
 }

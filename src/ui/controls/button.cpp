@@ -37,8 +37,10 @@ void Button::Paint(Painter& painter) {
   const std::string& image = StateImage();
   if (!image.empty()) painter.DrawImage(image, LocalRect());
   Color color = CurrentTextColor();
-  if (IsEnabled() && IsPushed() && pushed_text_color_) color = pushed_text_color_;
-  else if (IsEnabled() && IsHot() && HotTextColor()) color = HotTextColor();
+  if (IsEnabled() && IsPushed() && pushed_text_color_)
+    color = pushed_text_color_;
+  else if (IsEnabled() && IsHot() && HotTextColor())
+    color = HotTextColor();
   PaintText(painter, color);
   PaintBorder(painter);
 }
@@ -80,7 +82,9 @@ bool Button::OnKey(const KeyEvent& event) {
   return false;
 }
 
-void Button::Activate() { Notify("click"); }
+void Button::Activate() {
+  Notify("click");
+}
 
 Option::Option() : Button("Option") {}
 

@@ -45,7 +45,9 @@ Combo::Combo() : Control("Combo", nullptr) {
   });
 }
 
-int Combo::Count() const { return combo_->count(); }
+int Combo::Count() const {
+  return combo_->count();
+}
 
 int Combo::AddItem(const std::string& text, int64_t tag) {
   quiet_ = true;
@@ -71,9 +73,13 @@ void Combo::RemoveAll() {
   quiet_ = false;
 }
 
-std::string Combo::ItemText(int index) const { return combo_->itemText(index).toStdString(); }
+std::string Combo::ItemText(int index) const {
+  return combo_->itemText(index).toStdString();
+}
 
-int64_t Combo::ItemTag(int index) const { return combo_->itemData(index).toLongLong(); }
+int64_t Combo::ItemTag(int index) const {
+  return combo_->itemData(index).toLongLong();
+}
 
 void Combo::SetItemTag(int index, int64_t tag) {
   if (index >= 0 && index < Count()) combo_->setItemData(index, QVariant::fromValue<qlonglong>(tag));
@@ -87,7 +93,9 @@ bool Combo::SelectItem(int index, bool notify) {
   return true;
 }
 
-std::string Combo::Text() const { return combo_->currentText().toStdString(); }
+std::string Combo::Text() const {
+  return combo_->currentText().toStdString();
+}
 
 void Combo::SetText(const std::string& text) {
   int index = combo_->findText(QString::fromStdString(text));
@@ -121,7 +129,8 @@ AttributeStatus Combo::SetAttr(const std::string& name, const std::string& value
     return AttributeStatus::kApplied;
   }
   if (name == "textpadding" || name == "itemtextcolor" || name == "itemfont" || name == "itemalign" ||
-      name == "vscrollbar" || name == "itemshowhtml" || name == "itemselectedbkcolor" || name == "itemhotbkcolor") {
+      name == "vscrollbar" || name == "itemshowhtml" || name == "itemselectedbkcolor" ||
+      name == "itemhotbkcolor") {
     return AttributeStatus::kApplied;
   }
   if (name == "text") {

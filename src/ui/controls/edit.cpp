@@ -69,21 +69,37 @@ Edit::Edit() : Control("Edit", new LineEditWidget(this)) {
   UpdateStyle();
 }
 
-std::string Edit::Text() const { return edit_->text().toStdString(); }
+std::string Edit::Text() const {
+  return edit_->text().toStdString();
+}
 
-void Edit::SetText(const std::string& text) { edit_->setText(QString::fromStdString(text)); }
+void Edit::SetText(const std::string& text) {
+  edit_->setText(QString::fromStdString(text));
+}
 
-bool Edit::IsReadOnly() const { return edit_->isReadOnly(); }
+bool Edit::IsReadOnly() const {
+  return edit_->isReadOnly();
+}
 
-void Edit::SetReadOnly(bool read_only) { edit_->setReadOnly(read_only); }
+void Edit::SetReadOnly(bool read_only) {
+  edit_->setReadOnly(read_only);
+}
 
-bool Edit::IsPassword() const { return edit_->echoMode() == QLineEdit::Password; }
+bool Edit::IsPassword() const {
+  return edit_->echoMode() == QLineEdit::Password;
+}
 
-void Edit::SetPassword(bool password) { edit_->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal); }
+void Edit::SetPassword(bool password) {
+  edit_->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+}
 
-void Edit::SetMaxChar(int max_chars) { edit_->setMaxLength(max_chars > 0 ? max_chars : 32767); }
+void Edit::SetMaxChar(int max_chars) {
+  edit_->setMaxLength(max_chars > 0 ? max_chars : 32767);
+}
 
-void Edit::SelectAll() { edit_->selectAll(); }
+void Edit::SelectAll() {
+  edit_->selectAll();
+}
 
 void Edit::SetEnabled(bool enabled) {
   Control::SetEnabled(enabled);
@@ -97,13 +113,13 @@ void Edit::AttachTo(Window* window, Container* parent) {
 
 void Edit::UpdateStyle() {
   Color text = TextColor() ? TextColor() : 0xFF000000;
-  edit_->setStyleSheet(QString("QLineEdit{border:1px solid %1;background:%2;color:%3;padding:%4px %5px %6px %7px;}")
-                           .arg(CssColor(border_color_), CssColor(IsEnabled() ? bk_color_ : 0xFFF0F0F0),
-                                CssColor(text))
-                           .arg(text_padding_.top)
-                           .arg(text_padding_.right)
-                           .arg(text_padding_.bottom)
-                           .arg(text_padding_.left));
+  edit_->setStyleSheet(
+      QString("QLineEdit{border:1px solid %1;background:%2;color:%3;padding:%4px %5px %6px %7px;}")
+          .arg(CssColor(border_color_), CssColor(IsEnabled() ? bk_color_ : 0xFFF0F0F0), CssColor(text))
+          .arg(text_padding_.top)
+          .arg(text_padding_.right)
+          .arg(text_padding_.bottom)
+          .arg(text_padding_.left));
 }
 
 AttributeStatus Edit::SetAttr(const std::string& name, const std::string& value) {
@@ -149,18 +165,26 @@ RichEdit::RichEdit() : Control("RichEdit", new TextEditWidget(this)) {
   UpdateStyle();
 }
 
-std::string RichEdit::Text() const { return edit_->toPlainText().toStdString(); }
+std::string RichEdit::Text() const {
+  return edit_->toPlainText().toStdString();
+}
 
-void RichEdit::SetText(const std::string& text) { edit_->setPlainText(QString::fromStdString(text)); }
+void RichEdit::SetText(const std::string& text) {
+  edit_->setPlainText(QString::fromStdString(text));
+}
 
 void RichEdit::AppendText(const std::string& text) {
   edit_->moveCursor(QTextCursor::End);
   edit_->insertPlainText(QString::fromStdString(text));
 }
 
-bool RichEdit::IsReadOnly() const { return edit_->isReadOnly(); }
+bool RichEdit::IsReadOnly() const {
+  return edit_->isReadOnly();
+}
 
-void RichEdit::SetReadOnly(bool read_only) { edit_->setReadOnly(read_only); }
+void RichEdit::SetReadOnly(bool read_only) {
+  edit_->setReadOnly(read_only);
+}
 
 void RichEdit::AttachTo(Window* window, Container* parent) {
   Control::AttachTo(window, parent);
@@ -180,7 +204,8 @@ AttributeStatus RichEdit::SetAttr(const std::string& name, const std::string& va
     if (!v) return AttributeStatus::kBadValue;
     if (name == "readonly") SetReadOnly(*v);
     if (name == "wantreturn") want_return_ = *v;
-    if (name == "vscrollbar") edit_->setVerticalScrollBarPolicy(*v ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (name == "vscrollbar")
+      edit_->setVerticalScrollBarPolicy(*v ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     return AttributeStatus::kApplied;
   }
   if (name == "bordercolor" || name == "bkcolor") {

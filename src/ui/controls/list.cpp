@@ -166,7 +166,8 @@ List::List() : Container("List", LayoutKind::kVertical) {
 Control* List::AddItem(std::unique_ptr<Control> item) {
   auto* element = dynamic_cast<ListElement*>(item.get());
   if (!element) return nullptr;
-  if (style_.item_height != ListItemStyle{}.item_height && item->FixedHeight() == ListItemStyle{}.item_height) {
+  if (style_.item_height != ListItemStyle{}.item_height &&
+      item->FixedHeight() == ListItemStyle{}.item_height) {
     item->SetFixedHeight(style_.item_height);
   }
   bool select = element->IsSelectedInLayout();
@@ -194,8 +195,10 @@ void List::EnsureVisible(int index) {
   if (!item || !HasVScrollBar() || !Widget()) return;
   Rect r = item->Pos();
   int height = Widget()->height();
-  if (r.top < 0) SetScrollPos(ScrollPos() + r.top);
-  else if (r.bottom > height) SetScrollPos(ScrollPos() + r.bottom - height);
+  if (r.top < 0)
+    SetScrollPos(ScrollPos() + r.top);
+  else if (r.bottom > height)
+    SetScrollPos(ScrollPos() + r.bottom - height);
 }
 
 bool List::OnKey(const KeyEvent& event) {

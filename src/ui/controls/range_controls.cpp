@@ -37,7 +37,8 @@ void Progress::Paint(Painter& painter) {
       if (fore.empty() || !painter.DrawImage(fore, done)) painter.FillRect(done, fore_color_);
     }
   }
-  if (!Text().empty()) painter.DrawText(Text(), r, Font(), TextColor() ? TextColor() : 0xFF000000, kAlignCenter | kAlignVCenter);
+  if (!Text().empty())
+    painter.DrawText(Text(), r, Font(), TextColor() ? TextColor() : 0xFF000000, kAlignCenter | kAlignVCenter);
   PaintBorder(painter);
 }
 
@@ -45,9 +46,12 @@ AttributeStatus Progress::SetAttr(const std::string& name, const std::string& va
   if (name == "min" || name == "max" || name == "value") {
     auto v = ParseInt(value);
     if (!v) return AttributeStatus::kBadValue;
-    if (name == "min") SetRange(*v, max_);
-    else if (name == "max") SetRange(min_, *v);
-    else SetValue(*v);
+    if (name == "min")
+      SetRange(*v, max_);
+    else if (name == "max")
+      SetRange(min_, *v);
+    else
+      SetValue(*v);
     return AttributeStatus::kApplied;
   }
   if (name == "hor") {
@@ -70,20 +74,30 @@ Slider::Slider() : Control("Slider", new QSlider(Qt::Horizontal)) {
   QObject::connect(slider_, &QSlider::valueChanged, [this](int v) { Notify("valuechanged", v, 0); });
 }
 
-int Slider::Value() const { return slider_->value(); }
+int Slider::Value() const {
+  return slider_->value();
+}
 
-void Slider::SetValue(int value) { slider_->setValue(value); }
+void Slider::SetValue(int value) {
+  slider_->setValue(value);
+}
 
-void Slider::SetRange(int min_value, int max_value) { slider_->setRange(min_value, max_value); }
+void Slider::SetRange(int min_value, int max_value) {
+  slider_->setRange(min_value, max_value);
+}
 
 AttributeStatus Slider::SetAttr(const std::string& name, const std::string& value) {
   if (name == "min" || name == "max" || name == "value" || name == "step") {
     auto v = ParseInt(value);
     if (!v) return AttributeStatus::kBadValue;
-    if (name == "min") slider_->setMinimum(*v);
-    else if (name == "max") slider_->setMaximum(*v);
-    else if (name == "value") slider_->setValue(*v);
-    else slider_->setSingleStep(*v);
+    if (name == "min")
+      slider_->setMinimum(*v);
+    else if (name == "max")
+      slider_->setMaximum(*v);
+    else if (name == "value")
+      slider_->setValue(*v);
+    else
+      slider_->setSingleStep(*v);
     return AttributeStatus::kApplied;
   }
   if (name == "hor") {
@@ -103,21 +117,32 @@ ScrollBar::ScrollBar() : Control("ScrollBar", new QScrollBar(Qt::Vertical)) {
   QObject::connect(bar_, &QScrollBar::valueChanged, [this](int v) { Notify("scroll", v, 0); });
 }
 
-int ScrollBar::ScrollPos() const { return bar_->value(); }
+int ScrollBar::ScrollPos() const {
+  return bar_->value();
+}
 
-void ScrollBar::SetScrollPos(int pos) { bar_->setValue(pos); }
+void ScrollBar::SetScrollPos(int pos) {
+  bar_->setValue(pos);
+}
 
-int ScrollBar::ScrollRange() const { return bar_->maximum(); }
+int ScrollBar::ScrollRange() const {
+  return bar_->maximum();
+}
 
-void ScrollBar::SetScrollRange(int range) { bar_->setRange(0, std::max(0, range)); }
+void ScrollBar::SetScrollRange(int range) {
+  bar_->setRange(0, std::max(0, range));
+}
 
 AttributeStatus ScrollBar::SetAttr(const std::string& name, const std::string& value) {
   if (name == "range" || name == "value" || name == "linesize") {
     auto v = ParseInt(value);
     if (!v) return AttributeStatus::kBadValue;
-    if (name == "range") SetScrollRange(*v);
-    else if (name == "value") SetScrollPos(*v);
-    else bar_->setSingleStep(*v);
+    if (name == "range")
+      SetScrollRange(*v);
+    else if (name == "value")
+      SetScrollPos(*v);
+    else
+      bar_->setSingleStep(*v);
     return AttributeStatus::kApplied;
   }
   if (name == "hor") {

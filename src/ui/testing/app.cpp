@@ -12,7 +12,9 @@
 namespace ui::testing {
 namespace {
 
-QPoint Center(QWidget* w) { return QPoint(w->width() / 2, w->height() / 2); }
+QPoint Center(QWidget* w) {
+  return QPoint(w->width() / 2, w->height() / 2);
+}
 
 Qt::Key QtKey(KeyEvent::Key key) {
   switch (key) {
@@ -109,8 +111,8 @@ bool SaveScreenshot(const Window& window, const std::filesystem::path& file) {
 
 App::App() {
   const char* data_home = std::getenv("XDG_DATA_HOME");
-  std::filesystem::path base = data_home && *data_home ? std::filesystem::path(data_home)
-                                                       : std::filesystem::temp_directory_path();
+  std::filesystem::path base =
+      data_home && *data_home ? std::filesystem::path(data_home) : std::filesystem::temp_directory_path();
   data_folder_ = base / "VOVuzozo";
   std::filesystem::create_directories(data_folder_);
   Toolkit::InstallSkin(data_folder_, VOVUZOZO_SKIN_SOURCE);

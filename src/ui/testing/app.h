@@ -47,7 +47,9 @@ class WindowDriver {
   bool Click(std::string_view name) const { return testing::Click(Find(name)); }
   bool RightClick(std::string_view name) const { return testing::Click(Find(name), MouseEvent::kRight); }
   bool DoubleClick(std::string_view name) const { return testing::DoubleClick(Find(name)); }
-  bool Type(std::string_view name, const std::string& text) const { return testing::TypeText(Find(name), text); }
+  bool Type(std::string_view name, const std::string& text) const {
+    return testing::TypeText(Find(name), text);
+  }
   bool Press(std::string_view name, KeyEvent::Key key) const { return testing::PressKey(Find(name), key); }
 
  private:
