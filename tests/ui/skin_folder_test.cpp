@@ -1,4 +1,5 @@
 #include "ui/skin_folder.h"
+#include "ui/toolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,30 @@ TEST(SkinFolder, MissingInstalledSkinIsAnError) {
   SkinInstallResult r = InstallSkin(testsupport::CaseDir() / "nothing", testsupport::MakeTempDir("data"));
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.error.find("nothing"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(ToolkitSkin, InstallsTheConfiguredSkinAndReadsFromTheDataFolderCopy) {
+  namespace fs = std::filesystem;
+  fs::path installed = testsupport::MakeTempDir("installed");
+  std::ofstream(installed / "menu1.xml") << "<Menu/>";
+  setenv("VOVUZOZO_SKIN_DIR", installed.c_str(), 1);
+  EXPECT_EQ(Toolkit::InstalledSkinFolder(), installed);
+
+  fs::path data = testsupport::MakeTempDir("data");
+  fs::create_directories(data / "SKIN");  // an existing folder in another case is the skin folder
+  SkinInstallResult r = Toolkit::InstallSkin(data);
+  unsetenv("VOVUZOZO_SKIN_DIR");
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(CurrentSkinFolder(), data / "SKIN");
+  EXPECT_TRUE(fs::exists(data / "SKIN" / "menu1.xml"));
+  EXPECT_EQ(SkinFile("MENU1.XML"), data / "SKIN" / "menu1.xml");
+  EXPECT_EQ(Toolkit::ResourceRoot(), data);
 }
 
 }  // namespace
