@@ -111,12 +111,11 @@ std::string ZavBaseClient::Machine() const {
 }
 
 ZavBaseClient& TheClient() {
-  static ZavBaseClient* client = [] {
-    auto* made = new ZavBaseClient(sotp::SessionOptions::FromDeployment());
-    made->SetAppName(kApplicationName);
-    return made;
-  }();
-  return *client;
+  // Destroyed at exit like any static, which stops and joins its threads.
+  static ZavBaseClient client(sotp::SessionOptions::FromDeployment());
+  static const bool named = (client.SetAppName(kApplicationName), true);
+  (void)named;
+  return client;
 }
 
 }  // namespace service

@@ -102,7 +102,7 @@ class ZavBaseClient : public sotp::ZavSessionClient {
 };
 
 // The process-wide client, made on first use from the deployment settings, with the
-// application name set. Lives until the process ends.
+// application name set. Lives until the process ends; call Halt() before leaving main.
 ZavBaseClient& TheClient();
 
 }  // namespace service
