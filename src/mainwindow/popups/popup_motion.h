@@ -6,6 +6,7 @@
 // that the same steps are driven by real timers in the window and by a still clock in tests.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "ui/geometry.h"
@@ -62,8 +63,8 @@ class PopupMotion {
   // Runs every timer tick due up to now, in time order. The work area is read again at the first
   // rise step; `pointer_inside` answers whether the pointer is within the window enlarged by
   // kPointerMargin (asked at each pointer check).
-  template <class WorkArea, class PointerInside>
-  Effects Run(uint32_t now_ms, WorkArea&& work_area, PointerInside&& pointer_inside);
+  Effects Run(uint32_t now_ms, const std::function<ui::Rect()>& work_area,
+              const std::function<bool()>& pointer_inside);
 
   // The pointer moved over the window: pauses the wait and makes the window opaque (once until
   // the pointer has left again).
@@ -111,32 +112,5 @@ class PopupMotion {
   int target_top_ = 0;
   bool closed_ = false;
 };
-
-template <class WorkArea, class PointerInside>
-PopupMotion::Effects PopupMotion::Run(uint32_t now_ms, WorkArea&& work_area, PointerInside&& pointer_inside) {
-  Effects effects;
-  while (!closed_) {
-    int id = DueTimer(now_ms);
-    if (id == 0) break;
-    Timer& timer = TimerFor(id);
-    uint32_t at = timer.due;
-    timer.due = at + timer.period;
-    switch (id) {
-      case kRiseTimer:
-        RiseTick(work_area(), effects);
-        break;
-      case kWaitTimer:
-        WaitTick(at);
-        break;
-      case kFadeTimer:
-        FadeTick(effects);
-        break;
-      case kPointerTimer:
-        PointerTick(at, pointer_inside(), effects);
-        break;
-    }
-  }
-  return effects;
-}
 
 }  // namespace popups

@@ -48,6 +48,7 @@ class CTextAdElementUI : public ui::Button {
 
   std::string link_;
   int font_size_ = kDefaultFontSize;
+  ui::Color focused_text_color_ = 0;
 };
 
 class CTextAdLayoutUI : public ui::Container {
@@ -59,8 +60,7 @@ class CTextAdLayoutUI : public ui::Container {
   void Arrange() override;
 
  private:
-  int current_index_ = 0;
-  int next_index_ = 0;
+  int current_index_ = 0;  // the child shown; the first throughout a run
 };
 
 // "TextAdLayout" → CTextAdLayoutUI, "TextAdElement" → CTextAdElementUI; nullptr otherwise.

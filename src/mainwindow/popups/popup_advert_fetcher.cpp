@@ -1,0 +1,28 @@
+#include "mainwindow/popups/popup_advert_fetcher.h"
+
+#include "service/http_get_text.h"
+#include "service/web_endpoints.h"
+
+namespace popups {
+
+PopupAdvertFetcher::PopupAdvertFetcher(ui::WindowHandle main_window, std::string account, const sotp::Clock& clock)
+    : thread_([this, main_window = std::move(main_window), account = std::move(account), &clock]() mutable {
+        Run(std::move(main_window), std::move(account), clock);
+      }) {}
+
+PopupAdvertFetcher::~PopupAdvertFetcher() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void PopupAdvertFetcher::Run(ui::WindowHandle main_window, std::string account, const sotp::Clock& clock) {
+  std::string document;
+  const int status = service::HttpGetText(service::PopupAdvertUrl(account, clock), document);
+  // The document travels with the message, so the main window owns it once it is posted.
+  if (status == service::kHttpOk) {
+    main_window.Post(kMainWindowMessage, kShowPopupAdverts, 0, ui::MakePayload(std::move(document)));
+  }
+  status_.store(status);
+  done_.store(true);
+}
+
+}  // namespace popups
