@@ -117,9 +117,10 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
   int32_t FontSize() const override { return display_.font_size; }
   std::string SelectedRowImage() const override { return display_.selected_row_image; }
   uint32_t SeparatorColor() const override { return display_.separator_colour; }
-  // Selects the row in the slot and raises "itemselect" (new, previous). True when the slot was
-  // already selected; false, without a notification, for a negative slot or a slot without a
-  // row (the previous selection is cleared then). With take_focus the list takes the focus.
+  // Selects the row in the slot and raises "itemselect" (new, previous); with take_focus the list
+  // takes the focus and the row takes Return. True at once when the slot is the selected one
+  // (also -1 with nothing selected). Otherwise the previous selection is cleared, and a negative
+  // slot or a slot without a row fails without a notification.
   bool SelectRow(int32_t slot, bool take_focus) override;
   bool ShowTelephone() const override { return show_telephone_; }
   bool ShowPrefix() const override { return show_prefix_; }
