@@ -1,7 +1,8 @@
 // The city switch from the tree: national, province-level and city-level accounts.
+#include "mainwindow/city_tree/city_switch.h"
+
 #include <gtest/gtest.h>
 
-#include "mainwindow/city_tree/city_switch.h"
 #include "ui/testing/app.h"
 
 namespace citytree {

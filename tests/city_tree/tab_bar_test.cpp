@@ -16,7 +16,9 @@ class TabBarTest : public ::testing::Test {
     ASSERT_TRUE(*w_) << (*w_)->LastError();
   }
   TreeWindow& W() { return w_->window(); }
-  std::string SelectedPageText() { return W().pages->ItemAt(static_cast<size_t>(W().pages->CurSel()))->Text(); }
+  std::string SelectedPageText() {
+    return W().pages->ItemAt(static_cast<size_t>(W().pages->CurSel()))->Text();
+  }
 
   ui::testing::App app_;
   std::unique_ptr<ui::testing::WindowDriver<TreeWindow>> w_;
@@ -29,7 +31,8 @@ TEST_F(TabBarTest, TabShowsItsTitleWithAnOptionAndACloseButtonInTheCorner) {
   EXPECT_EQ(option->Name(), "mainopt");
   EXPECT_EQ(option->Group(), "switchTab");
   EXPECT_EQ(option->Text(), "  {f 宋体 15 bold} 官方网站{/f}");
-  EXPECT_EQ(option->Attribute("selectedimage"), "file='bitmap.tab.png' source='49,0,71,38' corner='8,10,10,10'");
+  EXPECT_EQ(option->Attribute("selectedimage"),
+            "file='bitmap.tab.png' source='49,0,71,38' corner='8,10,10,10'");
   EXPECT_EQ(tab->CloseButton()->Attribute("hotimage"), "file='tab_close.png' source='12,0,24,12'");
 
   ASSERT_TRUE(app_.WaitFor([&] { return tab->Pos().Width() == 120; }));
@@ -39,7 +42,8 @@ TEST_F(TabBarTest, TabShowsItsTitleWithAnOptionAndACloseButtonInTheCorner) {
   tab->SetFixedWidth(150);
   const ui::Rect wide = option->Pos();
   EXPECT_EQ(wide.Width(), 150);
-  EXPECT_EQ(tab->CloseButton()->Pos(), (ui::Rect{wide.right - 17, wide.top + 5, wide.right - 5, wide.top + 17}));
+  EXPECT_EQ(tab->CloseButton()->Pos(),
+            (ui::Rect{wide.right - 17, wide.top + 5, wide.right - 5, wide.top + 17}));
 }
 
 TEST_F(TabBarTest, FindAndSelectTabsByIndex) {

@@ -128,15 +128,15 @@ TEST(SmoothScrollRules, WheelNotchesSetSpeedAndSteps) {
     bool up;
     SmoothScroll after;
   } cases[] = {
-      {{0, 0, 0}, false, {-8, 10, 10}},       // sqrt(8) = 2.8 -> 2, times 5
+      {{0, 0, 0}, false, {-8, 10, 10}},  // sqrt(8) = 2.8 -> 2, times 5
       {{0, 0, 0}, true, {8, 10, 10}},
-      {{-8, 10, 10}, false, {-16, 20, 20}},   // at once: the whole speed is left
-      {{-8, 10, 5}, false, {-10, 15, 15}},    // (5/10)^2 * -8 = -2, then -8
-      {{-8, 10, 5}, true, {10, 15, 15}},      // reversing adds 12
-      {{20, 20, 10}, false, {-7, 10, 10}},    // 5 - 12
+      {{-8, 10, 10}, false, {-16, 20, 20}},    // at once: the whole speed is left
+      {{-8, 10, 5}, false, {-10, 15, 15}},     // (5/10)^2 * -8 = -2, then -8
+      {{-8, 10, 5}, true, {10, 15, 15}},       // reversing adds 12
+      {{20, 20, 10}, false, {-7, 10, 10}},     // 5 - 12
       {{-96, 45, 45}, false, {-100, 50, 50}},  // kept at -100
       {{99, 45, 45}, true, {100, 50, 50}},
-      {{-8, 10, 0}, true, {12, 15, 15}},       // a finished scroll that still has its sign
+      {{-8, 10, 0}, true, {12, 15, 15}},  // a finished scroll that still has its sign
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WheelNotch(c.before, c.up), c.after)

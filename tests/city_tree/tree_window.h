@@ -60,10 +60,11 @@ class TreeWindow : public ui::Window {
       if (tree) BuildCityTree(*tree, places::CCityList());
     } else if (n.type == "itemclick" && tree) {
       HandleCityTreeClick(*tree, n.sender, expanded_province, [this](const std::string& city) {
-        SwitchCity(this, {user_type_, own_city_}, city, watched_type, [this](const std::string& c, int32_t t) {
-          city_changes.push_back(c + "/" + std::to_string(t));
-          return true;
-        });
+        SwitchCity(this, {user_type_, own_city_}, city, watched_type,
+                   [this](const std::string& c, int32_t t) {
+                     city_changes.push_back(c + "/" + std::to_string(t));
+                     return true;
+                   });
       });
     } else if (n.type == "selectchanged" && tab_bar && pages) {
       OnTabSelectChanged(*tab_bar, *pages, *n.sender);

@@ -46,8 +46,8 @@ bool SwitchCity(ui::Window* owner, const search::SearchScope& scope, const std::
 // The main window's handling of "itemclick" from a row of the tree. A city row first calls
 // `on_city` with the city's name (the main window runs SwitchCity there); then the clicked
 // province or city toggles, a province closing the one open before. `expanded_province` is the
-// main window's remembered open province (starts as nullptr). False when the sender is not a row
-// of the tree.
+// main window's remembered open province (starts as nullptr; set it back to nullptr whenever the
+// tree is built again, as that frees the old nodes). False when the sender is not a row of the tree.
 bool HandleCityTreeClick(GameListUI& tree, const ui::Control* sender, CityTreeNode*& expanded_province,
                          const std::function<void(const std::string& city)>& on_city);
 

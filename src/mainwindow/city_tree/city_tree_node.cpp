@@ -50,7 +50,8 @@ bool ApplyExpanded(CityTreeNode& node, bool expanded) {
   node.expanded = expanded;
   if (!node.row_visible) return true;
   // Row order visits a parent before its children, so each parent's visibility is settled first.
-  node.ForEachDescendant([](CityTreeNode& d) { d.row_visible = d.parent->expanded && d.parent->row_visible; });
+  node.ForEachDescendant(
+      [](CityTreeNode& d) { d.row_visible = d.parent->expanded && d.parent->row_visible; });
   return true;
 }
 

@@ -19,10 +19,10 @@ inline constexpr int kCityLevel = 2;
 
 struct CityTreeNode {
   int level = kRootLevel;
-  bool expanded = false;     // children are shown
-  bool acts = false;         // a click does something (cities); such rows never show a glyph
-  std::string text;          // header markup, province or city name
-  bool row_visible = true;   // the row is shown (the root has no row and counts as shown)
+  bool expanded = false;                // children are shown
+  bool acts = false;                    // a click does something (cities); such rows never show a glyph
+  std::string text;                     // header markup, province or city name
+  bool row_visible = true;              // the row is shown (the root has no row and counts as shown)
   ui::ListLabelElement* row = nullptr;  // the list row of the node (none for the root)
   CityTreeNode* parent = nullptr;
   std::vector<std::unique_ptr<CityTreeNode>> children;

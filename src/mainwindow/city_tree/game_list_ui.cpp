@@ -11,6 +11,7 @@ namespace {
 
 constexpr char kRowClass[] = "ListLabelElement";
 constexpr char kHeaderImage[] = "file='tree_top.png' corner='2,1,2,1' fade='100'";
+constexpr int kHeaderHeight = 32;  // room for the header's 16-pixel bold face
 constexpr int kWheelNotch = 120;
 
 bool SameClassName(const std::string& a, const std::string& b) {
@@ -19,7 +20,9 @@ bool SameClassName(const std::string& a, const std::string& b) {
   });
 }
 
-std::unique_ptr<CityTreeNode> NewRoot() { return std::make_unique<CityTreeNode>(); }
+std::unique_ptr<CityTreeNode> NewRoot() {
+  return std::make_unique<CityTreeNode>();
+}
 
 }  // namespace
 
@@ -46,7 +49,10 @@ CityTreeNode* GameListUI::AddNode(const std::string& text, CityTreeNode* parent,
   row->SetAttribute("showhtml", "true");
   row->SetText(RowMarkup(*node));
   row->SetTag(static_cast<int64_t>(reinterpret_cast<intptr_t>(node.get())));
-  if (node->level == kHeaderLevel) row->SetAttribute("bkimage", kHeaderImage);
+  if (node->level == kHeaderLevel) {
+    row->SetAttribute("bkimage", kHeaderImage);
+    row->SetFixedHeight(kHeaderHeight);
+  }
   if (!node->row_visible) row->SetVisible(false);
 
   // Rows follow the tree in row order: a new row goes after the parent's last descendant.
@@ -56,7 +62,7 @@ CityTreeNode* GameListUI::AddNode(const std::string& text, CityTreeNode* parent,
     if (last < 0) return nullptr;
     index = static_cast<size_t>(last) + 1;
   }
-  if (row->FixedHeight() != ItemStyle().item_height) row->SetFixedHeight(ItemStyle().item_height);
+  if (node->level != kHeaderLevel) row->SetFixedHeight(ItemStyle().item_height);
   ui::ListLabelElement* added = row.get();
   if (!AddAt(std::move(row), index)) return nullptr;
   node->row = added;
@@ -90,7 +96,8 @@ void GameListUI::RemoveSubtree(CityTreeNode* node) {
     Remove(node->row);
   }
   auto& siblings = node->parent->children;
-  siblings.erase(std::find_if(siblings.begin(), siblings.end(), [node](const auto& c) { return c.get() == node; }));
+  siblings.erase(
+      std::find_if(siblings.begin(), siblings.end(), [node](const auto& c) { return c.get() == node; }));
 }
 
 bool GameListUI::RemoveRow(ui::Control* row) {
@@ -122,8 +129,10 @@ bool GameListUI::OnMouse(const ui::MouseEvent& event) {
 
 void GameListUI::OnScrollTick() {
   std::optional<int> pos = ScrollTick(scroll_, ScrollPos(), ScrollRange());
-  if (pos) SetScrollPos(*pos);
-  else scroll_timer_->stop();
+  if (pos)
+    SetScrollPos(*pos);
+  else
+    scroll_timer_->stop();
 }
 
 ui::AttributeStatus GameListUI::SetAttr(const std::string& name, const std::string& value) {

@@ -13,13 +13,16 @@ constexpr int kCloseRightInset = 17;  // from the option's right edge to the but
 constexpr int kCloseTopInset = 5;
 
 std::string RemoveAll(std::string text, const std::string& part) {
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
+    text.erase(at, part.size());
   return text;
 }
 
 }  // namespace
 
-std::string TabOptionText(const std::string& title) { return kTitlePrefix + title + kTitleSuffix; }
+std::string TabOptionText(const std::string& title) {
+  return kTitlePrefix + title + kTitleSuffix;
+}
 
 std::string TabTitle(const std::string& option_text) {
   return RemoveAll(RemoveAll(option_text, kTitlePrefix), kTitleSuffix);
@@ -57,7 +60,9 @@ void COptionUIA::SetText(const std::string& title) {
   if (option_) option_->SetText(TabOptionText(title));
 }
 
-std::string COptionUIA::Text() const { return option_ ? TabTitle(option_->Text()) : std::string(); }
+std::string COptionUIA::Text() const {
+  return option_ ? TabTitle(option_->Text()) : std::string();
+}
 
 void COptionUIA::Arrange() {
   HorizontalLayout::Arrange();

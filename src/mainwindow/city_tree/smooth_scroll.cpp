@@ -25,8 +25,10 @@ int DecayedSpeed(const SmoothScroll& scroll) {
 SmoothScroll WheelNotch(const SmoothScroll& scroll, bool up) {
   const int current = DecayedSpeed(scroll);
   int speed;
-  if (up) speed = current + (scroll.speed < 0 ? kReverseSpeed : kNotchSpeed);
-  else speed = current - (scroll.speed > 0 ? kReverseSpeed : kNotchSpeed);
+  if (up)
+    speed = current + (scroll.speed < 0 ? kReverseSpeed : kNotchSpeed);
+  else
+    speed = current - (scroll.speed > 0 ? kReverseSpeed : kNotchSpeed);
   speed = std::clamp(speed, -kMaxScrollSpeed, kMaxScrollSpeed);
   const int steps = static_cast<int>(std::sqrt(static_cast<double>(std::abs(speed)))) * kStepsPerRootOfSpeed;
   return SmoothScroll{speed, steps, steps};
