@@ -1,7 +1,11 @@
 #include "service/http_get_text.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -70,6 +74,32 @@ TEST_F(HttpGetTextTest, FailuresLeaveTheResultAlone) {
   EXPECT_EQ(HttpGetText("http://127.0.0.1:1/x", body), kHttpOpenFailed);
   EXPECT_EQ(HttpGetText("not a url at all", body), kHttpOpenFailed);
   EXPECT_EQ(body, "untouched");
+}
+
+// A listener that answers one request with headers promising 100 bytes, sends 4 and hangs up.
+TEST(HttpGetTextBrokenAnswer, ReadThatBreaksOffIsAReadFailure) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::thread server([listener] {
+    const int peer = accept(listener, nullptr, nullptr);
+    char request[2048];
+    (void)recv(peer, request, sizeof request, 0);
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart";
+    (void)send(peer, answer.data(), answer.size(), 0);
+    close(peer);
+  });
+  std::string body = "untouched";
+  EXPECT_EQ(HttpGetText("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", body),
+            kHttpReadFailed);
+  EXPECT_EQ(body, "untouched");
+  server.join();
+  close(listener);
 }
 
 }  // namespace
