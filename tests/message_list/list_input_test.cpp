@@ -96,16 +96,17 @@ TEST_F(ListInputTest, SelectRowOperation) {
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{});
 }
 
-TEST_F(ListInputTest, SelectionStaysWithItsSlot) {
-  list_->Reset(100);
-  PaintNow();  // placeholders for the visible slots
+TEST_F(ListInputTest, SelectedIndexOutlivesAReset) {
   Click(1);
   int32_t slot = SlotOf(1);
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{Select(slot, -1)});
-  // The notice of the selected placeholder arrives: it is the selected row now.
-  ASSERT_TRUE(list_->Place(Notice(77, 1)));
-  EXPECT_TRUE(list_->RowAt(slot)->Selected());
-  EXPECT_EQ(list_->SelectedRow()->ID, 77);
+  list_->Reset(20);
+  PaintNow();
+  EXPECT_EQ(list_->SelectedIndex(), slot);
+  EXPECT_FALSE(list_->RowAt(slot)->Selected());  // a new row: not drawn selected
+  Click(3);
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>{Select(SlotOf(3), slot)});
+  EXPECT_TRUE(list_->RowAt(SlotOf(3))->Selected());
 }
 
 TEST_F(ListInputTest, SelectedRowIsDrawnOverItsImage) {

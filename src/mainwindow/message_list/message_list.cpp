@@ -51,12 +51,9 @@ void CMessageListUI::Reset(int32_t announced) {
 bool CMessageListUI::Place(std::unique_ptr<CMessageElementUI> record, int32_t line_num) {
   if (!record) return false;
   int64_t slot = int64_t{store_.Announced()} - line_num - 1;
-  bool selected = slot == selected_index_;
-  if (slot == activated_slot_) activated_slot_ = -1;
-  CMessageElementUI* row = record.get();
   if (!store_.Place(std::move(record), line_num)) return false;
-  // The selection belongs to the slot: the record that fills it keeps it.
-  row->SetSelected(selected);
+  // The row that was activated is gone.
+  if (slot == activated_slot_) activated_slot_ = -1;
   store_.TakeRepaintRequest();
   Invalidate();
   return true;

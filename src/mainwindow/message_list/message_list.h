@@ -92,7 +92,9 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
 
   // --- selection ---
   int32_t SelectedIndex() const { return selected_index_; }
-  // The selected row, null when none is selected or its slot holds no row.
+  // The slot index of the selection survives a reset and the placing of a notice into its slot,
+  // though the row now in that slot is not drawn selected until it is clicked.
+  // The row in the selected slot, null when none is selected or the slot holds no row.
   const CMessageElementUI* SelectedRow() const { return store_.RowAt(selected_index_); }
   // The row of the latest "itemactivate" / "itemdblclick"; null once it is gone.
   const CMessageElementUI* ActivatedRow() const;
