@@ -31,6 +31,10 @@ class Toolkit {
   static SkinInstallResult InstallSkin(const std::filesystem::path& data_folder,
                                        const std::filesystem::path& installed_skin = InstalledSkinFolder());
 
+  // Saves an image of every shown window as <dir>/<class name>.png every interval while the
+  // message loop runs (demos without a display, and support).
+  static void RecordWindowImages(const std::filesystem::path& dir, int interval_ms = 2000);
+
   // Runs the message loop until Quit.
   static int Run();
   static void Quit(int code = 0);

@@ -103,6 +103,7 @@ bool Window::Create(Window* owner, const WindowOptions& options) {
   default_styles_ = layout.default_styles;
 
   widget_ = new WindowWidget(this);
+  widget_->setObjectName(QString::fromStdString(ClassName()));
   Qt::WindowFlags flags = options.top_level
                               ? (Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
                               : (Qt::Dialog | Qt::WindowCloseButtonHint);
