@@ -347,6 +347,19 @@ TEST_F(ListTest, FullFeedScreenshot) {
   ASSERT_FALSE(image.isNull());
   EXPECT_TRUE(list_->View().scroll_bar_visible);
   EXPECT_TRUE(list_->View().more_rows_than_fit);
+
+  // Page 2 has not arrived: the rows below line 29 are blank, one line tall each.
+  list_->Reset(500);
+  for (int32_t line = 0; line < 30; ++line) {
+    auto row = Notice(line, line);
+    row->Message = texts[line % 6];
+    list_->Place(std::move(row));
+  }
+  PaintNow();
+  list_->SetScrollPosition(22);
+  PaintNow();
+  EXPECT_TRUE(list_->RowAtDisplayRow(30)->IsPlaceholder());
+  ASSERT_TRUE(ui::testing::SaveScreenshot(window(), dir / "message_list_loading.png"));
 }
 
 }  // namespace
