@@ -17,11 +17,11 @@ PopupAdvertFetcher::~PopupAdvertFetcher() {
 void PopupAdvertFetcher::Run(ui::WindowHandle main_window, std::string account, const sotp::Clock& clock) {
   std::string document;
   const int status = service::HttpGetText(service::PopupAdvertUrl(account, clock), document);
+  status_.store(status);
   // The document travels with the message, so the main window owns it once it is posted.
   if (status == service::kHttpOk) {
     main_window.Post(kMainWindowMessage, kShowPopupAdverts, 0, ui::MakePayload(std::move(document)));
   }
-  status_.store(status);
   done_.store(true);
 }
 

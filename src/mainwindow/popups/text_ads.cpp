@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "mainwindow/popups/link_opener.h"
 #include "ui/painter.h"
@@ -78,12 +79,19 @@ ui::Size CTextAdElementUI::EstimateSize(ui::Size available) const {
     ui::MarkupStyle style = TextStyle(0xFF000000);
     style.word_wrap = false;
     const std::string markup = FaceMarkup(font_size_, Text());
-    width = std::min(room, ui::MeasureMarkupWidth(markup, style));
+    // Drawn text is shaped as a whole and can come out wider than the sum of its rounded glyph
+    // advances: the wider of the two keeps the last letters from being cut off.
+    ui::FontSpec face = style.font;
+    face.face = kAdFace;
+    face.pixel_size = font_size_;
+    const QString plain = QString::fromStdString(ui::MarkupToPlainText(Text()));
+    const int shaped = static_cast<int>(std::ceil(QFontMetricsF(ui::QtFont(face)).horizontalAdvance(plain)));
+    width = std::min(room, std::max(ui::MeasureMarkupWidth(markup, style), shaped));
     height = ui::MeasureMarkup(markup, room, style);
   } else {
-    const QFontMetrics metrics(ui::QtFont(Font()));
-    width = std::min(room, metrics.horizontalAdvance(QString::fromStdString(Text())));
-    height = metrics.height();
+    const QFontMetricsF metrics(ui::QtFont(Font()));
+    width = std::min(room, static_cast<int>(std::ceil(metrics.horizontalAdvance(QString::fromStdString(Text())))));
+    height = static_cast<int>(std::ceil(metrics.height()));
   }
   ui::Size size{width + padding.left + padding.right, height + padding.top + padding.bottom};
   if (FixedHeight() > 0) size.height = FixedHeight();
