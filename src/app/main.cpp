@@ -1,4 +1,5 @@
 // The client's entry point: wires the start-up to this process, its user and its windows.
+#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -9,6 +10,8 @@
 #include "app/startup/config_store_access.h"
 #include "app/startup/startup.h"
 #include "deployment/settings.h"
+#include "maintenance/update_worker.h"
+#include "mainwindow/main_frame/main_frame.h"
 #include "service/zav_base_client.h"
 #include "ui/toolkit.h"
 
@@ -59,6 +62,22 @@ int main(int argc, char** argv) {
     hooks.set_application_name = [client](const std::string& name) { client->SetAppName(name); };
   }
   bool main_window_open = false;
+  // The update worker outlives the main window, which listens to it.
+  std::unique_ptr<maintenance::UpdateWorker> update_worker;
+  std::unique_ptr<mainframe::MainFrame> main_window;
+  if (client) {
+    hooks.start_update_worker = [&] {
+      // Logged in once stays logged in for the worker: it waits for the first login only.
+      auto seen_login = std::make_shared<std::atomic<bool>>(false);
+      maintenance::UpdateSession session{[client, seen_login] {
+                                           if (client->LoggedIn()) *seen_login = true;
+                                           return seen_login->load();
+                                         },
+                                         [client] { return client->Account(); }};
+      update_worker = std::make_unique<maintenance::UpdateWorker>(session, maintenance::DefaultUpdateWorkerOptions());
+      update_worker->Start();
+    };
+  }
   if (interactive && client) {
     hooks.prepare_toolkit = [&] {
       ensure_toolkit();
@@ -67,9 +86,18 @@ int main(int argc, char** argv) {
     };
     hooks.run_login_window = [&] {
       app::LoginDialog login(*client, [&] {
-        // The main window joins here; until then a successful login ends the run.
-        std::cerr << "logged in as " << client->Account() << std::endl;
-        return main_window_open;
+        mainframe::MainFrameHooks main_hooks;
+        main_hooks.update_worker = update_worker.get();
+        main_window = std::make_unique<mainframe::MainFrame>(*client, main_hooks);
+        if (!main_window->CreateMainWindow()) {
+          std::cerr << "main window: " << main_window->LastError() << std::endl;
+          main_window.reset();
+          return false;
+        }
+        main_window->CenterWindow();
+        main_window->ShowMaximized();
+        main_window_open = true;
+        return true;
       });
       login.Create(nullptr, ui::WindowOptions{"登录"});
       login.CenterWindow();

@@ -1,0 +1,34 @@
+#include "mainwindow/main_frame/hosted_controls.h"
+
+#include <QString>
+
+#include "mainwindow/city_tree/game_list_ui.h"
+#include "mainwindow/city_tree/option_ui_a.h"
+#include "mainwindow/message_list/message_list.h"
+#include "mainwindow/popups/text_ads.h"
+
+namespace mainframe {
+
+std::unique_ptr<ui::Control> CreateHostedControl(const std::string& class_name) {
+  if (auto list = message_list::CreateMessageListControl(class_name)) return list;
+  if (auto tree = citytree::CreateCityTreeControl(class_name)) return tree;
+  if (auto ad = popups::CreateTextAdControl(class_name)) return ad;
+  if (QString::fromStdString(class_name).compare(QStringLiteral("OptionUIA"), Qt::CaseInsensitive) == 0) {
+    return std::make_unique<citytree::COptionUIA>();
+  }
+  return nullptr;
+}
+
+message_list::DisplaySettings ListDisplaySettings(const DisplayPreferences& prefs,
+                                                  message_list::DisplaySettings current) {
+  current.message_colour = prefs.message_color & 0xFFFFFFu;
+  current.keyword_colour = prefs.keyword_color & 0xFFFFFFu;
+  current.telephone_colour = prefs.telephone_color & 0xFFFFFFu;
+  current.prefix_colour = prefs.prefix_color & 0xFFFFFFu;
+  current.tail_colour = prefs.tail_color & 0xFFFFFFu;
+  current.font_face = prefs.font_face;
+  current.font_size = prefs.font_size;
+  return current;
+}
+
+}  // namespace mainframe

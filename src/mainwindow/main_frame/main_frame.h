@@ -1,0 +1,210 @@
+#pragma once
+// MainFrame: the window the user lives in after logging in. It is the service client's long-lived
+// listener: responses and pushed notices arrive on the dispatch thread, become records, counts or
+// texts, and are posted to the window as message 2024 with a code; the user-interface thread then
+// changes the feed stores, labels and counters. Its buttons and menus open every other window.
+//
+// The window's parts live in files of their own: response handling (dispatch thread), window
+// messages, initialisation, commands, menus and searches.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "maintenance/restart_handshake.h"
+#include "maintenance/update_worker.h"
+#include "mainwindow/feed/feed_counter.h"
+#include "mainwindow/feed/message_element.h"
+#include "mainwindow/main_frame/alert_sound.h"
+#include "mainwindow/main_frame/display_preferences.h"
+#include "search/search_core/quick_search.h"
+#include "search/search_core/search_request.h"
+#include "sotp/session_client.h"
+#include "ui/window.h"
+
+namespace service {
+class ZavBaseClient;
+}
+namespace popups {
+class PopupAdvertFetcher;
+}
+namespace citytree {
+struct CityTreeNode;
+}
+namespace ui {
+class Container;
+class TabLayout;
+class Menu;
+}  // namespace ui
+
+namespace mainframe {
+
+inline constexpr char kMainFrameClass[] = "ZUDivUrerazeduv";
+inline constexpr char kMainFrameTitle[] = "闻洛物流全国网";
+inline constexpr int kMainFrameWidth = 800;
+inline constexpr int kMainFrameHeight = 800;
+
+// What the window does beyond itself; each has a default for the real program.
+struct MainFrameHooks {
+  // The update worker whose result the update menu reads (may be null).
+  maintenance::UpdateWorker* update_worker = nullptr;
+  // Ends the program after "logged in elsewhere" and an offline order. Default: closes the main
+  // window, which ends the message loop; the program exits with 0.
+  std::function<void()> end_process;
+  // Called once the native window is gone, with the close result. Default: quits the message loop.
+  std::function<void(int result)> closed;
+  // Shows the login window over the main window; -1 when it could not be created. Default: the
+  // login window of the application shell.
+  std::function<int(ui::Window& owner)> run_login_window;
+  // Starts the popup-advert fetch for the account. Default: popups::PopupAdvertFetcher.
+  std::function<void(ui::WindowHandle window, const std::string& account)> start_popup_adverts;
+  // Opens an address in the desktop's browser. Default: Qt's desktop services.
+  std::function<void(const std::string& url)> open_url;
+  // The 32-bit millisecond tick counter of the quick-search pacing. Default: the session's clock.
+  std::function<uint32_t()> ticks;
+};
+
+class MainFrame : public ui::Window,
+                  public sotp::ZavClientHandler,
+                  public maintenance::UpdateListener,
+                  public maintenance::RestartHost {
+ public:
+  MainFrame(service::ZavBaseClient& client, MainFrameHooks hooks = {});
+  ~MainFrame() override;
+
+  // Creates the native window: top level, 800 x 800, the program's icon. False on a layout error.
+  bool CreateMainWindow();
+
+  // --- ui::Window ---
+  std::string ClassName() const override { return kMainFrameClass; }
+  std::string LayoutFile() const override { return "main_frame.xml"; }
+  std::unique_ptr<ui::Control> CreateControl(const std::string& class_name) override;
+  void InitWindow() override;
+  void Notify(const ui::Notification& n) override;
+  void HandleMessage(ui::Message& message) override;
+  bool KeyPressed(const ui::KeyEvent& key) override;
+  void FinalRelease() override;
+
+  // --- sotp::ZavClientHandler (dispatch thread) ---
+  void ResponseArrived(const sotp::CPPSotp2& message) override;
+  void CallTimedOut(int32_t call_id, int32_t sign, bool resent) override;
+
+  // --- maintenance::UpdateListener (update thread) ---
+  void ForcedUpdate() override;
+
+  // --- maintenance::RestartHost ---
+  void ShowMessage(const std::string& text, const std::string& caption) override;
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  void StopSessionAndClose() override;
+
+  // State the tests and the screenshot runner read.
+  int32_t CityCount() const { return city_count_.Value(); }
+  int32_t SearchCount() const { return search_count_.Value(); }
+  bool SearchSoundOn() const { return search_sound_.load() == 1; }
+  bool AutomaticLoginOn() const { return automatic_login_.load() == 1; }
+  AlertSound& Sound() { return sound_; }
+  const DisplayPreferences& AppliedPreferences() const { return preferences_; }
+  // The popup menu a button opened last (valid while it is open).
+  ui::Menu* LastOpenedMenu() const { return last_menu_; }
+
+ private:
+  // --- response handling (dispatch thread), main_frame_responses.cpp ---
+  void OnLoginReply(const sotp::CPPSotp2& message);
+  bool Post(int64_t code, int64_t arg = 0, std::unique_ptr<ui::Payload> payload = nullptr);
+  void PostRecord(int64_t code, std::unique_ptr<feed::CMessageElementUI> record);
+  void StartPopupAdvertsOnce();
+
+  // --- window messages (user-interface thread), main_frame_window_messages.cpp ---
+  void OnCode(int64_t code, ui::Message& message);
+  void ReloadDisplayPreferences();
+  void ReloadHighlightKeywords();
+  void OnLoginResult(int result);
+  void ReopenLoginWindow();
+  void ShowServiceNotice();
+  void ShowPopupAdverts(const std::string& document);
+  void SetCityCounterLabel();
+  void SetSearchCounterLabel();
+  void EndProcess();
+
+  // --- initialisation, main_frame_init.cpp ---
+  void OnWindowInit();
+  void ReadSavedAccount();
+
+  // --- commands, main_frame_commands.cpp ---
+  void OnClick(ui::Control& sender);
+  void SystemCommand(const std::string& button);
+  void ToggleLeftPanel();
+  void ToggleWebAdverts();
+  void ToggleAutomaticScrolling(const char* button, const char* list);
+  void ToggleTelephone();
+  void CloseSearchPanel();
+  void ToggleSearchPanelSize();
+  void ShowMyNotices();
+  void StopAndClose();
+  int RunOwnedWindow(ui::Window& child, const std::string& title);
+
+  // --- menus, main_frame_menus.cpp ---
+  void OnMenu(ui::Control& item);
+  ui::Menu* OpenMenuAt(const std::string& file, const char* button);
+  void OpenNumberedMenu(const std::string& button);
+  void CompleteMenu7(ui::Menu& menu);
+  void OpenCustomSearchMenu();
+  void FillHistoryItems(ui::Menu& menu);
+  void OpenTabHistoryMenu();
+  void OnTabHistoryItem(ui::Control& item);
+  void OpenAccountMenu();
+  void OpenMainMenu();
+  void OpenMessageManagementMenu();
+  void ToggleSearchSound();
+  void CancelAutomaticLogin(bool also_window);
+  void Logout();
+  void OpenWebLink(const std::string& item);
+
+  // --- searches, main_frame_search.cpp ---
+  void RunQuickSearch();
+  void RunOutcome(const search::SearchOutcome& outcome);
+  void ShowSearchPanel(const std::string& title);
+  void ShowSearchSummary(const std::string& title);
+  void OnKeywordComboSelect(int index);
+  void RestoreLastSearch();
+  search::SearchScope Scope() const;
+
+  // --- the city tree, main_frame_city_tree.cpp ---
+  void OnCityTreeClick(ui::Control* sender);
+
+  service::ZavBaseClient& client_;
+  MainFrameHooks hooks_;
+  bool registered_ = false;
+  bool released_ = false;
+
+  mutable std::mutex mutex_;  // guards the fields below, shared with the dispatch thread
+  ui::WindowHandle self_;
+  std::string saved_user_;
+  std::string saved_password_;
+  std::string login_error_;
+  std::string offline_reason_;
+  std::string notice_title_;
+  std::string notice_content_;
+  std::unique_ptr<popups::PopupAdvertFetcher> advert_fetcher_;
+
+  std::atomic<int> automatic_login_{0};
+  std::atomic<int> search_sound_{0};
+  std::atomic<bool> advert_started_{false};
+  feed::FeedCounter city_count_;
+  feed::FeedCounter search_count_;
+
+  // User-interface thread only.
+  search::QuickSearch quick_search_;
+  DisplayPreferences preferences_;
+  AlertSound sound_;
+  ui::Container* tab_bar_ = nullptr;
+  ui::TabLayout* pages_ = nullptr;
+  citytree::CityTreeNode* expanded_province_ = nullptr;
+  ui::Menu* last_menu_ = nullptr;
+  bool was_maximised_ = false;
+};
+
+}  // namespace mainframe

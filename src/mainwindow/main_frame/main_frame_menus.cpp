@@ -1,0 +1,226 @@
+// The main window's popup menus: the numbered menus of the caption, the notice-type and
+// management menus, the customised-search, history, web-tab history, account and main menus,
+// and what their items do.
+#include <cstdio>
+
+#include "app/store/config_store.h"
+#include "deployment/settings.h"
+#include "mainwindow/city_tree/tab_bar.h"
+#include "mainwindow/main_frame/main_frame.h"
+#include "mainwindow/popups/about_dialog.h"
+#include "mainwindow/popups/link_opener.h"
+#include "platform/folders.h"
+#include "search/search_core/history_menu.h"
+#include "search/search_core/search_entry_points.h"
+#include "search/search_core/short_text.h"
+#include "service/zav_base_client.h"
+#include "text/split.h"
+#include "ui/container.h"
+#include "ui/menu.h"
+
+namespace mainframe {
+namespace {
+
+constexpr char kTabHistoryItem[] = "menu_tabhistory_item";
+constexpr char kClearTabHistory[] = "清除历史记录";
+
+bool IsWebLinkItem(const std::string& name) {
+  static const char* const kItems[] = {"menu2_1", "menu2_2",  "menu2_3", "menu2_4", "menu2_5", "menu2_6",
+                                       "menu2_7", "menu2_8",  "menu2_9", "menu2_10", "menu2_11", "menu3_1",
+                                       "menu3_2", "menu3_3",  "menu3_4", "menu4_1", "menu4_2", "menu5_1",
+                                       "menu6_1", "menu6_3",  "menu6_4", "menu6_5", "menu6_6", "menu6_7",
+                                       "menu6_8"};
+  for (const char* item : kItems) {
+    if (name == item) return true;
+  }
+  return false;
+}
+
+// "%d.在[%s]中搜索[%s]+[%s]" of a customised search row.
+std::string CustomSearchItemText(int number, const search::SearchRequest& row) {
+  std::string key1 = text::ReplaceAll(text::ReplaceAll(row.key_word1, ",", "|"), ";", "|");
+  std::string key2 = text::ReplaceAll(text::ReplaceAll(row.key_word2, ",", "+"), ";", "+");
+  return std::to_string(number) + ".在[" + search::ShortText(row.cities) + "]中搜索[" + search::ShortText(key1) +
+         "]+[" + search::ShortText(key2) + "]";
+}
+
+}  // namespace
+
+ui::Menu* MainFrame::OpenMenuAt(const std::string& file, const char* button) {
+  last_menu_ = OpenMenu(file, FindControl(button));
+  return last_menu_;
+}
+
+void MainFrame::OpenNumberedMenu(const std::string& button) {
+  ui::Menu* menu = OpenMenuAt(button + ".xml", button.c_str());
+  if (menu && button == "menu7") CompleteMenu7(*menu);
+}
+
+void MainFrame::CompleteMenu7(ui::Menu& menu) {
+  if (search_sound_.load() == 1) {
+    if (ui::MenuItem* sound = menu.Find("menu7_2")) sound->SetText("{i menu_select.png}{/i}铃声提醒");
+  }
+  if (automatic_login_.load() == 0) {
+    if (ui::MenuItem* auto_login = menu.Find("menu7_3")) auto_login->SetVisible(false);
+  }
+  menu.AddItem("内网IP:" + sotp::ZavSessionClient::LocalAddress(), "menu_help_localip");
+  menu.AddItem("公网IP:" + client_.Profile().client_ip, "menu_help_internetip");
+  menu.AddItem("远程IP:" + client_.CurrentServer(), "menu_help_serverip");
+}
+
+void MainFrame::OpenMessageManagementMenu() {
+  ui::Menu* menu = OpenMenuAt("menu_msgmgr.xml", "mgrbtn");
+  if (!menu || search_sound_.load() != 1) return;
+  if (ui::MenuItem* third = menu->Item(2)) third->SetText("{i checkbox_p.png}{/i} 搜索提示音");
+}
+
+void MainFrame::OpenCustomSearchMenu() {
+  ui::Menu* menu = OpenMenuAt("menu_onesearch.xml", "oneSearchbtn");
+  if (!menu) return;
+  try {
+    int number = 1;
+    for (CppSQLite3Query q = store::ConfigDB().execQuery("select * from CustomSearch_tbl order by id desc"); !q.eof();
+         q.nextRow(), ++number) {
+      search::SearchRequest row{q.getStringField("city"), q.getStringField("key1"), q.getStringField("key2"),
+                                q.getIntField("type")};
+      menu->AddItem(CustomSearchItemText(number, row), "menu_csearch_item", q.getIntField("id"));
+    }
+  } catch (const CppSQLite3Exception&) {
+    // An unreadable table leaves the saved searches out.
+  }
+  menu->AddSeparator(search::kMenuSeparatorName);
+  ui::MenuItem* history = menu->AddSubmenu("搜索历史", "menu_historysearch");
+  if (history && history->Submenu()) FillHistoryItems(*history->Submenu());
+}
+
+void MainFrame::FillHistoryItems(ui::Menu& menu) {
+  for (const search::HistoryMenuItem& item : search::HistoryMenuItems(store::ConfigDB())) {
+    if (item.name == search::kMenuSeparatorName) {
+      menu.AddSeparator(item.name);
+    } else {
+      menu.AddItem(item.text, item.name, item.tag);
+    }
+  }
+}
+
+void MainFrame::OpenTabHistoryMenu() {
+  ui::Menu* menu = OpenMenuAt("menu_temp.xml", "historylable");
+  if (!menu) return;
+  try {
+    for (CppSQLite3Query q = store::ConfigDB().execQuery("select * from TabHistory_tbl order by id desc"); !q.eof();
+         q.nextRow()) {
+      menu->AddItem(q.getStringField("text"), kTabHistoryItem, q.getIntField("id"));
+    }
+  } catch (const CppSQLite3Exception&) {
+  }
+  menu->AddSeparator(search::kMenuSeparatorName);
+  menu->AddItem(kClearTabHistory, kTabHistoryItem, 0);
+}
+
+void MainFrame::OnTabHistoryItem(ui::Control& item) {
+  try {
+    if (item.Tag() == 0 && item.Text() == kClearTabHistory) {
+      store::ConfigDB().execDML("delete from TabHistory_tbl");
+      return;
+    }
+    CppSQLite3Query q = store::ConfigDB().execQuery("select * from TabHistory_tbl where id=?", {item.Tag()});
+    if (q.eof() || !tab_bar_) return;
+    // A tab of that title that is open is selected; opening a new web tab needs the web tabs.
+    const int index = citytree::FindWebTab(*tab_bar_, q.getStringField("text"));
+    if (index > 0) citytree::SelectTab(*tab_bar_, index);
+  } catch (const CppSQLite3Exception&) {
+  }
+}
+
+void MainFrame::OpenAccountMenu() {
+  ui::Menu* menu = OpenMenuAt("menu_temp.xml", "usermenu");
+  if (!menu) return;
+  menu->AddItem("个人中心", "menu_user_usercenter");
+  menu->AddItem("官方网站", "menu_user_website");
+  menu->AddItem("取消自动登录", "menu_user_cancelautologin");
+  menu->AddItem("注销", "menu_user_logout");
+}
+
+void MainFrame::OpenMainMenu() {
+  ui::Menu* menu = OpenMenuAt("menu_temp.xml", "menubtn");
+  if (!menu) return;
+  menu->AddItem("配置中心...", "menu_title_setting");
+  menu->AddItem("帮助中心", "menu_title_help");
+  menu->AddItem("检查更新", "menu_title_update");
+  menu->AddItem("关于我们...", "menu_title_about");
+  menu->AddItem("退出", "menu_title_exit");
+}
+
+void MainFrame::OnMenu(ui::Control& item) {
+  const std::string& name = item.Name();
+  if (name == "menu_allmsg" || name == "menu_carmsg" || name == "menu_goodmsg") {
+    const int32_t type = name == "menu_allmsg" ? 0 : name == "menu_carmsg" ? 1 : 2;
+    client_.CityChange(client_.Operations().WatchedCity(), type);
+  } else if (name == "menu_csearch_item") {
+    RunOutcome(search::RunCustomSearchItem(store::ConfigDB(), static_cast<int>(item.Tag()), Scope()));
+  } else if (name == "menu_mysearch") {
+    RunOutcome(search::RunMySearch(store::ConfigDB(), Scope()));
+  } else if (name == search::kHistoryItemName) {
+    RunOutcome(search::HistoryMenuChosen(store::ConfigDB(), static_cast<int>(item.Tag()), Scope()));
+  } else if (name == "menu_searchsound" || name == "menu7_2") {
+    ToggleSearchSound();
+  } else if (name == "menu_user_logout") {
+    Logout();
+  } else if (name == "menu_user_cancelautologin") {
+    CancelAutomaticLogin(false);
+  } else if (name == "menu7_3") {
+    CancelAutomaticLogin(true);
+  } else if (name == kTabHistoryItem) {
+    OnTabHistoryItem(item);
+  } else if (name == "menu_title_about") {
+    if (popups::ShowAboutDialog(this) == -1) Close(1);
+  } else if (name == "menu_title_update") {
+    const bool started = hooks_.update_worker && hooks_.update_worker->update_started();
+    maintenance::HandleUpdateMenu(*this, started, platform::DataFolder());
+  } else if (name == "menu_title_exit") {
+    StopAndClose();
+  } else if (IsWebLinkItem(name)) {
+    OpenWebLink(name);
+  }
+  // Items that open windows this program does not have yet (customised search manager and
+  // editor, keyword lists, advanced search, publish, display settings, user information, web
+  // tabs) and the items without an action do nothing.
+}
+
+void MainFrame::ToggleSearchSound() {
+  const int on = search_sound_.load() == 1 ? 0 : 1;
+  search_sound_ = on;
+  try {
+    store::ConfigDB().execDML("update Account_tbl set isplaysound = ? where username=?", {on, client_.Account()});
+  } catch (const CppSQLite3Exception&) {
+  }
+}
+
+void MainFrame::CancelAutomaticLogin(bool also_window) {
+  try {
+    store::ConfigDB().execDML("update Account_tbl set isautologin = 0 where username = ?", {client_.Account()});
+  } catch (const CppSQLite3Exception&) {
+  }
+  if (also_window) automatic_login_ = 0;
+}
+
+void MainFrame::Logout() {
+  if (ui::Control* user = FindControl("txtusername")) {
+    user->SetText("未登录");
+    user->SetFixedWidth(100);
+  }
+  client_.Halt();
+}
+
+void MainFrame::OpenWebLink(const std::string& item) {
+  const auto& links = deployment::Current().links;
+  auto it = links.find(item);
+  if (it == links.end() || it->second.empty()) return;
+  if (hooks_.open_url) {
+    hooks_.open_url(it->second);
+  } else {
+    popups::OpenLink(it->second);
+  }
+}
+
+}  // namespace mainframe

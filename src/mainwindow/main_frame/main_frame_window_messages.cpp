@@ -1,0 +1,214 @@
+// The main window's posted messages, handled on the user-interface thread: records placed and
+// appended, feeds reset, counters and their labels, login results, offline orders, notices,
+// display preferences and forced updates.
+#include <cstdio>
+
+#include "app/login/login_dialog.h"
+#include "app/store/config_store.h"
+#include "mainwindow/main_frame/hosted_controls.h"
+#include "mainwindow/main_frame/main_frame.h"
+#include "mainwindow/main_frame/main_frame_messages.h"
+#include "mainwindow/message_list/message_list.h"
+#include "mainwindow/popups/popup_adverts.h"
+#include "mainwindow/popups/popup_dialog.h"
+#include "places/city_list.h"
+#include "platform/folders.h"
+#include "service/zav_base_client.h"
+#include "ui/dialogs.h"
+
+namespace mainframe {
+namespace {
+
+using message_list::CMessageListUI;
+using RecordPtr = std::unique_ptr<feed::CMessageElementUI>;
+
+constexpr char kPublishFailedText[] = "因网络错误，信息发布失败，请尝试重新发布。";
+constexpr char kLoggedInElsewhereText[] = "您的帐号已在别处登录，您被迫下线！";
+constexpr char kOfflineCaption[] = "下线通知";
+constexpr int kLabelWidth = 100;
+
+RecordPtr TakeRecord(ui::Message& message) {
+  RecordPtr* record = message.ValueAs<RecordPtr>();
+  return record ? std::move(*record) : nullptr;
+}
+
+void SetLabel(ui::Window& window, const char* name, const std::string& text, int width) {
+  if (ui::Control* label = window.FindControl(name)) {
+    label->SetText(text);
+    if (width > 0) label->SetFixedWidth(width);
+  }
+}
+
+}  // namespace
+
+void MainFrame::HandleMessage(ui::Message& message) {
+  if (message.id == kPublishFailedMessage) {
+    ui::MessageBox(this, kPublishFailedText, "提示");
+  } else if (message.id == kWindowMessage) {
+    OnCode(message.code, message);
+  }
+}
+
+void MainFrame::OnCode(int64_t code, ui::Message& message) {
+  auto* master = Find<CMessageListUI>("Master");
+  auto* results = Find<CMessageListUI>("Search");
+  switch (code) {
+    case kShowSearchSummary:
+      ShowSearchSummary("");
+      break;
+    case kReloadDisplayPreferences:
+      ReloadDisplayPreferences();
+      break;
+    case kForcedUpdate:
+      maintenance::HandleForcedUpdate(*this, platform::DataFolder());
+      break;
+    case kPlaceCityNotice:
+    case kPlaceSearchNotice: {
+      CMessageListUI* list = code == kPlaceCityNotice ? master : results;
+      if (RecordPtr record = TakeRecord(message); record && list) list->Place(std::move(record));
+      break;
+    }
+    case kAppendCityNotice:
+      if (RecordPtr record = TakeRecord(message); record && master) master->Append(std::move(record));
+      city_count_.AddLiveNotice();
+      SetCityCounterLabel();
+      break;
+    case kAppendSearchNotice:
+      if (RecordPtr record = TakeRecord(message); record && results) results->Append(std::move(record));
+      search_count_.AddLiveNotice();
+      SetSearchCounterLabel();
+      if (search_sound_.load() == 1) sound_.Play();
+      break;
+    case kResetCityFeed: {
+      if (ui::Control* button = FindControl("mainscrollbtn")) button->SetText("滚动");
+      if (master) master->Reset(static_cast<int32_t>(message.arg));
+      SetCityCounterLabel();
+      const std::string city = client_.Operations().WatchedCity();
+      SetLabel(*this, "txtcurcitynotify",
+               "{f 微软雅黑 13}" + city + "(" + places::CCityList().GetAreaCode(city) + "){/f}", -1);
+      break;
+    }
+    case kResetSearchFeed:
+      if (ui::Control* button = FindControl("searchscrollbtn")) button->SetText("滚动");
+      if (results) results->Reset(static_cast<int32_t>(message.arg));
+      SetSearchCounterLabel();
+      break;
+    case kLoggedInElsewhere:
+      client_.Halt();
+      ui::MessageBox(this, kLoggedInElsewhereText, kOfflineCaption);
+      EndProcess();
+      break;
+    case kOfflineOrder: {
+      client_.Halt();
+      std::string reason;
+      {
+        std::lock_guard lock(mutex_);
+        reason = offline_reason_;
+      }
+      ui::MessageBox(this, reason, kOfflineCaption);
+      EndProcess();
+      break;
+    }
+    case kServiceNotice:
+      ShowServiceNotice();
+      break;
+    case kReloadHighlightKeywords:
+      ReloadHighlightKeywords();
+      break;
+    case kReopenLogin:
+      ReopenLoginWindow();
+      break;
+    case kLoginResult:
+      OnLoginResult(static_cast<int>(message.arg));
+      break;
+    case kShowPopupAdverts:
+      if (const std::string* document = message.ValueAs<std::string>()) popups::ShowPopupAdverts(this, *document);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainFrame::SetCityCounterLabel() {
+  SetLabel(*this, "txtcurcitycounter", feed::CounterLabel(feed::FeedKind::kCity, city_count_.Value()), kLabelWidth);
+}
+
+void MainFrame::SetSearchCounterLabel() {
+  SetLabel(*this, "txtsearchcounter", feed::CounterLabel(feed::FeedKind::kSearch, search_count_.Value()),
+           kLabelWidth);
+}
+
+void MainFrame::ReloadDisplayPreferences() {
+  preferences_ = ReadDisplayPreferences(store::ConfigDB());
+  for (const char* name : {"Master", "Search"}) {
+    if (auto* list = Find<message_list::CMessageListUI>(name)) {
+      list->SetDisplaySettings(ListDisplaySettings(preferences_, list->Display()));
+      list->Invalidate();
+    }
+  }
+  if (ui::Control* panel = FindControl("rightpanel")) {
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "#%08X", RightPanelBackground(panel->BkColor(), preferences_.background_color));
+    panel->SetAttribute("bkcolor", colour);
+    panel->Invalidate();
+  }
+}
+
+void MainFrame::ReloadHighlightKeywords() {
+  if (auto* master = Find<message_list::CMessageListUI>("Master")) {
+    master->SetKeywords(ReadHighlightKeywords(store::ConfigDB()));
+  }
+}
+
+void MainFrame::OnLoginResult(int result) {
+  switch (result) {
+    case 0:
+      SetLabel(*this, "txtusername", client_.Account(), kLabelWidth);
+      break;
+    case 10:
+    case 11:
+    case 12:
+      // An open login window reports the result itself.
+      if (app::LoginWindowOpen().load()) break;
+      ui::MessageBox(this,
+                     result == 10   ? "此帐号已登录！"
+                     : result == 11 ? "用户名或密码错误！"
+                                    : "您登录的用户已被锁定！",
+                     "提示");
+      Post(kReopenLogin);
+      break;
+    case -1: {
+      std::string text;
+      {
+        std::lock_guard lock(mutex_);
+        text = login_error_;
+      }
+      ui::MessageBox(this, text.empty() ? "服务器错误！" : text, "错误");
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void MainFrame::ReopenLoginWindow() {
+  if (!FindControl("bg")) return;
+  if (hooks_.run_login_window) {
+    if (hooks_.run_login_window(*this) == -1) Close(1);
+    return;
+  }
+  app::LoginDialog login(client_, [] { return true; });  // the main window is already there
+  RunOwnedWindow(login, "登录");
+}
+
+void MainFrame::ShowServiceNotice() {
+  std::string title, content;
+  {
+    std::lock_guard lock(mutex_);
+    title = notice_title_;
+    content = notice_content_;
+  }
+  popups::ShowPopupNotice(this, title, content, false, 0);
+}
+
+}  // namespace mainframe

@@ -1,0 +1,257 @@
+// The main window's buttons and menus through real clicks: quick search and its history, the
+// notice-type menu, the telephone toggle, "我的发布", the caption menus, the saved account's
+// switches, display preferences and highlight keywords.
+#include <gtest/gtest.h>
+
+#include "app/store/config_store.h"
+#include "app/store/saved_accounts.h"
+#include "deployment/settings.h"
+#include "main_frame_fixture.h"
+#include "mainwindow/main_frame/main_frame_messages.h"
+#include "ui/controls/combo.h"
+#include "ui/menu.h"
+
+namespace mainframe_test {
+namespace {
+
+struct HistoryRow {
+  int id;
+  std::string city, key1;
+};
+std::vector<HistoryRow> History() {
+  std::vector<HistoryRow> rows;
+  for (auto q = store::ConfigDB().execQuery("select * from History_tbl order by id desc"); !q.eof(); q.nextRow()) {
+    rows.push_back({q.getIntField("id"), q.getStringField("city"), q.getStringField("key1")});
+  }
+  return rows;
+}
+
+TEST_F(MainFrameTest, QuickSearchHistoryNoticeTypesAndTelephoneToggle) {
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  auto* master = List(w, "Master");
+  auto* results = List(w, "Search");
+  ASSERT_TRUE(app_.WaitFor([&] { return w->CityCount() > 0; }));
+
+  ASSERT_TRUE(w.Click("stsearchbtn"));
+  EXPECT_TRUE(app_.dialogs().Said("请输入搜索内容"));
+
+  // Pieces split at spaces, searched in the watched city, recorded and summarised.
+  ASSERT_TRUE(w.Type("stsearchedt", "钢材  水泥 "));
+  ASSERT_TRUE(w.Click("stsearchbtn"));
+  ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 1; }));
+  ASSERT_TRUE(app_.WaitFor([&] { return results->Announced() == w->SearchCount(); }));
+  EXPECT_TRUE(w.Find("searchpanle")->IsVisible());
+  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索即时信息[钢材|水泥]+[]");
+  EXPECT_EQ(w.Find("stsearchedt")->Text(), "钢材 水泥");
+  EXPECT_EQ(results->Keywords(), (std::vector<std::string>{"钢材", "水泥"}));
+  ASSERT_FALSE(History().empty());
+  EXPECT_EQ(History().front().city, "北京");
+  EXPECT_EQ(History().front().key1, "钢材|水泥");
+
+  // Too soon after the last one; five seconds later a text with a quote goes through.
+  w.Find("stsearchedt")->SetText("老王's 货");
+  ASSERT_TRUE(w.Click("stsearchbtn"));
+  EXPECT_TRUE(app_.dialogs().Said("请不要频繁搜索。"));
+  EXPECT_EQ(History().size(), 1u);
+  tick_ += 5000;
+  ASSERT_TRUE(w.Click("stsearchbtn"));
+  ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 2; }));
+  ASSERT_EQ(History().size(), 2u);
+  EXPECT_EQ(History().front().key1, "老王's|货");
+
+  // The history menu runs its newest item again and moves it to the top.
+  ASSERT_TRUE(w.Click("researchbtn"));
+  ui::Menu* menu = w->LastOpenedMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->Count(), 4u);  // two rows, the separator, "清空历史记录"
+  EXPECT_EQ(menu->Item(0)->Text(), "[北京] 老王's|货");
+  const int older_id = History().back().id;
+  ASSERT_TRUE(ui::testing::ChooseMenuItem(menu, "menu_research_item"));
+  ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 3; }));
+  ASSERT_EQ(History().size(), 2u);
+  EXPECT_EQ(History().front().key1, "老王's|货");
+  EXPECT_EQ(History().back().id, older_id);
+
+  // The drop-down beside the bar holds the searches, newest first; choosing one fills the bar.
+  auto* combo = w.Find<ui::Combo>("keywordcmb");
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->Count(), 3);
+  EXPECT_EQ(combo->ItemText(2), "清除历史记录...");
+  combo->SelectItem(1);
+  EXPECT_EQ(w.Find("stsearchedt")->Text(), "钢材 水泥");
+
+  // The notice-type menu switches the watched city's feed to freight notices.
+  const size_t switches = watcher_.Calls(3).size();
+  ASSERT_TRUE(w.Click("menumsgbtn"));
+  ASSERT_NE(w->LastOpenedMenu(), nullptr);
+  ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_carmsg"));
+  ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(3).size() == switches + 1; }));
+  EXPECT_EQ(client_->Operations().WatchedType(), 1);
+  ASSERT_TRUE(app_.WaitFor([&] { return master->Announced() == w->CityCount(); }));
+  ASSERT_TRUE(app_.WaitFor([&] {
+    const auto* row = master->RowAt(master->SlotCount() - 1);
+    return row && row->TypeID == 1;
+  }));
+
+  // The telephone toggle acts on both lists.
+  ASSERT_TRUE(w.Click("encryptbtn"));
+  EXPECT_EQ(w.Find("encryptbtn")->Text(), "显示电话");
+  EXPECT_FALSE(master->ShowTelephone());
+  EXPECT_FALSE(results->ShowTelephone());
+  ASSERT_TRUE(w.Click("encryptbtn"));
+  EXPECT_EQ(w.Find("encryptbtn")->Text(), "隐藏电话");
+  EXPECT_TRUE(master->ShowTelephone() && results->ShowTelephone());
+
+  // "我的发布" lists the user's own notices; live hits of the earlier search no longer mix in.
+  ASSERT_TRUE(w.Click("mysendbtn"));
+  ASSERT_TRUE(app_.WaitFor([&] { return !watcher_.Calls(22).empty(); }));
+  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "我的发布");
+  Drain(w);
+  const int32_t own = w->SearchCount();
+  w->ResponseArrived(Notice(12, -1, "不该出现的结果"));
+  Drain(w);
+  EXPECT_EQ(w->SearchCount(), own);
+
+  // Closing the panel hides it and forgets it for the next start.
+  ASSERT_TRUE(w.Click("closesearchbtn"));
+  EXPECT_FALSE(w.Find("searchpanle")->IsVisible());
+  auto q = store::ConfigDB().execQuery("select setvalue from Setting2_tbl where setname='ShowSearchPanel'");
+  EXPECT_EQ(q.getStringField(0), "false");
+}
+
+TEST_F(MainFrameTest, CaptionMenusAndTheSavedAccountsSwitches) {
+  app::SavedAccounts(store::ConfigDB()).SaveLogin("demo", "demo", true, false);
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  EXPECT_FALSE(w->AutomaticLoginOn());
+
+  // menu7: automatic login is off, so its item is hidden; three address items are appended.
+  ASSERT_TRUE(w.Click("menu7"));
+  ui::Menu* menu = w->LastOpenedMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->Find("menu7_3")->IsVisible());
+  ASSERT_NE(menu->Find("menu_help_serverip"), nullptr);
+  EXPECT_EQ(menu->Find("menu_help_serverip")->Text(), "远程IP:127.0.0.1");
+  ASSERT_NE(menu->Find("menu_help_localip"), nullptr);
+  EXPECT_EQ(menu->Find("menu_help_localip")->Text().rfind("内网IP:", 0), 0u);
+  ASSERT_NE(menu->Find("menu_help_internetip"), nullptr);
+
+  // The ring item turns the search sound on and stores it for the account.
+  ASSERT_TRUE(ui::testing::ChooseMenuItem(menu, "menu7_2"));
+  EXPECT_TRUE(w->SearchSoundOn());
+  EXPECT_EQ(store::ConfigDB().execScalar("select isplaysound from Account_tbl where username='demo'"), 1);
+  ASSERT_TRUE(w.Click("menu7"));
+  EXPECT_EQ(w->LastOpenedMenu()->Find("menu7_2")->Text(), "{i menu_select.png}{/i}铃声提醒");
+  w->LastOpenedMenu()->Close();
+
+  // A web-link item opens its deployment address.
+  ASSERT_TRUE(w.Click("menu2"));
+  ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu2_6"));
+  ASSERT_EQ(opened_urls_.size(), 1u);
+  EXPECT_EQ(opened_urls_[0], deployment::Current().links.at("menu2_6"));
+
+  // The main menu's update check without a newer client.
+  ASSERT_TRUE(w.Click("menubtn"));
+  ASSERT_EQ(w->LastOpenedMenu()->Count(), 5u);
+  ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_title_update"));
+  EXPECT_TRUE(app_.dialogs().Said("您当前使用的软件已经是最新版本。"));
+
+  // Web tab history: listed newest first; clearing empties the table.
+  store::ConfigDB().execDML("insert into TabHistory_tbl (appid,text,url) values (1,'官方网站','http://a/')");
+  store::ConfigDB().execDML("insert into TabHistory_tbl (appid,text,url) values (2,'物流资讯','http://b/')");
+  ASSERT_TRUE(w.Click("historylable"));
+  ASSERT_EQ(w->LastOpenedMenu()->Count(), 4u);
+  EXPECT_EQ(w->LastOpenedMenu()->Item(0)->Text(), "物流资讯");
+  ASSERT_TRUE(w->LastOpenedMenu()->Item(3)->Text() == "清除历史记录");
+  w->SendNotify(ui::Notification{"menu", w->LastOpenedMenu()->Item(3)});
+  EXPECT_EQ(store::ConfigDB().execScalar("select count(*) from TabHistory_tbl"), 0);
+  ASSERT_TRUE(w.Click("historylable"));
+  EXPECT_EQ(w->LastOpenedMenu()->Count(), 2u);
+  w->LastOpenedMenu()->Close();
+
+  // The account menu: cancel automatic login, then log out.
+  store::ConfigDB().execDML("update Account_tbl set isautologin=1 where username='demo'");
+  ASSERT_TRUE(w.Click("usermenu"));
+  ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_user_cancelautologin"));
+  EXPECT_EQ(store::ConfigDB().execScalar("select isautologin from Account_tbl where username='demo'"), 0);
+  ASSERT_TRUE(w.Click("usermenu"));
+  ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_user_logout"));
+  EXPECT_EQ(w.Find("txtusername")->Text(), "未登录");
+  EXPECT_EQ(client_->ClientStateOf(), sotp::kClientStopped);
+  EXPECT_FALSE(client_->LoggedIn());
+}
+
+TEST_F(MainFrameTest, DisplayPreferencesAndHighlightKeywordsReachTheLists) {
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  auto* master = List(w, "Master");
+  auto* results = List(w, "Search");
+  // Initialisation applies the stored row (a new store's defaults).
+  ASSERT_TRUE(app_.WaitFor([&] { return w->AppliedPreferences().font_size == 20; }));
+  EXPECT_EQ(master->Display().keyword_colour, 0xFF0000u);
+  EXPECT_EQ(results->Display().font_face, "宋体");
+  const uint32_t alpha = w.Find("rightpanel")->BkColor() & 0xFF000000u;
+  EXPECT_EQ(w.Find("rightpanel")->BkColor(), alpha | 13289927u);
+
+  store::ConfigDB().execDML("update Setting_tbl set kwcolor=255, fontsize=24, backcolor=65280");
+  ASSERT_TRUE(w->Handle().Post(mainframe::kWindowMessage, mainframe::kReloadDisplayPreferences));
+  ASSERT_TRUE(app_.WaitFor([&] { return master->Display().font_size == 24; }));
+  EXPECT_EQ(master->Display().keyword_colour, 0x0000FFu);
+  EXPECT_EQ(results->Display().keyword_colour, 0x0000FFu);
+  EXPECT_EQ(w.Find("rightpanel")->BkColor(), alpha | 0x00FF00u);
+
+  // Highlight keywords go to the city feed only.
+  store::ConfigDB().execDML("insert into Highkey_tbl (keyword) values ('吨')");
+  store::ConfigDB().execDML("insert into Highkey_tbl (keyword) values ('高栏')");
+  results->SetKeywords({"搜索词"});
+  ASSERT_TRUE(w->Handle().Post(mainframe::kWindowMessage, mainframe::kReloadHighlightKeywords));
+  ASSERT_TRUE(app_.WaitFor([&] { return master->Keywords().size() == 2; }));
+  EXPECT_EQ(master->Keywords(), (std::vector<std::string>{"吨", "高栏"}));
+  EXPECT_EQ(results->Keywords(), (std::vector<std::string>{"搜索词"}));
+}
+
+TEST_F(MainFrameTest, PanelsScrollButtonsAndTheSearchPanelSize) {
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  ASSERT_TRUE(w.Click("leftvisiblebtn"));
+  EXPECT_FALSE(w.Find("leftpanel")->IsVisible());
+  EXPECT_TRUE(w.Find("WebRightAd")->IsVisible());
+  EXPECT_EQ(w.Find("leftvisiblebtn")->Text(), "<<");
+  EXPECT_EQ(w.Find("leftvisiblebtn")->ToolTip(), "显示左边栏");
+  ASSERT_TRUE(w.Click("leftvisiblebtn"));
+  EXPECT_TRUE(w.Find("leftpanel")->IsVisible());
+  EXPECT_EQ(w.Find("leftvisiblebtn")->Text(), ">>");
+
+  ASSERT_TRUE(w.Click("switchwebad"));
+  EXPECT_TRUE(w.Find("panelwebad")->IsVisible() && w.Find("webadleft")->IsVisible());
+
+  ASSERT_TRUE(w.Click("showsearchbtn"));
+  EXPECT_TRUE(w.Find("searchpanle")->IsVisible());
+  ASSERT_TRUE(w.Click("maxsearchbtn"));
+  EXPECT_FALSE(w.Find("Master")->IsVisible());
+  ASSERT_TRUE(w.Click("maxsearchbtn"));
+  EXPECT_TRUE(w.Find("Master")->IsVisible());
+  EXPECT_EQ(w.Find("searchpanle")->FixedHeight(), 300);
+
+  // Scrolling a long feed: the oldest end, then back to the newest notice.
+  auto* master = List(w, "Master");
+  w->ResponseArrived(Reply(3, 0, {sotp::zavParameter::Int("MsgCount", 500)}));
+  ASSERT_TRUE(app_.WaitFor([&] { return master->Announced() == 500 && master->View().scroll_range > 0; }));
+  ASSERT_TRUE(w.Click("nextpage"));
+  EXPECT_EQ(master->View().first_displayed_row, master->View().scroll_range);
+  ASSERT_TRUE(w.Click("prevline"));
+  EXPECT_LT(master->View().first_displayed_row, master->View().scroll_range);
+  ASSERT_TRUE(w.Click("prevpage"));
+  EXPECT_EQ(master->View().first_displayed_row, 0);
+
+  // Escape does not close the main window.
+  ASSERT_TRUE(w.Press("stsearchedt", ui::KeyEvent::Key::kEscape));
+  EXPECT_TRUE(w->IsCreated());
+  EXPECT_TRUE(closed_.empty());
+}
+
+}  // namespace
+}  // namespace mainframe_test

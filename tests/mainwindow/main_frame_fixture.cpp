@@ -1,0 +1,174 @@
+#include "main_frame_fixture.h"
+
+#include <httplib.h>
+
+#include <fstream>
+
+#include "app/store/config_store.h"
+#include "deployment/settings.h"
+#include "mainwindow/main_frame/main_frame_messages.h"
+#include "support/isolation.h"
+
+namespace mainframe_test {
+
+void Watcher::ResponseArrived(const sotp::CPPSotp2& message) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(message);
+}
+
+bool Watcher::SawOpen() const {
+  std::lock_guard lock(mutex_);
+  for (const auto& m : messages_) {
+    if (m.IsOpenItem() && m.CarriesResult()) return true;
+  }
+  return false;
+}
+
+std::vector<sotp::CPPSotp2> Watcher::Calls(int32_t sign) const {
+  std::lock_guard lock(mutex_);
+  std::vector<sotp::CPPSotp2> found;
+  for (const auto& m : messages_) {
+    if (m.IsCallItem() && m.SignOf() == sign) found.push_back(m);
+  }
+  return found;
+}
+
+sotp::SessionOptions LoopbackOptions(uint16_t port) {
+  sotp::SessionOptions o;
+  o.servers = {"127.0.0.1"};
+  o.fallback_server = "127.0.0.1";
+  o.port = port;
+  o.echo_port = 1;
+  o.transport_key = deployment::Current().transport_key;
+  o.probe_at_start = false;
+  o.task_spacing = std::chrono::milliseconds(50);
+  return o;
+}
+
+namespace {
+
+int LoginOn(service::ZavBaseClient& client, Watcher& watcher, const std::string& account,
+            const std::string& password) {
+  if (!ui::testing::WaitFor([&] { return watcher.SawOpen(); })) return -998;
+  const size_t before = watcher.Calls(1).size();
+  if (!client.AccRegister(account, password)) return -997;
+  if (!ui::testing::WaitFor([&] { return watcher.Calls(1).size() > before; })) return -996;
+  return watcher.Calls(1).back().ResultCode();
+}
+
+}  // namespace
+
+OtherClient::OtherClient(uint16_t port) : client(std::make_unique<service::ZavBaseClient>(LoopbackOptions(port))) {
+  client->SetAppName(service::kApplicationName);
+  client->SetMachine("other-machine");
+  client->RegisterHandler(&watcher);
+  client->BeginConnecting();
+}
+
+OtherClient::~OtherClient() {
+  client->Halt();
+  client->UnregisterHandler(&watcher);
+}
+
+int OtherClient::Login(const std::string& account, const std::string& password) {
+  return LoginOn(*client, watcher, account, password);
+}
+
+void MainFrameTest::SetUp() {
+  config_.data_dir = testsupport::MakeTempDir("freightd");
+  config_.listen_address = "127.0.0.1";
+  config_.port = 0;
+  config_.echo_port = 0;
+  config_.http_port = 0;
+  config_.seed = 3;
+  server_ = std::make_unique<freightd::FreightService>(config_);
+  ports_ = server_->Start();
+
+  // The popup adverts come from the service's own web endpoint.
+  deployment::Settings settings = deployment::Current();
+  settings.web_host = "127.0.0.1";
+  settings.web_port = ports_.http;
+  deployment::Install(settings);
+
+  client_ = std::make_unique<service::ZavBaseClient>(LoopbackOptions(ports_.tcp));
+  client_->SetAppName(service::kApplicationName);
+  client_->SetMachine("test-machine");
+  client_->RegisterHandler(&watcher_);
+
+  auto opened = store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {});
+  ASSERT_EQ(opened.status, store::OpenStatus::Ready);
+}
+
+void MainFrameTest::TearDown() {
+  client_->Halt();
+  client_->UnregisterHandler(&watcher_);
+  client_.reset();
+  server_->Stop();
+  store::ConfigDB().close();
+}
+
+int MainFrameTest::Login(const std::string& account, const std::string& password) {
+  client_->BeginConnecting();
+  return LoginOn(*client_, watcher_, account, password);
+}
+
+ui::testing::WindowDriver<mainframe::MainFrame> MainFrameTest::Open() {
+  mainframe::MainFrameHooks hooks;
+  hooks.end_process = [this] { ++ended_; };
+  hooks.closed = [this](int result) { closed_.push_back(result); };
+  hooks.run_login_window = [this](ui::Window&) {
+    ++login_windows_;
+    return 0;
+  };
+  hooks.open_url = [this](const std::string& url) { opened_urls_.push_back(url); };
+  hooks.ticks = [this] { return tick_; };
+  return app_.Open<mainframe::MainFrame>(*client_, hooks);
+}
+
+void MainFrameTest::Drain(const ui::testing::WindowDriver<mainframe::MainFrame>& w) {
+  // Posts are handled in order: the summary line changes once everything before it was handled.
+  ui::Control* line = w.Find("txtsearchnotify");
+  ASSERT_NE(line, nullptr);
+  line->SetText("-");
+  ASSERT_TRUE(w->Handle().Post(mainframe::kWindowMessage, mainframe::kShowSearchSummary));
+  ASSERT_TRUE(app_.WaitFor([&] { return line->Text() != "-"; }));
+}
+
+std::string MainFrameTest::AdminPost(const std::string& path,
+                                     const std::vector<std::pair<std::string, std::string>>& params) {
+  std::ifstream token_file(config_.data_dir / "admin.token");
+  std::string token;
+  std::getline(token_file, token);
+  httplib::Params form;
+  for (const auto& [k, v] : params) form.emplace(k, v);
+  httplib::Client admin("127.0.0.1", ports_.admin);
+  auto result = admin.Post(path.c_str(), {{"X-Admin-Token", token}}, form);
+  return result && result->status == 200 ? result->body : std::string("failed");
+}
+
+sotp::CPPSotp2 MainFrameTest::Pushed(int32_t sign, const std::vector<sotp::zavParameter>& params, int32_t result) {
+  sotp::zavParameterMap map;
+  for (const auto& p : params) map.Insert(p);
+  sotp::CPPSotp2 message;
+  EXPECT_TRUE(message.Parse(sotp::ComposePush(sign, map, result)));
+  return message;
+}
+
+sotp::CPPSotp2 MainFrameTest::Reply(int32_t sign, int32_t result, const std::vector<sotp::zavParameter>& params) {
+  sotp::zavParameterMap map;
+  for (const auto& p : params) map.Insert(p);
+  sotp::CPPSotp2 message;
+  EXPECT_TRUE(message.Parse(sotp::ComposeCallResponse(result, 9, sign, map)));
+  return message;
+}
+
+sotp::CPPSotp2 MainFrameTest::Notice(int32_t sign, int32_t line, const std::string& text) {
+  using sotp::zavParameter;
+  return Pushed(sign, {zavParameter::Int("ID", 1000 + line), zavParameter::Int("LineNum", line),
+                       zavParameter::Int("TypeID", 1), zavParameter::Int("UserID", 5), zavParameter::Int("CityID", 10),
+                       zavParameter::Text("FromCity", "北京"), zavParameter::Text("ToCity", "上海"),
+                       zavParameter::Text("Message", text), zavParameter::Text("Phone", "13800001111"),
+                       zavParameter::Text("SendTime", "2026-12-12 08:31:05")});
+}
+
+}  // namespace mainframe_test
