@@ -6,14 +6,14 @@ function(vovuzozo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# vovuzozo_test(NAME LABEL unit|integration|ui SOURCES ... DEPS ... [ENV k=v ...] [NO_MAIN])
+# vovuzozo_test(NAME LABEL unit|integration|ui SOURCES ... DEPS ... [NO_MAIN])
 # NO_MAIN: the test brings its own main (for example one that creates the Qt application) and
 # calls testsupport::InstallIsolation() itself.
 # One GoogleTest binary per folder; each case is its own CTest test, discovered when ctest runs.
 # Every case gets its own temporary HOME and XDG folders from the test_support main, and UI tests
 # the offscreen platform, so nothing touches the real user's files or needs a display.
 function(vovuzozo_test name)
-  cmake_parse_arguments(ARG "NO_MAIN" "LABEL;TIMEOUT" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -26,8 +26,9 @@ function(vovuzozo_test name)
   else()
     target_link_libraries(${name} PRIVATE test_support_main test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
   endif()
-  set(env QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
-      VOVUZOZO_SOURCE_DIR=${PROJECT_SOURCE_DIR} VOVUZOZO_BINARY_DIR=${PROJECT_BINARY_DIR} ${ARG_ENV})
+  # Discovered tests take one ENVIRONMENT value; the rest of the test environment (source and build
+  # folders, the web engine's sandbox switch) comes from the test_support library itself.
+  set(env QT_QPA_PLATFORM=offscreen)
   include(GoogleTest)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -40,6 +40,9 @@ class IsolationListener : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 void InstallIsolation() {
+  // Windows render offscreen and the web engine runs as root without its sandbox in tests.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   ::testing::UnitTest::GetInstance()->listeners().Append(new IsolationListener);
 }
 
@@ -51,12 +54,12 @@ std::filesystem::path MakeTempDir(const std::string& name) {
   return dir;
 }
 
-static std::filesystem::path FromEnv(const char* name) {
+static std::filesystem::path FromEnv(const char* name, const char* built_in) {
   const char* v = getenv(name);
-  return v ? std::filesystem::path(v) : std::filesystem::path();
+  return std::filesystem::path(v && *v ? v : built_in);
 }
 
-std::filesystem::path SourceDir() { return FromEnv("VOVUZOZO_SOURCE_DIR"); }
-std::filesystem::path BinaryDir() { return FromEnv("VOVUZOZO_BINARY_DIR"); }
+std::filesystem::path SourceDir() { return FromEnv("VOVUZOZO_SOURCE_DIR", VOVUZOZO_TEST_SOURCE_DIR); }
+std::filesystem::path BinaryDir() { return FromEnv("VOVUZOZO_BINARY_DIR", VOVUZOZO_TEST_BINARY_DIR); }
 
 }  // namespace testsupport

@@ -5,6 +5,7 @@ namespace testsupport {
 
 // Gives every test case its own empty HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR
 // (created before the case, removed after it), so no test touches the real user's folders.
+// Also makes windows render offscreen unless QT_QPA_PLATFORM says otherwise.
 void InstallIsolation();
 
 // The temporary root of the running test case (empty outside a test).
@@ -13,9 +14,9 @@ std::filesystem::path CaseDir();
 // A fresh empty directory below the case directory.
 std::filesystem::path MakeTempDir(const std::string& name);
 
-// The project source folder (from VOVUZOZO_SOURCE_DIR, set by CTest).
+// The project source folder (VOVUZOZO_SOURCE_DIR overrides the one the tests were built from).
 std::filesystem::path SourceDir();
-// The build folder (from VOVUZOZO_BINARY_DIR, set by CTest).
+// The build folder (VOVUZOZO_BINARY_DIR overrides the one the tests were built from).
 std::filesystem::path BinaryDir();
 
 }  // namespace testsupport
