@@ -60,20 +60,21 @@ TEST_F(MainFrameTest, ScreenshotsOfTheMainWindow) {
   ASSERT_TRUE(ui::testing::SaveScreenshot(w.window(), folder / "main_frame_keyword.png"));
 
   // A search running in the search panel.
-  ASSERT_TRUE(w.Type("stsearchedt", "钢材"));
+  ASSERT_TRUE(w.Type("stsearchedt", "平板车 冷藏车"));
   ASSERT_TRUE(w.Click("stsearchbtn"));
   auto* results = List(w, "Search");
   ASSERT_TRUE(app_.WaitFor([&] {
     const int32_t n = results->Announced();
-    return !watcher_.Calls(6).empty() && (n == 0 || (results->RowAt(n - 1) && !results->RowAt(n - 1)->Message.empty()));
+    return !watcher_.Calls(6).empty() && n > 0 && ( (results->RowAt(n - 1) && !results->RowAt(n - 1)->Message.empty()));
   }));
   ASSERT_TRUE(ui::testing::SaveScreenshot(w.window(), folder / "main_frame_search.png"));
 
   // The tree with a province opened.
   auto* tree = w.Find<citytree::GameListUI>("gamelist");
   ASSERT_NE(tree, nullptr);
-  ASSERT_GE(tree->Root()->children.size(), 3u);
-  citytree::CityTreeNode* province = tree->Root()->children[2].get();
+  ASSERT_EQ(tree->Root()->children.size(), 1u);  // the header, with the provinces under it
+  ASSERT_GE(tree->Root()->children[0]->children.size(), 3u);
+  citytree::CityTreeNode* province = tree->Root()->children[0]->children[2].get();
   ASSERT_NE(province->row, nullptr);
   ASSERT_TRUE(ui::testing::Click(province->row));
   ASSERT_TRUE(app_.WaitFor([&] { return province->expanded; }));
