@@ -178,19 +178,24 @@ TEST_F(ListTest, ScrollOperationsMoveByWholeRows) {
   ASSERT_EQ(list_->View().rows_painted, 10);
   ASSERT_EQ(list_->View().scroll_range, 90);
   struct Step {
-    void (CMessageListUI::*op)();
+    const char* name;
     int32_t first_row;
   } steps[] = {
-      {&CMessageListUI::LineUp, 0},   {&CMessageListUI::LineDown, 1}, {&CMessageListUI::PageDown, 11},
-      {&CMessageListUI::PageUp, 1},   {&CMessageListUI::PageUp, 0},   {&CMessageListUI::ScrollEnd, 90},
+      {"line up", 0},   {"line down", 1}, {"page down", 11}, {"page up", 1}, {"page up", 0}, {"end", 90},
       // At the end the last row was cut off, so the range grew by one for it.
-      {&CMessageListUI::PageDown, 91}, {&CMessageListUI::ScrollHome, 0},
+      {"page down", 91}, {"home", 0},
   };
-  for (const Step& s : steps) {
-    (list_->*s.op)();
+  for (const Step& step : steps) {
+    std::string name = step.name;
+    if (name == "line up") list_->LineUp();
+    if (name == "line down") list_->LineDown();
+    if (name == "page up") list_->PageUp();
+    if (name == "page down") list_->PageDown();
+    if (name == "home") list_->ScrollHome();
+    if (name == "end") list_->ScrollEnd();
     PaintNow();
-    EXPECT_EQ(list_->View().first_displayed_row, s.first_row);
-    EXPECT_EQ(DisplayedIds().front(), s.first_row);
+    EXPECT_EQ(list_->View().first_displayed_row, step.first_row) << name;
+    EXPECT_EQ(DisplayedIds().front(), step.first_row) << name;
   }
 
   // The wheel moves one row per step, the thumb sets the first row.
