@@ -5,7 +5,10 @@
 
 #include "app/store/config_store.h"
 #include "app/store/saved_accounts.h"
+#include <fstream>
+
 #include "deployment/settings.h"
+#include "platform/folders.h"
 #include "main_frame_fixture.h"
 #include "mainwindow/main_frame/main_frame_messages.h"
 #include "ui/controls/combo.h"
@@ -247,10 +250,63 @@ TEST_F(MainFrameTest, PanelsScrollButtonsAndTheSearchPanelSize) {
   ASSERT_TRUE(w.Click("prevpage"));
   EXPECT_EQ(master->View().first_displayed_row, 0);
 
+  // The window buttons show maximise or restore for the state the window is in.
+  ASSERT_TRUE(w.Click("maxbtn"));
+  if (w->IsMaximized()) {
+    EXPECT_FALSE(w.Find("maxbtn")->IsVisible());
+    EXPECT_TRUE(w.Find("restorebtn")->IsVisible());
+    ASSERT_TRUE(w.Click("restorebtn"));
+    EXPECT_TRUE(w.Find("maxbtn")->IsVisible());
+    EXPECT_FALSE(w.Find("restorebtn")->IsVisible());
+  }
+
   // Escape does not close the main window.
   ASSERT_TRUE(w.Press("stsearchedt", ui::KeyEvent::Key::kEscape));
   EXPECT_TRUE(w->IsCreated());
   EXPECT_TRUE(closed_.empty());
+}
+
+TEST_F(MainFrameTest, CustomisedSearchMenuListsAndRunsSavedSearches) {
+  store::ConfigDB().execDML(
+      "insert into CustomSearch_tbl (type,city,key1,key2) values (1,'北京','平板车,冷藏车','整车;急走')");
+  store::ConfigDB().execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (0,'北京','高栏','')");
+  store::ConfigDB().execDML("insert into History_tbl (type,city,key1,key2) values (0,'保定','钢材','')");
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+
+  ASSERT_TRUE(w.Click("oneSearchbtn"));
+  ui::Menu* menu = w->LastOpenedMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->Count(), 4u);  // two saved searches, the separator, the history submenu
+  EXPECT_EQ(menu->Item(0)->Text(), "1.在[北京]中搜索[高栏]+[]");
+  EXPECT_EQ(menu->Item(1)->Text(), "2.在[北京]中搜索[平板车|冷...]+[整车+急走]");
+  ui::MenuItem* history = menu->Find("menu_historysearch");
+  ASSERT_NE(history, nullptr);
+  ASSERT_NE(history->Submenu(), nullptr);
+  EXPECT_EQ(history->Submenu()->Item(0)->Text(), "[保定] 钢材");
+
+  // Choosing the second runs it and records it in the history.
+  w->SendNotify(ui::Notification{"menu", menu->Item(1)});
+  ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 1; }));
+  EXPECT_EQ(client_->Operations().LastSearchKeyWord1(), "平板车,冷藏车");
+  EXPECT_EQ(client_->Operations().LastSearchType(), 1);
+  EXPECT_EQ(History().front().key1, "平板车,冷藏车");
+  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索货源信息[平板车,冷...]+[整车;急走]");
+}
+
+TEST_F(MainFrameTest, ForcedUpdateLeavesTheRestartLockAndCloses) {
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  w->ForcedUpdate();  // as the update thread calls it
+  ASSERT_TRUE(app_.WaitFor([&] { return !closed_.empty(); }));
+  EXPECT_EQ(closed_, std::vector<int>{1});
+  EXPECT_TRUE(app_.dialogs().Said("发现有新版本的客户端，软件将立即升级并重启！"));
+  std::ifstream lock(platform::DataFolder() / "restart.lock");
+  std::string content;
+  std::getline(lock, content);
+  EXPECT_EQ(content, "lock");
+  EXPECT_EQ(client_->ClientStateOf(), sotp::kClientStopped);
 }
 
 }  // namespace
