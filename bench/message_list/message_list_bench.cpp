@@ -182,7 +182,8 @@ class FeedWindow : public ui::Window {
 };
 
 std::unique_ptr<FeedWindow> OpenFeedWindow() {
-  std::ofstream(ui::CurrentSkinFolder() / "bench_message_list.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+  std::ofstream(ui::CurrentSkinFolder() / "bench_message_list.xml")
+      << R"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="900,700">
   <Font id="0" name="宋体" size="12" default="true"/>
   <VerticalLayout><MessageListUI name="Master" vscrollbar="true" bkcolor="#FFFFFFFF"/></VerticalLayout>
@@ -230,7 +231,8 @@ void BM_NoticeFlood(benchmark::State& state) {
     if (window->appended != count) state.SkipWithError("notices lost");
   }
   state.SetItemsProcessed(state.iterations() * count);
-  state.counters["paints"] = benchmark::Counter(static_cast<double>(paints), benchmark::Counter::kAvgIterations);
+  state.counters["paints"] =
+      benchmark::Counter(static_cast<double>(paints), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_NoticeFlood)->Arg(100000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -257,7 +259,8 @@ void BM_ProbeDelayWhileNoticesArrive(benchmark::State& state) {
       int32_t id = 0;
       for (auto next = start; next < start + kDuration; next += kTick) {
         std::this_thread::sleep_until(next);
-        int64_t due = rate * std::chrono::duration_cast<std::chrono::microseconds>(next - start + kTick).count() /
+        int64_t due = rate *
+                      std::chrono::duration_cast<std::chrono::microseconds>(next - start + kTick).count() /
                       1000000;
         for (; sent < due; ++sent) handle.Post(kMessage, kAppendCode, 0, ui::MakePayload(Notice(id++)));
       }
@@ -277,8 +280,8 @@ void BM_ProbeDelayWhileNoticesArrive(benchmark::State& state) {
     delays.insert(delays.end(), window->probe_delays.begin(), window->probe_delays.end());
     paints += window->list()->paints;
   }
-  state.counters["notices_per_s"] =
-      benchmark::Counter(static_cast<double>(posted) / state.iterations() / 2.0, benchmark::Counter::kDefaults);
+  state.counters["notices_per_s"] = benchmark::Counter(static_cast<double>(posted) / state.iterations() / 2.0,
+                                                       benchmark::Counter::kDefaults);
   state.counters["probe_p50_ms"] = Percentile(delays, 0.50);
   state.counters["probe_p99_ms"] = Percentile(delays, 0.99);
   state.counters["probe_max_ms"] = Percentile(delays, 1.0);

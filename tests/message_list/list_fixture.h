@@ -1,14 +1,14 @@
 #pragma once
 // A window holding one message list ("Master"), recording the list's notifications, and helpers
 // to fill the list and paint it at once.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QWidget>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "mainwindow/message_list/message_list.h"
 #include "ui/skin_folder.h"
@@ -34,8 +34,8 @@ class ListWindow : public ui::Window {
   }
   void Notify(const ui::Notification& n) override {
     if (n.type == "windowinit") return;
-    events.push_back(n.type + ":" + (n.sender ? n.sender->Name() : "") + ":" + std::to_string(n.wparam) + ":" +
-                     std::to_string(n.lparam));
+    events.push_back(n.type + ":" + (n.sender ? n.sender->Name() : "") + ":" + std::to_string(n.wparam) +
+                     ":" + std::to_string(n.lparam));
     if (n.type == "itemdblclick" || n.type == "itemactivate") {
       auto* list = dynamic_cast<CMessageListUI*>(n.sender);
       const CMessageElementUI* row = list ? list->ActivatedRow() : nullptr;

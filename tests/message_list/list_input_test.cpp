@@ -13,7 +13,9 @@ class ListInputTest : public ListTest {
     const ui::Rect& r = list_->PaintedRows().at(static_cast<size_t>(display_index)).rect;
     return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
-  int32_t SlotOf(int display_index) { return list_->PaintedRows().at(static_cast<size_t>(display_index)).slot; }
+  int32_t SlotOf(int display_index) {
+    return list_->PaintedRows().at(static_cast<size_t>(display_index)).slot;
+  }
   void Click(int display_index, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseClick(list_->Widget(), button, Qt::NoModifier, CentreOf(display_index));
   }
@@ -36,7 +38,7 @@ class ListInputTest : public ListTest {
 TEST_F(ListInputTest, DoubleClickSelectsThenActivatesThenReportsTheDoubleClick) {
   DoubleClick(2);
   EXPECT_EQ(TakeEvents(), (std::vector<std::string>{Select(SlotOf(2), -1), "itemactivate:Master:0:0",
-                                                     "itemdblclick:Master:0:0"}));
+                                                    "itemdblclick:Master:0:0"}));
   EXPECT_EQ(window().activated_ids, (std::vector<int32_t>{2, 2}));
   EXPECT_EQ(list_->SelectedIndex(), SlotOf(2));
   EXPECT_EQ(list_->SelectedRow()->ID, 2);
@@ -58,7 +60,8 @@ TEST_F(ListInputTest, ClicksSelectAndReportTheChange) {
   list_->Place(Notice(50, 0));
   PaintNow();
   TakeEvents();
-  QTest::mouseClick(list_->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(50, list_->Widget()->height() - 5));
+  QTest::mouseClick(list_->Widget(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(50, list_->Widget()->height() - 5));
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{});
 }
 

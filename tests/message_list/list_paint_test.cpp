@@ -43,7 +43,7 @@ TEST_F(ListTest, PageRequestsPerPaint) {
   } cases[] = {
       {0, {}},  // lines 0 to 5: page 1 comes by itself
       {30, {"getpagemsg:Master:2:0"}},
-      {27, {"getpagemsg:Master:2:0"}},  // lines 27 to 32: page 1 is never asked for
+      {27, {"getpagemsg:Master:2:0"}},                           // lines 27 to 32: page 1 is never asked for
       {57, {"getpagemsg:Master:2:0", "getpagemsg:Master:3:0"}},  // lines 57 to 62
       {94, {"getpagemsg:Master:4:0"}},
   };
@@ -181,9 +181,15 @@ TEST_F(ListTest, ScrollOperationsMoveByWholeRows) {
     const char* name;
     int32_t first_row;
   } steps[] = {
-      {"line up", 0},   {"line down", 1}, {"page down", 11}, {"page up", 1}, {"page up", 0}, {"end", 90},
+      {"line up", 0},
+      {"line down", 1},
+      {"page down", 11},
+      {"page up", 1},
+      {"page up", 0},
+      {"end", 90},
       // At the end the last row was cut off, so the range grew by one for it.
-      {"page down", 91}, {"home", 0},
+      {"page down", 91},
+      {"home", 0},
   };
   for (const Step& step : steps) {
     std::string name = step.name;

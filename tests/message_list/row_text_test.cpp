@@ -46,7 +46,6 @@ std::unique_ptr<feed::CMessageElementUI> Row(std::string message, std::string ph
   return row;
 }
 
-
 TEST(TelephoneRun, FirstRunOfExactlySixCharacters) {
   struct Case {
     const char* phone;
@@ -73,7 +72,8 @@ TEST(RowText, FourFormatsByPrefixAndTelephone) {
     const char* text;
   } cases[] = {
       {true, true,
-       "<f 宋体 20><c #008080>石家庄(0311)</c>  求钢材车 <c #800000>Tel:0311-1234</c> <c #808080>  [08:31:05]</c></f>"},
+       "<f 宋体 20><c #008080>石家庄(0311)</c>  求钢材车 <c #800000>Tel:0311-1234</c> <c #808080>  "
+       "[08:31:05]</c></f>"},
       {true, false, "<f 宋体 20><c #008080>石家庄(0311)</c>  求钢材车<c #808080>  [08:31:05]</c></f>"},
       {false, true, "{f 宋体 20}求钢材车 {c #800000}Tel:0311-1234{/c}{c #808080}  [08:31:05]{/c}{/f}"},
       {false, false, "{f 宋体 20}求钢材车{c #808080}  [08:31:05]{/c}{/f}"},
@@ -90,8 +90,9 @@ TEST(RowText, KeywordsAreHighlightedInMessageAndTelephone) {
   FakeOwner owner;
   owner.show_prefix = false;
   owner.keywords = {"钢材"};
-  EXPECT_EQ(ComposeRowText(*Row("求钢材车", "13800000000"), owner),
-            "{f 宋体 20}求{c #FF0000}钢材{/c}车 {c #800000}Tel:13800000000{/c}{c #808080}  [08:31:05]{/c}{/f}");
+  EXPECT_EQ(
+      ComposeRowText(*Row("求钢材车", "13800000000"), owner),
+      "{f 宋体 20}求{c #FF0000}钢材{/c}车 {c #800000}Tel:13800000000{/c}{c #808080}  [08:31:05]{/c}{/f}");
 
   // A keyword found in the telephone text colours the digits too; every occurrence is replaced.
   owner.keywords = {"138"};
@@ -157,7 +158,8 @@ TEST(RowText, NegativeAreaCodeAndPlaceholder) {
   owner.show_telephone = false;
   auto row = Row("车", "");
   row->CityID = -1;  // the notice came without one
-  EXPECT_EQ(ComposeRowText(*row, owner), "<f 宋体 20><c #008080>石家庄(-001)</c>  车<c #808080>  [08:31:05]</c></f>");
+  EXPECT_EQ(ComposeRowText(*row, owner),
+            "<f 宋体 20><c #008080>石家庄(-001)</c>  车<c #808080>  [08:31:05]</c></f>");
   EXPECT_EQ(PlaceholderText(owner), "{f 宋体 20}Test{/f}");
 }
 

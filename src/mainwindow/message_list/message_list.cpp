@@ -21,7 +21,9 @@ constexpr int kScrollBarWidth = 12;
 constexpr int kBottomSlack = 10;
 constexpr ui::Color kSeparatorBandColor = 0xAA000000;
 
-uint32_t Rgb(uint32_t colour) { return colour & 0xFFFFFFu; }
+uint32_t Rgb(uint32_t colour) {
+  return colour & 0xFFFFFFu;
+}
 
 }  // namespace
 
@@ -206,7 +208,9 @@ void CMessageListUI::SyncScrollBar() {
 
 // --- selection ---
 
-const CMessageElementUI* CMessageListUI::ActivatedRow() const { return store_.RowAt(activated_slot_); }
+const CMessageElementUI* CMessageListUI::ActivatedRow() const {
+  return store_.RowAt(activated_slot_);
+}
 
 bool CMessageListUI::SelectRow(int32_t slot, bool take_focus) {
   if (slot == selected_index_) return true;
@@ -282,10 +286,12 @@ void CMessageListUI::Paint(ui::Painter& painter) {
 ui::Rect CMessageListUI::SeparatorBand() const {
   ui::Rect local = LocalRect();
   if (separator_height_ > 0) {
-    return ui::Rect{local.left, std::max(local.top, local.bottom - separator_height_), local.right, local.bottom};
+    return ui::Rect{local.left, std::max(local.top, local.bottom - separator_height_), local.right,
+                    local.bottom};
   }
   if (separator_height_ < 0) {
-    return ui::Rect{local.left, local.top, local.right, std::min(local.bottom, local.top - separator_height_)};
+    return ui::Rect{local.left, local.top, local.right,
+                    std::min(local.bottom, local.top - separator_height_)};
   }
   return ui::Rect{};
 }

@@ -30,7 +30,8 @@ ui::Rect PaintRow(ui::Painter& painter, feed::CMessageElementUI& row, const IMes
   }
   uint32_t separator = owner.SeparatorColor() & 0xFFFFFFu;
   if (separator != 0) {
-    painter.DrawLine({rect.left, rect.bottom - 1}, {rect.right - 1, rect.bottom - 1}, 0xFF000000u | separator);
+    painter.DrawLine({rect.left, rect.bottom - 1}, {rect.right - 1, rect.bottom - 1},
+                     0xFF000000u | separator);
   }
   return rect;
 }

@@ -27,9 +27,13 @@ namespace {
   return out;
 }
 
-bool IsTelephoneCharacter(char c) { return (c >= '0' && c <= '9') || c == '-'; }
+bool IsTelephoneCharacter(char c) {
+  return (c >= '0' && c <= '9') || c == '-';
+}
 
-unsigned Rgb(uint32_t colour) { return colour & 0xFFFFFFu; }
+unsigned Rgb(uint32_t colour) {
+  return colour & 0xFFFFFFu;
+}
 
 }  // namespace
 
@@ -67,18 +71,18 @@ std::string ComposeRowText(const feed::CMessageElementUI& row, const IMessageOwn
   int size = owner.FontSize();
   std::string composed;
   if (owner.ShowPrefix() && owner.ShowTelephone()) {
-    composed = Format("<f %s %d><c #%06X>%s(%04d)</c>  %s <c #%06X>Tel:%s</c> <c #%06X>  [%s]</c></f>",
-                      face.c_str(), size, Rgb(owner.PrefixColor()), row.FromCity.c_str(), row.CityID,
-                      message.c_str(), Rgb(owner.TelephoneColor()), telephone.c_str(), Rgb(owner.TailColor()),
-                      row.SendTime.c_str());
+    composed =
+        Format("<f %s %d><c #%06X>%s(%04d)</c>  %s <c #%06X>Tel:%s</c> <c #%06X>  [%s]</c></f>", face.c_str(),
+               size, Rgb(owner.PrefixColor()), row.FromCity.c_str(), row.CityID, message.c_str(),
+               Rgb(owner.TelephoneColor()), telephone.c_str(), Rgb(owner.TailColor()), row.SendTime.c_str());
   } else if (owner.ShowPrefix()) {
     composed = Format("<f %s %d><c #%06X>%s(%04d)</c>  %s<c #%06X>  [%s]</c></f>", face.c_str(), size,
                       Rgb(owner.PrefixColor()), row.FromCity.c_str(), row.CityID, message.c_str(),
                       Rgb(owner.TailColor()), row.SendTime.c_str());
   } else if (owner.ShowTelephone()) {
-    composed = Format("{f %s %d}%s {c #%06X}Tel:%s{/c}{c #%06X}  [%s]{/c}{/f}", face.c_str(), size,
-                      message.c_str(), Rgb(owner.TelephoneColor()), telephone.c_str(), Rgb(owner.TailColor()),
-                      row.SendTime.c_str());
+    composed =
+        Format("{f %s %d}%s {c #%06X}Tel:%s{/c}{c #%06X}  [%s]{/c}{/f}", face.c_str(), size, message.c_str(),
+               Rgb(owner.TelephoneColor()), telephone.c_str(), Rgb(owner.TailColor()), row.SendTime.c_str());
   } else {
     composed = Format("{f %s %d}%s{c #%06X}  [%s]{/c}{/f}", face.c_str(), size, message.c_str(),
                       Rgb(owner.TailColor()), row.SendTime.c_str());
