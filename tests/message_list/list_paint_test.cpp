@@ -35,6 +35,26 @@ TEST_F(ListTest, RowsExistOnlyForPaintedSlots) {
   EXPECT_TRUE(list_->RowAtDisplayRow(0)->IsPlaceholder());
 }
 
+TEST_F(ListTest, RowsArePaintedInsideTheInsetsAndBesideTheScrollBar) {
+  ASSERT_TRUE(list_->SetAttribute("inset", "7,9,11,13"));
+  FillLoaded(100);
+  PaintNow();
+  PaintNow();  // once more now that the scroll bar is shown
+  ASSERT_TRUE(list_->View().scroll_bar_visible);
+  const ui::Rect first = list_->PaintedRows().front().rect;
+  EXPECT_EQ(first.left, 7);
+  EXPECT_EQ(first.top, 9);
+  auto* bar = list_->Widget()->findChild<QScrollBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->geometry().right() + 1, list_->Widget()->width());
+  EXPECT_EQ(first.right, bar->geometry().left() - 11);
+  // The paint stops once fewer than 10 pixels are left above the bottom inset.
+  const ui::Rect last = list_->PaintedRows().back().rect;
+  EXPECT_GE(last.bottom + 10, list_->Widget()->height() - 13);
+  EXPECT_LT(list_->PaintedRows()[list_->PaintedRows().size() - 2].rect.bottom + 10,
+            list_->Widget()->height() - 13);
+}
+
 TEST_F(ListTest, PageRequestsPerPaint) {
   ShowWholeRows(5);  // six rows painted, whatever the first displayed row
   struct Case {
