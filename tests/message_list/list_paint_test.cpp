@@ -46,8 +46,9 @@ TEST_F(ListTest, RowsArePaintedInsideTheInsetsAndBesideTheScrollBar) {
   EXPECT_EQ(first.top, 9);
   auto* bar = list_->Widget()->findChild<QScrollBar*>();
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->geometry().right() + 1, list_->Widget()->width());
-  EXPECT_EQ(first.right, bar->geometry().left() - 11);
+  EXPECT_EQ(bar->geometry().right() + 1, list_->Widget()->width() - 11);
+  EXPECT_EQ(bar->geometry().top(), 9);
+  EXPECT_EQ(first.right, bar->geometry().left());
   // The paint stops once fewer than 10 pixels are left above the bottom inset.
   const ui::Rect last = list_->PaintedRows().back().rect;
   EXPECT_GE(last.bottom + 10, list_->Widget()->height() - 13);

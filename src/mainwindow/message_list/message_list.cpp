@@ -200,8 +200,9 @@ void CMessageListUI::SyncScrollBar() {
   scroll_bar_->setPageStep(std::max(1, view.rows_painted));
   scroll_bar_->setSingleStep(1);
   scroll_bar_->setValue(view.scroll_position);
-  ui::Rect local = LocalRect();
-  scroll_bar_->setGeometry(local.right - kScrollBarWidth, local.top, kScrollBarWidth, local.Height());
+  // At the right edge of the insets, beside the rows.
+  ui::Rect area = InsetArea();
+  scroll_bar_->setGeometry(area.right - kScrollBarWidth, area.top, kScrollBarWidth, area.Height());
   scroll_bar_->show();
   scroll_bar_->raise();
 }
@@ -236,11 +237,15 @@ bool CMessageListUI::SelectRow(int32_t slot, bool take_focus) {
 
 // --- painting ---
 
-ui::Rect CMessageListUI::ClientArea() {
+ui::Rect CMessageListUI::InsetArea() {
   ui::Rect local = LocalRect();
   const ui::Rect& inset = Params().inset;
-  ui::Rect area{local.left + inset.left, local.top + inset.top, local.right - inset.right,
-                local.bottom - inset.bottom};
+  return ui::Rect{local.left + inset.left, local.top + inset.top, local.right - inset.right,
+                  local.bottom - inset.bottom};
+}
+
+ui::Rect CMessageListUI::ClientArea() {
+  ui::Rect area = InsetArea();
   if (scroll_bar_ && store_.View().scroll_bar_visible) area.right -= kScrollBarWidth;
   return area;
 }

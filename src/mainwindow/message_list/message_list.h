@@ -140,6 +140,8 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
   ui::AttributeStatus SetAttr(const std::string& name, const std::string& value) override;
 
  private:
+  // The control less its insets; the client area is that less the scroll bar when it is shown.
+  ui::Rect InsetArea();
   ui::Rect ClientArea();
   void LayoutScrollBar();
   void SyncScrollBar();
