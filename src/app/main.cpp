@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
                                            return seen_login->load();
                                          },
                                          [client] { return client->Account(); }};
-      update_worker = std::make_unique<maintenance::UpdateWorker>(session, maintenance::DefaultUpdateWorkerOptions());
+      update_worker =
+          std::make_unique<maintenance::UpdateWorker>(session, maintenance::DefaultUpdateWorkerOptions());
       update_worker->Start();
     };
   }
@@ -82,6 +83,10 @@ int main(int argc, char** argv) {
     hooks.prepare_toolkit = [&] {
       ensure_toolkit();
       ui::Toolkit::InstallSkin(ui::Toolkit::ResourceRoot());
+      // Runs without a display (the demo under Xvfb) keep images of the windows there.
+      if (const char* dir = std::getenv("VOVUZOZO_SCREENSHOT_DIR"); dir && *dir) {
+        ui::Toolkit::RecordWindowImages(dir);
+      }
       return true;
     };
     hooks.run_login_window = [&] {
