@@ -3,14 +3,14 @@
 // switches, display preferences and highlight keywords.
 #include <gtest/gtest.h>
 
-#include "app/store/config_store.h"
-#include "app/store/saved_accounts.h"
 #include <fstream>
 
+#include "app/store/config_store.h"
+#include "app/store/saved_accounts.h"
 #include "deployment/settings.h"
-#include "platform/folders.h"
 #include "main_frame_fixture.h"
 #include "mainwindow/main_frame/main_frame_messages.h"
+#include "platform/folders.h"
 #include "ui/controls/combo.h"
 #include "ui/menu.h"
 
@@ -23,10 +23,19 @@ struct HistoryRow {
 };
 std::vector<HistoryRow> History() {
   std::vector<HistoryRow> rows;
-  for (auto q = store::ConfigDB().execQuery("select * from History_tbl order by id desc"); !q.eof(); q.nextRow()) {
+  for (auto q = store::ConfigDB().execQuery("select * from History_tbl order by id desc"); !q.eof();
+       q.nextRow()) {
     rows.push_back({q.getIntField("id"), q.getStringField("city"), q.getStringField("key1")});
   }
   return rows;
+}
+
+// The "menu" notification of an item, as choosing it raises (for items not shown on screen).
+ui::Notification MenuChosen(ui::Control* item) {
+  ui::Notification n;
+  n.type = "menu";
+  n.sender = item;
+  return n;
 }
 
 TEST_F(MainFrameTest, QuickSearchHistoryNoticeTypesAndTelephoneToggle) {
@@ -169,7 +178,7 @@ TEST_F(MainFrameTest, CaptionMenusAndTheSavedAccountsSwitches) {
   ASSERT_EQ(w->LastOpenedMenu()->Count(), 4u);
   EXPECT_EQ(w->LastOpenedMenu()->Item(0)->Text(), "物流资讯");
   ASSERT_TRUE(w->LastOpenedMenu()->Item(3)->Text() == "清除历史记录");
-  w->SendNotify(ui::Notification{"menu", w->LastOpenedMenu()->Item(3)});
+  w->SendNotify(MenuChosen(w->LastOpenedMenu()->Item(3)));
   EXPECT_EQ(store::ConfigDB().execScalar("select count(*) from TabHistory_tbl"), 0);
   ASSERT_TRUE(w.Click("historylable"));
   EXPECT_EQ(w->LastOpenedMenu()->Count(), 2u);
@@ -287,7 +296,7 @@ TEST_F(MainFrameTest, CustomisedSearchMenuListsAndRunsSavedSearches) {
   EXPECT_EQ(history->Submenu()->Item(0)->Text(), "[保定] 钢材");
 
   // Choosing the second runs it and records it in the history.
-  w->SendNotify(ui::Notification{"menu", menu->Item(1)});
+  w->SendNotify(MenuChosen(menu->Item(1)));
   ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 1; }));
   EXPECT_EQ(client_->Operations().LastSearchKeyWord1(), "平板车,冷藏车");
   EXPECT_EQ(client_->Operations().LastSearchType(), 1);

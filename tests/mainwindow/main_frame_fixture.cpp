@@ -58,7 +58,8 @@ int LoginOn(service::ZavBaseClient& client, Watcher& watcher, const std::string&
 
 }  // namespace
 
-OtherClient::OtherClient(uint16_t port) : client(std::make_unique<service::ZavBaseClient>(LoopbackOptions(port))) {
+OtherClient::OtherClient(uint16_t port)
+    : client(std::make_unique<service::ZavBaseClient>(LoopbackOptions(port))) {
   client->SetAppName(service::kApplicationName);
   client->SetMachine("other-machine");
   client->RegisterHandler(&watcher);
@@ -146,7 +147,8 @@ std::string MainFrameTest::AdminPost(const std::string& path,
   return result && result->status == 200 ? result->body : std::string("failed");
 }
 
-sotp::CPPSotp2 MainFrameTest::Pushed(int32_t sign, const std::vector<sotp::zavParameter>& params, int32_t result) {
+sotp::CPPSotp2 MainFrameTest::Pushed(int32_t sign, const std::vector<sotp::zavParameter>& params,
+                                     int32_t result) {
   sotp::zavParameterMap map;
   for (const auto& p : params) map.Insert(p);
   sotp::CPPSotp2 message;
@@ -154,7 +156,8 @@ sotp::CPPSotp2 MainFrameTest::Pushed(int32_t sign, const std::vector<sotp::zavPa
   return message;
 }
 
-sotp::CPPSotp2 MainFrameTest::Reply(int32_t sign, int32_t result, const std::vector<sotp::zavParameter>& params) {
+sotp::CPPSotp2 MainFrameTest::Reply(int32_t sign, int32_t result,
+                                    const std::vector<sotp::zavParameter>& params) {
   sotp::zavParameterMap map;
   for (const auto& p : params) map.Insert(p);
   sotp::CPPSotp2 message;
@@ -164,11 +167,12 @@ sotp::CPPSotp2 MainFrameTest::Reply(int32_t sign, int32_t result, const std::vec
 
 sotp::CPPSotp2 MainFrameTest::Notice(int32_t sign, int32_t line, const std::string& text) {
   using sotp::zavParameter;
-  return Pushed(sign, {zavParameter::Int("ID", 1000 + line), zavParameter::Int("LineNum", line),
-                       zavParameter::Int("TypeID", 1), zavParameter::Int("UserID", 5), zavParameter::Int("CityID", 10),
-                       zavParameter::Text("FromCity", "北京"), zavParameter::Text("ToCity", "上海"),
-                       zavParameter::Text("Message", text), zavParameter::Text("Phone", "13800001111"),
-                       zavParameter::Text("SendTime", "2026-12-12 08:31:05")});
+  return Pushed(
+      sign, {zavParameter::Int("ID", 1000 + line), zavParameter::Int("LineNum", line),
+             zavParameter::Int("TypeID", 1), zavParameter::Int("UserID", 5), zavParameter::Int("CityID", 10),
+             zavParameter::Text("FromCity", "北京"), zavParameter::Text("ToCity", "上海"),
+             zavParameter::Text("Message", text), zavParameter::Text("Phone", "13800001111"),
+             zavParameter::Text("SendTime", "2026-12-12 08:31:05")});
 }
 
 }  // namespace mainframe_test

@@ -49,15 +49,18 @@ class MainFrameTest : public ::testing::Test {
   // Logs the client in; the login result.
   int Login(const std::string& account = "demo", const std::string& password = "demo");
   ui::testing::WindowDriver<mainframe::MainFrame> Open();
-  message_list::CMessageListUI* List(const ui::testing::WindowDriver<mainframe::MainFrame>& w, const char* name) {
+  message_list::CMessageListUI* List(const ui::testing::WindowDriver<mainframe::MainFrame>& w,
+                                     const char* name) {
     return w.Find<message_list::CMessageListUI>(name);
   }
   // Waits until the messages posted to the window so far have been handled.
   void Drain(const ui::testing::WindowDriver<mainframe::MainFrame>& w);
   // Posts a request of the operator endpoint; its answer body or "failed".
-  std::string AdminPost(const std::string& path, const std::vector<std::pair<std::string, std::string>>& params);
+  std::string AdminPost(const std::string& path,
+                        const std::vector<std::pair<std::string, std::string>>& params);
   // A parsed message as the service would push it (call id 0), or a call reply.
-  static sotp::CPPSotp2 Pushed(int32_t sign, const std::vector<sotp::zavParameter>& params, int32_t result = 0);
+  static sotp::CPPSotp2 Pushed(int32_t sign, const std::vector<sotp::zavParameter>& params,
+                               int32_t result = 0);
   static sotp::CPPSotp2 Reply(int32_t sign, int32_t result, const std::vector<sotp::zavParameter>& params);
   static sotp::CPPSotp2 Notice(int32_t sign, int32_t line, const std::string& text);
 

@@ -55,7 +55,8 @@ TEST_F(MainFrameTest, OperatorNoticeAndOfflineOrderReachTheWindow) {
   ASSERT_TRUE(w) << w->LastError();
   ASSERT_TRUE(app_.WaitFor([&] { return w->CityCount() > 0; }));
 
-  EXPECT_EQ(AdminPost("/notice", {{"title", "系统通知"}, {"content", "今晚十点维护"}, {"account", "demo"}}), "1\n");
+  EXPECT_EQ(AdminPost("/notice", {{"title", "系统通知"}, {"content", "今晚十点维护"}, {"account", "demo"}}),
+            "1\n");
   ASSERT_TRUE(app_.WaitFor([&] { return !popups::PopupDialog::OpenNotices().empty(); }));
   EXPECT_EQ(popups::PopupDialog::OpenNotices().back()->TitleText(), "系统通知");
   EXPECT_EQ(popups::PopupDialog::OpenNotices().back()->MessageText(), "今晚十点维护");

@@ -40,7 +40,8 @@ TEST_F(MainFrameTest, CountRepliesResetTheFeedsAndLiveNoticesGrowTheCounters) {
 
   // Negative counts reset to empty; the search list takes signs 6 and 22.
   w->ResponseArrived(Reply(6, 0, {zavParameter::Int("MsgCount", -5)}));
-  ASSERT_TRUE(app_.WaitFor([&] { return w.Find("txtsearchcounter")->Text() == "{f 微软雅黑 13} 共0条信息{/f}"; }));
+  ASSERT_TRUE(
+      app_.WaitFor([&] { return w.Find("txtsearchcounter")->Text() == "{f 微软雅黑 13} 共0条信息{/f}"; }));
   w->ResponseArrived(Reply(22, 0, {zavParameter::Int("MsgCount", 3)}));
   ASSERT_TRUE(app_.WaitFor([&] { return results->Announced() == 3; }));
   w->ResponseArrived(Notice(11, 2, "最早的结果"));
@@ -117,7 +118,9 @@ TEST_F(MainFrameTest, LoginRepliesShowTheirTextsAndReopenTheLoginWindow) {
       EXPECT_EQ(app_.dialogs().Entries().front().text, c.shown);
       EXPECT_EQ(app_.dialogs().Entries().front().caption, c.caption);
     }
-    if (c.reopened) ASSERT_TRUE(app_.WaitFor([&] { return login_windows_ == c.reopened; }));
+    if (c.reopened) {
+      ASSERT_TRUE(app_.WaitFor([&] { return login_windows_ == c.reopened; }));
+    }
     EXPECT_EQ(login_windows_, c.reopened);
   }
   app::LoginWindowOpen() = false;
@@ -153,7 +156,8 @@ TEST_F(MainFrameTest, OfflineOrdersTellTheUserAndEndTheClient) {
 TEST_F(MainFrameTest, ServiceNoticePopsUpAndPublishTimeoutsAreReported) {
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
-  w->ResponseArrived(Pushed(16, {zavParameter::Text("Title", "维护通知"), zavParameter::Text("Content", "今晚停机")}));
+  w->ResponseArrived(
+      Pushed(16, {zavParameter::Text("Title", "维护通知"), zavParameter::Text("Content", "今晚停机")}));
   ASSERT_TRUE(app_.WaitFor([&] { return !popups::PopupDialog::OpenNotices().empty(); }));
   EXPECT_EQ(popups::PopupDialog::OpenNotices().back()->TitleText(), "维护通知");
   EXPECT_EQ(popups::PopupDialog::OpenNotices().back()->MessageText(), "今晚停机");
@@ -174,7 +178,8 @@ TEST_F(MainFrameTest, PopupAdvertsShowOnlyCompleteElements) {
   const std::string document =
       R"([{"title":"只有标题","Content":"","Width":300,"Height":200,"Delay":5,"AutoClose":true},
           {"title":"春运","Content":"物流优惠","Width":0,"Height":0,"Delay":0,"AutoClose":false}])";
-  ASSERT_TRUE(w->Handle().Post(mainframe::kWindowMessage, mainframe::kShowPopupAdverts, 0, ui::MakePayload(document)));
+  ASSERT_TRUE(w->Handle().Post(mainframe::kWindowMessage, mainframe::kShowPopupAdverts, 0,
+                               ui::MakePayload(document)));
   ASSERT_TRUE(app_.WaitFor([&] { return !popups::PopupDialog::OpenNotices().empty(); }));
   ASSERT_EQ(popups::PopupDialog::OpenNotices().size(), 1u);
   EXPECT_EQ(popups::PopupDialog::OpenNotices().front()->TitleText(), "春运");

@@ -55,7 +55,8 @@ TEST_F(MainFrameTest, ScreenshotsOfTheMainWindow) {
   OtherClient publisher(ports_.tcp);
   ASSERT_EQ(publisher.Login("pub2", "publisher2"), 0);
   const int32_t before = master->SlotCount();
-  ASSERT_TRUE(publisher.client->LogisticInfoSend(1, "北京", "天津", "急发 钢材30吨 求9.6米高栏", "13912345678"));
+  ASSERT_TRUE(
+      publisher.client->LogisticInfoSend(1, "北京", "天津", "急发 钢材30吨 求9.6米高栏", "13912345678"));
   ASSERT_TRUE(app_.WaitFor([&] { return master->SlotCount() == before + 1; }));
   ASSERT_TRUE(ui::testing::SaveScreenshot(w.window(), folder / "main_frame_keyword.png"));
 
@@ -65,7 +66,8 @@ TEST_F(MainFrameTest, ScreenshotsOfTheMainWindow) {
   auto* results = List(w, "Search");
   ASSERT_TRUE(app_.WaitFor([&] {
     const int32_t n = results->Announced();
-    return !watcher_.Calls(6).empty() && n > 0 && ( (results->RowAt(n - 1) && !results->RowAt(n - 1)->Message.empty()));
+    return !watcher_.Calls(6).empty() && n > 0 &&
+           ((results->RowAt(n - 1) && !results->RowAt(n - 1)->Message.empty()));
   }));
   ASSERT_TRUE(ui::testing::SaveScreenshot(w.window(), folder / "main_frame_search.png"));
 

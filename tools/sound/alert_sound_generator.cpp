@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     if (i % 16 == 0) out << "\n   ";
     out << ' ' << static_cast<int>(wave[i]) << ',';
   }
-  out << "\n};\nextern const size_t kAlertSoundWaveSize = sizeof(kAlertSoundWave);\n\n}  // namespace mainframe\n";
+  out << "\n};\nextern const size_t kAlertSoundWaveSize = sizeof(kAlertSoundWave);\n\n}  // namespace "
+         "mainframe\n";
   return out ? 0 : 1;
 }

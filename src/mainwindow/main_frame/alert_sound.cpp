@@ -10,7 +10,9 @@ namespace mainframe {
 extern const uint8_t kAlertSoundWave[];
 extern const size_t kAlertSoundWaveSize;
 
-std::span<const uint8_t> AlertSoundWave() { return {kAlertSoundWave, kAlertSoundWaveSize}; }
+std::span<const uint8_t> AlertSoundWave() {
+  return {kAlertSoundWave, kAlertSoundWaveSize};
+}
 
 struct AlertSound::Player {
   QTemporaryFile file{QStringLiteral("%1/vovuzozo-alert-XXXXXX.wav").arg(QDir::tempPath())};
@@ -20,7 +22,8 @@ struct AlertSound::Player {
   Player() {
     if (!file.open()) return;
     const auto wave = AlertSoundWave();
-    if (file.write(reinterpret_cast<const char*>(wave.data()), qint64(wave.size())) != qint64(wave.size())) return;
+    if (file.write(reinterpret_cast<const char*>(wave.data()), qint64(wave.size())) != qint64(wave.size()))
+      return;
     file.flush();
     effect.setSource(QUrl::fromLocalFile(file.fileName()));
     ready = true;
@@ -30,7 +33,9 @@ struct AlertSound::Player {
 AlertSound::AlertSound() = default;
 AlertSound::~AlertSound() = default;
 
-void AlertSound::Release() { player_.reset(); }
+void AlertSound::Release() {
+  player_.reset();
+}
 
 void AlertSound::Play() {
   ++requests_;

@@ -4,7 +4,9 @@ namespace mainframe {
 namespace {
 
 // Stored colours are 24-bit (red in the high byte); the lists take opaque 0xAARRGGBB values.
-uint32_t Opaque(int stored) { return 0xFF000000u | (static_cast<uint32_t>(stored) & 0xFFFFFFu); }
+uint32_t Opaque(int stored) {
+  return 0xFF000000u | (static_cast<uint32_t>(stored) & 0xFFFFFFu);
+}
 
 }  // namespace
 

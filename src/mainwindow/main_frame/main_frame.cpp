@@ -85,7 +85,7 @@ void MainFrame::FinalRelease() {
     self_ = ui::WindowHandle();
     fetcher = std::move(advert_fetcher_);
   }
-  fetcher.reset();  // its request is bounded by the HTTP time limits
+  fetcher.reset();   // its request is bounded by the HTTP time limits
   sound_.Release();  // Qt objects go while the application is still there
   if (hooks_.closed) {
     hooks_.closed(Result());
@@ -102,7 +102,9 @@ bool MainFrame::AskYesNo(const std::string& text, const std::string& caption) {
   return ui::AskYesNo(this, text, caption);
 }
 
-void MainFrame::StopSessionAndClose() { StopAndClose(); }
+void MainFrame::StopSessionAndClose() {
+  StopAndClose();
+}
 
 void MainFrame::StopAndClose() {
   client_.Halt();

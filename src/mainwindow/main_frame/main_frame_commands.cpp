@@ -22,10 +22,14 @@ struct ScrollButton {
   void (CMessageListUI::*action)();
 };
 constexpr ScrollButton kScrollButtons[] = {
-    {"prevpage", "Master", &CMessageListUI::ScrollHome},   {"prevpage_s", "Search", &CMessageListUI::ScrollHome},
-    {"prevline", "Master", &CMessageListUI::PageUp},       {"prevline_s", "Search", &CMessageListUI::PageUp},
-    {"nextline", "Master", &CMessageListUI::PageDown},     {"nextline_s", "Search", &CMessageListUI::PageDown},
-    {"nextpage", "Master", &CMessageListUI::ScrollEnd},    {"nextpage_s", "Search", &CMessageListUI::ScrollEnd},
+    {"prevpage", "Master", &CMessageListUI::ScrollHome},
+    {"prevpage_s", "Search", &CMessageListUI::ScrollHome},
+    {"prevline", "Master", &CMessageListUI::PageUp},
+    {"prevline_s", "Search", &CMessageListUI::PageUp},
+    {"nextline", "Master", &CMessageListUI::PageDown},
+    {"nextline_s", "Search", &CMessageListUI::PageDown},
+    {"nextpage", "Master", &CMessageListUI::ScrollEnd},
+    {"nextpage_s", "Search", &CMessageListUI::ScrollEnd},
 };
 
 }  // namespace
@@ -145,7 +149,8 @@ void MainFrame::CloseSearchPanel() {
   if (ui::Control* panel = FindControl("searchpanle")) panel->SetVisible(false);
   if (ui::Control* master = FindControl("Master"); master && !master->IsVisible()) master->SetVisible(true);
   try {
-    store::ConfigDB().execDML("update Setting2_tbl set setvalue=? where setname=?", {"false", "ShowSearchPanel"});
+    store::ConfigDB().execDML("update Setting2_tbl set setvalue=? where setname=?",
+                              {"false", "ShowSearchPanel"});
   } catch (const CppSQLite3Exception&) {
   }
 }

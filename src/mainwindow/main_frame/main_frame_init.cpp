@@ -64,7 +64,8 @@ void MainFrame::OnWindowInit() {
   }
   tab_bar_ = Find<ui::Container>("TabCtrl");
   pages_ = Find<ui::TabLayout>("switch");
-  if (auto* tree = Find<citytree::GameListUI>("gamelist")) citytree::BuildCityTree(*tree, places::CCityList());
+  if (auto* tree = Find<citytree::GameListUI>("gamelist"))
+    citytree::BuildCityTree(*tree, places::CCityList());
   ReadSavedAccount();
   was_maximised_ = IsMaximized();
 }

@@ -25,11 +25,10 @@ constexpr char kTabHistoryItem[] = "menu_tabhistory_item";
 constexpr char kClearTabHistory[] = "清除历史记录";
 
 bool IsWebLinkItem(const std::string& name) {
-  static const char* const kItems[] = {"menu2_1", "menu2_2",  "menu2_3", "menu2_4", "menu2_5", "menu2_6",
-                                       "menu2_7", "menu2_8",  "menu2_9", "menu2_10", "menu2_11", "menu3_1",
-                                       "menu3_2", "menu3_3",  "menu3_4", "menu4_1", "menu4_2", "menu5_1",
-                                       "menu6_1", "menu6_3",  "menu6_4", "menu6_5", "menu6_6", "menu6_7",
-                                       "menu6_8"};
+  static const char* const kItems[] = {
+      "menu2_1",  "menu2_2",  "menu2_3", "menu2_4", "menu2_5", "menu2_6", "menu2_7", "menu2_8", "menu2_9",
+      "menu2_10", "menu2_11", "menu3_1", "menu3_2", "menu3_3", "menu3_4", "menu4_1", "menu4_2", "menu5_1",
+      "menu6_1",  "menu6_3",  "menu6_4", "menu6_5", "menu6_6", "menu6_7", "menu6_8"};
   for (const char* item : kItems) {
     if (name == item) return true;
   }
@@ -40,8 +39,8 @@ bool IsWebLinkItem(const std::string& name) {
 std::string CustomSearchItemText(int number, const search::SearchRequest& row) {
   std::string key1 = text::ReplaceAll(text::ReplaceAll(row.key_word1, ",", "|"), ";", "|");
   std::string key2 = text::ReplaceAll(text::ReplaceAll(row.key_word2, ",", "+"), ";", "+");
-  return std::to_string(number) + ".在[" + search::ShortText(row.cities) + "]中搜索[" + search::ShortText(key1) +
-         "]+[" + search::ShortText(key2) + "]";
+  return std::to_string(number) + ".在[" + search::ShortText(row.cities) + "]中搜索[" +
+         search::ShortText(key1) + "]+[" + search::ShortText(key2) + "]";
 }
 
 }  // namespace
@@ -79,8 +78,8 @@ void MainFrame::OpenCustomSearchMenu() {
   if (!menu) return;
   try {
     int number = 1;
-    for (CppSQLite3Query q = store::ConfigDB().execQuery("select * from CustomSearch_tbl order by id desc"); !q.eof();
-         q.nextRow(), ++number) {
+    for (CppSQLite3Query q = store::ConfigDB().execQuery("select * from CustomSearch_tbl order by id desc");
+         !q.eof(); q.nextRow(), ++number) {
       search::SearchRequest row{q.getStringField("city"), q.getStringField("key1"), q.getStringField("key2"),
                                 q.getIntField("type")};
       menu->AddItem(CustomSearchItemText(number, row), "menu_csearch_item", q.getIntField("id"));
@@ -107,8 +106,8 @@ void MainFrame::OpenTabHistoryMenu() {
   ui::Menu* menu = OpenMenuAt("menu_temp.xml", "historylable");
   if (!menu) return;
   try {
-    for (CppSQLite3Query q = store::ConfigDB().execQuery("select * from TabHistory_tbl order by id desc"); !q.eof();
-         q.nextRow()) {
+    for (CppSQLite3Query q = store::ConfigDB().execQuery("select * from TabHistory_tbl order by id desc");
+         !q.eof(); q.nextRow()) {
       menu->AddItem(q.getStringField("text"), kTabHistoryItem, q.getIntField("id"));
     }
   } catch (const CppSQLite3Exception&) {
@@ -191,14 +190,16 @@ void MainFrame::ToggleSearchSound() {
   const int on = search_sound_.load() == 1 ? 0 : 1;
   search_sound_ = on;
   try {
-    store::ConfigDB().execDML("update Account_tbl set isplaysound = ? where username=?", {on, client_.Account()});
+    store::ConfigDB().execDML("update Account_tbl set isplaysound = ? where username=?",
+                              {on, client_.Account()});
   } catch (const CppSQLite3Exception&) {
   }
 }
 
 void MainFrame::CancelAutomaticLogin(bool also_window) {
   try {
-    store::ConfigDB().execDML("update Account_tbl set isautologin = 0 where username = ?", {client_.Account()});
+    store::ConfigDB().execDML("update Account_tbl set isautologin = 0 where username = ?",
+                              {client_.Account()});
   } catch (const CppSQLite3Exception&) {
   }
   if (also_window) automatic_login_ = 0;

@@ -134,6 +134,8 @@ void MainFrame::StartPopupAdvertsOnce() {
   advert_fetcher_ = std::move(fetcher);
 }
 
-void MainFrame::ForcedUpdate() { Post(kForcedUpdate); }
+void MainFrame::ForcedUpdate() {
+  Post(kForcedUpdate);
+}
 
 }  // namespace mainframe

@@ -14,7 +14,9 @@
 
 namespace mainframe {
 
-search::SearchScope MainFrame::Scope() const { return search::SearchScope::Of(client_.Profile()); }
+search::SearchScope MainFrame::Scope() const {
+  return search::SearchScope::Of(client_.Profile());
+}
 
 void MainFrame::RunQuickSearch() {
   ui::Control* bar = FindControl("stsearchedt");
@@ -31,7 +33,9 @@ void MainFrame::RunOutcome(const search::SearchOutcome& outcome) {
   ShowSearchSummary("");
 }
 
-void MainFrame::ShowSearchPanel(const std::string& title) { ShowSearchSummary(title); }
+void MainFrame::ShowSearchPanel(const std::string& title) {
+  ShowSearchSummary(title);
+}
 
 void MainFrame::ShowSearchSummary(const std::string& title) {
   if (ui::Control* panel = FindControl("searchpanle")) panel->SetVisible(true);
@@ -60,7 +64,8 @@ void MainFrame::ShowSearchSummary(const std::string& title) {
 void MainFrame::OnKeywordComboSelect(int index) {
   auto* combo = Find<ui::Combo>("keywordcmb");
   if (!combo || index < 0 || index >= combo->Count()) return;
-  std::optional<std::string> text = search::QuickSearchDropDownSelect(store::ConfigDB(), combo->ItemText(index));
+  std::optional<std::string> text =
+      search::QuickSearchDropDownSelect(store::ConfigDB(), combo->ItemText(index));
   if (text) {
     if (ui::Control* bar = FindControl("stsearchedt")) bar->SetText(*text);
     return;

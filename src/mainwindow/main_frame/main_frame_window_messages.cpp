@@ -122,7 +122,8 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
       OnLoginResult(static_cast<int>(message.arg));
       break;
     case kShowPopupAdverts:
-      if (const std::string* document = message.ValueAs<std::string>()) popups::ShowPopupAdverts(this, *document);
+      if (const std::string* document = message.ValueAs<std::string>())
+        popups::ShowPopupAdverts(this, *document);
       break;
     default:
       break;
@@ -130,7 +131,8 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
 }
 
 void MainFrame::SetCityCounterLabel() {
-  SetLabel(*this, "txtcurcitycounter", feed::CounterLabel(feed::FeedKind::kCity, city_count_.Value()), kLabelWidth);
+  SetLabel(*this, "txtcurcitycounter", feed::CounterLabel(feed::FeedKind::kCity, city_count_.Value()),
+           kLabelWidth);
 }
 
 void MainFrame::SetSearchCounterLabel() {
@@ -148,7 +150,8 @@ void MainFrame::ReloadDisplayPreferences() {
   }
   if (ui::Control* panel = FindControl("rightpanel")) {
     char colour[16];
-    std::snprintf(colour, sizeof colour, "#%08X", RightPanelBackground(panel->BkColor(), preferences_.background_color));
+    std::snprintf(colour, sizeof colour, "#%08X",
+                  RightPanelBackground(panel->BkColor(), preferences_.background_color));
     panel->SetAttribute("bkcolor", colour);
     panel->Invalidate();
   }
