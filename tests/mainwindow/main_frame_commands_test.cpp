@@ -304,6 +304,21 @@ TEST_F(MainFrameTest, CustomisedSearchMenuListsAndRunsSavedSearches) {
   EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索货源信息[平板车,冷...]+[整车;急走]");
 }
 
+TEST_F(MainFrameTest, StartRestoresTheNewestSearchWhenThePanelWasShown) {
+  store::ConfigDB().execDML("insert into History_tbl (type,city,key1,key2) values (0,'上海','旧的','')");
+  store::ConfigDB().execDML("insert into History_tbl (type,city,key1,key2) values (2,'北京','冷藏车','')");
+  store::ConfigDB().execDML("update Setting2_tbl set setvalue='true' where setname='ShowSearchPanel'");
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 1; }));
+  EXPECT_EQ(client_->Operations().LastSearchKeyWord1(), "冷藏车");
+  EXPECT_EQ(client_->Operations().LastSearchType(), 2);
+  EXPECT_TRUE(w.Find("searchpanle")->IsVisible());
+  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索车源信息[冷藏车]+[]");
+  EXPECT_EQ(History().size(), 2u);  // a restored search is not recorded again
+}
+
 TEST_F(MainFrameTest, ForcedUpdateLeavesTheRestartLockAndCloses) {
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
