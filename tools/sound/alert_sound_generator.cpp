@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ void AppendTone(std::vector<int16_t>& samples, double frequency, double seconds)
     double gain = 0.45;
     if (i < edge) gain *= double(i) / edge;
     if (count - i < edge) gain *= double(count - i) / edge;
-    const double v = std::sin(2 * M_PI * frequency * i / kRate) * gain;
+    const double v = std::sin(2 * std::numbers::pi * frequency * i / kRate) * gain;
     samples.push_back(static_cast<int16_t>(v * 32767));
   }
 }
