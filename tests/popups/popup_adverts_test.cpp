@@ -51,8 +51,8 @@ TEST(PopupAdvertDocument, ReadsEveryKeyAndSkipsWhatCannotBeShown) {
 }
 
 TEST(PopupAdvertDocument, DocumentsThatAreNotAJsonArrayShowNothing) {
-  for (const char* document : {"", "<html>busy</html>", "{\"title\":\"T\",\"Content\":\"C\"}", "[{\"title\":",
-                               "\"text\"", "42"}) {
+  for (const char* document :
+       {"", "<html>busy</html>", "{\"title\":\"T\",\"Content\":\"C\"}", "[{\"title\":", "\"text\"", "42"}) {
     EXPECT_FALSE(ParsePopupAdverts(document).has_value()) << document;
   }
   const auto empty = ParsePopupAdverts("[]");
@@ -162,7 +162,8 @@ TEST_F(PopupAdvertTest, AsksWithTheEncodedAccountAndANonce) {
   http.stop();
   serving.join();
   std::lock_guard lock(mutex);
-  EXPECT_TRUE(std::regex_match(target, std::regex(R"(/loginpopupad\.aspx\?uid=%E5%BC%A0%E4%B8%89&s=[0-9A-F]{16}1234ABCD)")))
+  EXPECT_TRUE(std::regex_match(
+      target, std::regex(R"(/loginpopupad\.aspx\?uid=%E5%BC%A0%E4%B8%89&s=[0-9A-F]{16}1234ABCD)")))
       << target;
   ASSERT_TRUE(app_.WaitFor([&] { return !receiver->documents.empty(); }));
   EXPECT_EQ(receiver->documents[0], "[]");

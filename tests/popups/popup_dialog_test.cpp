@@ -67,6 +67,17 @@ TEST_F(PopupDialogTest, RisesIntoTheCornerWaitsThenFadesAndReleasesItself) {
   EXPECT_TRUE(app_.WaitFor([&] { return !IsOpen(notice); }));  // closed and deleted
 }
 
+TEST_F(PopupDialogTest, TheWindowsOwnTimerDrivesItOnTheRealClock) {
+  PopupDialog* resting = ShowPopupNotice(nullptr, "标题", "停留", false, 0);
+  PopupDialog* fading = ShowPopupNotice(nullptr, "标题", "消失", true, 0);
+  ASSERT_TRUE(resting && fading);
+  EXPECT_TRUE(app_.WaitFor([&] { return !IsOpen(fading); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(app_.WaitFor([&] { return Geometry(*resting).top == WorkArea().bottom - 200; },
+                           std::chrono::seconds(5)));
+  EXPECT_FALSE(resting->Motion().NextDue().has_value());
+  EXPECT_TRUE(IsOpen(resting));
+}
+
 TEST_F(PopupDialogTest, ThePointerHoldsTheNoticeUntilItLeavesTheEnlargedRectangle) {
   PopupDialog* notice = ShowNotice(true, 5);
   ASSERT_NE(notice, nullptr);
@@ -133,7 +144,9 @@ TEST_F(PopupDialogTest, TheRequestedSizeAppliesOnlyWhenBothSidesAreGiven) {
 }
 
 TEST_F(PopupDialogTest, LinksInTheMessageOpenWebAddressesOnly) {
-  PopupDialog* notice = ShowNotice(false, 0, "{a http://www.freight.example.net/news}查看详情{/a}<x 20>{a file:///etc/passwd}本地文件{/a}");
+  PopupDialog* notice = ShowNotice(
+      false, 0,
+      "{a http://www.freight.example.net/news}查看详情{/a}<x 20>{a file:///etc/passwd}本地文件{/a}");
   ASSERT_NE(notice, nullptr);
   auto* message = notice->Find<ui::Label>("txtMessage");
   ASSERT_NE(message, nullptr);

@@ -21,7 +21,8 @@ class MotionRun {
   void RunUntil(uint32_t ms_after_start) {
     while (static_cast<uint32_t>(now_ - start_) < ms_after_start && !motion_.Closed()) {
       ++now_;
-      PopupMotion::Effects e = motion_.Run(now_, [] { return kWorkArea; }, [this] { return pointer_inside_; });
+      PopupMotion::Effects e = motion_.Run(
+          now_, [] { return kWorkArea; }, [this] { return pointer_inside_; });
       if (e.alpha) alphas_.push_back({static_cast<uint32_t>(now_ - start_), motion_.Alpha()});
       if (e.close) closed_at_ = now_ - start_;
     }
@@ -135,7 +136,8 @@ TEST(PopupMotion, EnteringWhileFadingShowsOpaqueUntilTheNextFadeTick) {
   run.RunUntil(1060);  // one fade step done at 1050
   run.PointerEnters();
   run.RunUntil(2000);
-  const std::vector<MotionRun::Change> expected{{1050, 204}, {1060, 255}, {1100, 153}, {1150, 102}, {1200, 51}};
+  const std::vector<MotionRun::Change> expected{
+      {1050, 204}, {1060, 255}, {1100, 153}, {1150, 102}, {1200, 51}};
   EXPECT_EQ(run.alphas_, expected);
   EXPECT_EQ(run.closed_at_, 1250);
 }
@@ -152,7 +154,8 @@ TEST(PopupMotion, RunsAcrossTheWrapOfTheTickCounter) {
 TEST(PopupMotion, AStalledLoopCatchesUpTheDueTicksInOrder) {
   PopupMotion motion;
   motion.Start(0, kWorkArea, kWindow, true, 1);
-  PopupMotion::Effects e = motion.Run(1175, [] { return kWorkArea; }, [] { return false; });
+  PopupMotion::Effects e = motion.Run(
+      1175, [] { return kWorkArea; }, [] { return false; });
   EXPECT_TRUE(e.move);
   EXPECT_TRUE(e.alpha);
   EXPECT_FALSE(e.close);
@@ -181,7 +184,8 @@ TEST(PopupSteps, RiseStepsStopExactlyAtTheTarget) {
 TEST(PopupSteps, SmallWindowsReachTheirPlaceToo) {
   PopupMotion motion;
   motion.Start(0, kWorkArea, ui::Rect{0, 0, 120, 20}, false, 0);
-  motion.Run(1000, [] { return kWorkArea; }, [] { return false; });
+  motion.Run(
+      1000, [] { return kWorkArea; }, [] { return false; });
   EXPECT_EQ(motion.Rect(), (ui::Rect{1160, 740, 1280, 760}));
   EXPECT_FALSE(motion.TimerRunning(kRiseTimer));
 }
@@ -201,7 +205,8 @@ TEST(PopupSteps, FadeOpacitiesAndLongDelays) {
 TEST(PopupSteps, AHugeDelayDoesNotWrapIntoAnEarlyFade) {
   PopupMotion motion;
   motion.Start(0, kWorkArea, kWindow, true, 4294968);  // 4294968000 ms would wrap to 704
-  motion.Run(100000, [] { return kWorkArea; }, [] { return false; });
+  motion.Run(
+      100000, [] { return kWorkArea; }, [] { return false; });
   EXPECT_FALSE(motion.TimerRunning(kFadeTimer));
   EXPECT_TRUE(motion.TimerRunning(kWaitTimer));
   EXPECT_FALSE(motion.Closed());

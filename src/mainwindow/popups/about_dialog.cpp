@@ -56,8 +56,10 @@ void AboutDialog::OnInit() {
     website->SetLink(address);
   }
   if (auto* version = FindControl("txtVersion")) version->SetText(AboutVersionMarkup());
-  if (auto* chs = FindControl("txtCompanyChs")) chs->SetText(std::string("{f 微软雅黑 13}") + kProviderNameChs + "{/f}");
-  if (auto* eng = FindControl("txtCompanyEng")) eng->SetText(std::string("{f 微软雅黑 11}") + kProviderNameEng + "{/f}");
+  if (auto* chs = FindControl("txtCompanyChs"))
+    chs->SetText(std::string("{f 微软雅黑 13}") + kProviderNameChs + "{/f}");
+  if (auto* eng = FindControl("txtCompanyEng"))
+    eng->SetText(std::string("{f 微软雅黑 11}") + kProviderNameEng + "{/f}");
 }
 
 int ShowAboutDialog(ui::Window* owner) {

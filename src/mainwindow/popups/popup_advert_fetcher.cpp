@@ -5,7 +5,8 @@
 
 namespace popups {
 
-PopupAdvertFetcher::PopupAdvertFetcher(ui::WindowHandle main_window, std::string account, const sotp::Clock& clock)
+PopupAdvertFetcher::PopupAdvertFetcher(ui::WindowHandle main_window, std::string account,
+                                       const sotp::Clock& clock)
     : thread_([this, main_window = std::move(main_window), account = std::move(account), &clock]() mutable {
         Run(std::move(main_window), std::move(account), clock);
       }) {}

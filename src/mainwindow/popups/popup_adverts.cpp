@@ -20,7 +20,8 @@ int64_t IntegerOf(const Json::Value& advert, const char* key) {
   const Json::Value& v = advert[key];
   if (v.isInt64()) return v.asInt64();
   if (v.isUInt64()) return std::numeric_limits<int64_t>::max();
-  if (v.isDouble() && v.asDouble() >= -9.2e18 && v.asDouble() <= 9.2e18) return static_cast<int64_t>(v.asDouble());
+  if (v.isDouble() && v.asDouble() >= -9.2e18 && v.asDouble() <= 9.2e18)
+    return static_cast<int64_t>(v.asDouble());
   return 0;
 }
 
@@ -56,8 +57,9 @@ std::optional<std::vector<PopupAdvert>> ParsePopupAdverts(std::string_view docum
     advert.width = SizeOf(element, "Width");
     advert.height = SizeOf(element, "Height");
     const int64_t delay = IntegerOf(element, "Delay");
-    advert.delay = delay <= 0 ? 0u
-                              : static_cast<uint32_t>(std::min<int64_t>(delay, std::numeric_limits<uint32_t>::max()));
+    advert.delay =
+        delay <= 0 ? 0u
+                   : static_cast<uint32_t>(std::min<int64_t>(delay, std::numeric_limits<uint32_t>::max()));
     advert.auto_close = FlagOf(element, "AutoClose");
     adverts.push_back(std::move(advert));
   }

@@ -14,11 +14,11 @@ class Window;
 namespace popups {
 
 struct PopupAdvert {
-  std::string title;    // "title", marked up
-  std::string content;  // "Content", marked up
-  int width = 0;        // "Width", client width; 0 keeps the layout's
-  int height = 0;       // "Height"
-  uint32_t delay = 0;   // "Delay", seconds before the fade (a negative value counts as 0)
+  std::string title;        // "title", marked up
+  std::string content;      // "Content", marked up
+  int width = 0;            // "Width", client width; 0 keeps the layout's
+  int height = 0;           // "Height"
+  uint32_t delay = 0;       // "Delay", seconds before the fade (a negative value counts as 0)
   bool auto_close = false;  // "AutoClose", a boolean or a non-zero number
 };
 

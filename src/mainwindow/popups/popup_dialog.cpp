@@ -24,7 +24,9 @@ std::vector<PopupDialog*>& LiveNotices() {
   return notices;
 }
 
-ui::Rect ToRect(const QRect& r) { return ui::Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+ui::Rect ToRect(const QRect& r) {
+  return ui::Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 }  // namespace
 
@@ -51,7 +53,9 @@ class PopupDialog::NativeHooks : public QObject {
   PopupDialog& popup_;
 };
 
-PopupDialog::PopupDialog(const sotp::Clock& clock) : clock_(clock) { LiveNotices().push_back(this); }
+PopupDialog::PopupDialog(const sotp::Clock& clock) : clock_(clock) {
+  LiveNotices().push_back(this);
+}
 
 PopupDialog::~PopupDialog() {
   if (tick_timer_) tick_timer_->stop();
@@ -117,7 +121,9 @@ ui::Rect PopupDialog::WorkArea() const {
   return screen ? ToRect(screen->availableGeometry()) : ui::Rect{};
 }
 
-int PopupDialog::WindowAlpha() const { return alpha_; }
+int PopupDialog::WindowAlpha() const {
+  return alpha_;
+}
 
 void PopupDialog::SetWindowAlpha(int alpha) {
   alpha_ = alpha;
@@ -134,7 +140,8 @@ void PopupDialog::Pump() {
     const QPoint p = QCursor::pos();
     return enlarged.Contains(ui::Point{p.x(), p.y()});
   };
-  Apply(motion_.Run(clock_.TickMs(), [this] { return WorkArea(); }, pointer_inside));
+  Apply(motion_.Run(
+      clock_.TickMs(), [this] { return WorkArea(); }, pointer_inside));
 }
 
 void PopupDialog::OnPointerMoved() {
@@ -198,9 +205,13 @@ bool PopupDialog::KeyPressed(const ui::KeyEvent& key) {
   return key.key == ui::KeyEvent::Key::kEscape;
 }
 
-void PopupDialog::FinalRelease() { delete this; }
+void PopupDialog::FinalRelease() {
+  delete this;
+}
 
-std::vector<PopupDialog*> PopupDialog::OpenNotices() { return LiveNotices(); }
+std::vector<PopupDialog*> PopupDialog::OpenNotices() {
+  return LiveNotices();
+}
 
 void PopupDialog::CloseAll() {
   const std::vector<PopupDialog*> notices = LiveNotices();

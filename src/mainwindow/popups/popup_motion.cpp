@@ -28,11 +28,17 @@ std::optional<float> FadeStep(float opacity) {
   return opacity - 0.2f;
 }
 
-int FadeAlpha(float opacity) { return static_cast<int>(opacity * 255.0f); }
+int FadeAlpha(float opacity) {
+  return static_cast<int>(opacity * 255.0f);
+}
 
-uint64_t DelayMs(uint32_t delay_seconds) { return static_cast<uint64_t>(delay_seconds) * 1000u; }
+uint64_t DelayMs(uint32_t delay_seconds) {
+  return static_cast<uint64_t>(delay_seconds) * 1000u;
+}
 
-PopupMotion::Timer& PopupMotion::TimerFor(int id) { return timers_[static_cast<size_t>(id - kFadeTimer)]; }
+PopupMotion::Timer& PopupMotion::TimerFor(int id) {
+  return timers_[static_cast<size_t>(id - kFadeTimer)];
+}
 
 const PopupMotion::Timer& PopupMotion::TimerFor(int id) const {
   return timers_[static_cast<size_t>(id - kFadeTimer)];
@@ -45,7 +51,9 @@ void PopupMotion::StartTimer(int id, uint32_t period, uint32_t from_ms) {
   timer.due = from_ms + period;
 }
 
-void PopupMotion::StopTimer(int id) { TimerFor(id).running = false; }
+void PopupMotion::StopTimer(int id) {
+  TimerFor(id).running = false;
+}
 
 bool PopupMotion::TimerRunning(int id) const {
   if (id < kFadeTimer || id > kPointerTimer) return false;
@@ -86,7 +94,9 @@ void PopupMotion::Start(uint32_t now_ms, const ui::Rect& work_area, const ui::Re
   delay_seconds_ = delay_seconds;
   rect_ = StartRect(work_area, window);
   StartTimer(kRiseTimer, kRisePeriodMs, now_ms);
-  if (auto_close_) StartTimer(kWaitTimer, static_cast<uint32_t>(std::min<uint64_t>(DelayMs(delay_seconds), 0x7FFFFFFFu)), now_ms);
+  if (auto_close_)
+    StartTimer(kWaitTimer, static_cast<uint32_t>(std::min<uint64_t>(DelayMs(delay_seconds), 0x7FFFFFFFu)),
+               now_ms);
 }
 
 PopupMotion::Effects PopupMotion::Run(uint32_t now_ms, const std::function<ui::Rect()>& work_area,
@@ -162,7 +172,8 @@ void PopupMotion::PointerTick(uint32_t at_ms, bool inside, Effects& effects) {
   if (inside) return;
   StopTimer(kPointerTimer);
   if (auto_close_) {
-    StartTimer(kWaitTimer, static_cast<uint32_t>(std::min<uint64_t>(DelayMs(delay_seconds_), 0x7FFFFFFFu)), at_ms);
+    StartTimer(kWaitTimer, static_cast<uint32_t>(std::min<uint64_t>(DelayMs(delay_seconds_), 0x7FFFFFFFu)),
+               at_ms);
   }
   alpha_ = kRestingAlpha;
   effects.alpha = true;

@@ -50,9 +50,9 @@ class PopupMotion {
  public:
   // What the window must do after the motion ran.
   struct Effects {
-    bool move = false;  // move the window to Rect()
-    bool alpha = false; // set the layered opacity to Alpha()
-    bool close = false; // close the window (result 1)
+    bool move = false;   // move the window to Rect()
+    bool alpha = false;  // set the layered opacity to Alpha()
+    bool close = false;  // close the window (result 1)
   };
 
   // Showing: the window's outer rectangle is placed by StartRect; starts the rise, and the wait

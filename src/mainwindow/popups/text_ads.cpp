@@ -90,7 +90,8 @@ ui::Size CTextAdElementUI::EstimateSize(ui::Size available) const {
     height = ui::MeasureMarkup(markup, room, style);
   } else {
     const QFontMetricsF metrics(ui::QtFont(Font()));
-    width = std::min(room, static_cast<int>(std::ceil(metrics.horizontalAdvance(QString::fromStdString(Text())))));
+    width = std::min(room,
+                     static_cast<int>(std::ceil(metrics.horizontalAdvance(QString::fromStdString(Text())))));
     height = static_cast<int>(std::ceil(metrics.height()));
   }
   ui::Size size{width + padding.left + padding.right, height + padding.top + padding.bottom};
@@ -187,7 +188,8 @@ void CTextAdLayoutUI::Arrange() {
       continue;
     }
     int width = child->FixedWidth();
-    if (auto* ad = dynamic_cast<CTextAdElementUI*>(child)) width = ad->EstimateSize({kUnbounded, kUnbounded}).width;
+    if (auto* ad = dynamic_cast<CTextAdElementUI*>(child))
+      width = ad->EstimateSize({kUnbounded, kUnbounded}).width;
     ui::Rect rect{inset.left, inset.top, inset.left + width, height - inset.bottom};
     if (static_cast<int>(i) != current_index_) {
       rect.top -= height;
