@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <exception>
 #include <memory>
 
 #include "service/web_endpoints.h"
@@ -27,7 +28,11 @@ std::optional<UpdateAnswer> ParseUpdateAnswer(std::string_view body) {
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
-  if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) || !root.isObject()) {
+  try {
+    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) || !root.isObject()) {
+      return std::nullopt;
+    }
+  } catch (const std::exception&) {  // the reader throws past its nesting limit
     return std::nullopt;
   }
   UpdateAnswer answer;

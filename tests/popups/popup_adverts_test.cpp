@@ -55,6 +55,7 @@ TEST(PopupAdvertDocument, DocumentsThatAreNotAJsonArrayShowNothing) {
        {"", "<html>busy</html>", "{\"title\":\"T\",\"Content\":\"C\"}", "[{\"title\":", "\"text\"", "42"}) {
     EXPECT_FALSE(ParsePopupAdverts(document).has_value()) << document;
   }
+  EXPECT_FALSE(ParsePopupAdverts(std::string(5000, '[')).has_value()) << "nesting past the reader's limit";
   const auto empty = ParsePopupAdverts("[]");
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->empty());

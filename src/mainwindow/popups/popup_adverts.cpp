@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <limits>
+#include <exception>
 #include <memory>
 
 #include "mainwindow/popups/popup_dialog.h"
@@ -45,7 +46,11 @@ std::optional<std::vector<PopupAdvert>> ParsePopupAdverts(std::string_view docum
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
-  if (!reader->parse(document.data(), document.data() + document.size(), &root, &errors)) return std::nullopt;
+  try {
+    if (!reader->parse(document.data(), document.data() + document.size(), &root, &errors)) return std::nullopt;
+  } catch (const std::exception&) {  // the reader throws past its nesting limit
+    return std::nullopt;
+  }
   if (!root.isArray()) return std::nullopt;
   std::vector<PopupAdvert> adverts;
   for (const Json::Value& element : root) {
