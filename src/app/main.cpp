@@ -12,6 +12,7 @@
 #include "deployment/settings.h"
 #include "maintenance/update_worker.h"
 #include "mainwindow/main_frame/main_frame.h"
+#include "mainwindow/popups/popup_dialog.h"
 #include "service/zav_base_client.h"
 #include "ui/toolkit.h"
 
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
       if (main_window_open) ui::Toolkit::Run();
     };
     hooks.shut_down = [&] {
+      popups::PopupDialog::CloseAll();
       client->Halt();
       toolkit.reset();
     };
