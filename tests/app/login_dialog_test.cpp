@@ -36,15 +36,7 @@ class LoginDialogTest : public ::testing::Test {
     server_ = std::make_unique<freightd::FreightService>(config);
     ports_ = server_->Start();
 
-    sotp::SessionOptions o;
-    o.servers = {"127.0.0.1"};
-    o.fallback_server = "127.0.0.1";
-    o.port = ports_.tcp;
-    o.echo_port = ports_.udp;
-    o.transport_key = deployment::Current().transport_key;
-    o.probe_at_start = false;
-    o.task_spacing = std::chrono::milliseconds(50);
-    client_ = std::make_unique<service::ZavBaseClient>(o);
+    client_ = std::make_unique<service::ZavBaseClient>(LoopbackOptions());
     client_->SetAppName(service::kApplicationName);
 
     auto opened = store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {});
@@ -57,6 +49,19 @@ class LoginDialogTest : public ::testing::Test {
     client_.reset();
     server_->Stop();
     store::ConfigDB().close();
+  }
+
+  // A client of the service on loopback, without probes.
+  sotp::SessionOptions LoopbackOptions() const {
+    sotp::SessionOptions o;
+    o.servers = {"127.0.0.1"};
+    o.fallback_server = "127.0.0.1";
+    o.port = ports_.tcp;
+    o.echo_port = ports_.udp;
+    o.transport_key = deployment::Current().transport_key;
+    o.probe_at_start = false;
+    o.task_spacing = std::chrono::milliseconds(50);
+    return o;
   }
 
   ui::testing::WindowDriver<app::LoginDialog> Open() {
@@ -136,14 +141,7 @@ TEST_F(LoginDialogTest, RefusedLoginsShowTheirTexts) {
 
 TEST_F(LoginDialogTest, AccountLoggedInElsewhereIsRefusedWithCode10) {
   // Another session holds the account that refuses a second one.
-  sotp::SessionOptions o;
-  o.servers = {"127.0.0.1"};
-  o.fallback_server = "127.0.0.1";
-  o.port = ports_.tcp;
-  o.echo_port = ports_.udp;
-  o.transport_key = deployment::Current().transport_key;
-  o.probe_at_start = false;
-  service::ZavBaseClient other(o);
+  service::ZavBaseClient other(LoopbackOptions());
   other.SetAppName(service::kApplicationName);
   other.EnableAutoRelogin("single", "single");
   other.BeginConnecting();
