@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client_folder.h"
+#include "release_tools.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ void Usage() {
          "commands on a client's data folder (no running freightd needed):\n"
          "  client-accounts --client-data DIR          saved accounts, without passwords\n"
          "  client-dump --client-data DIR              the deciphered configuration store, passwords masked\n"
-         "  client-save-login --client-data DIR --account A --password P [--auto 1]\n";
+         "  client-save-login --client-data DIR --account A --password P [--auto 1]\n"
+         "signed releases (no running freightd needed):\n"
+         "  release-keygen --out DIR                   signing key pair; prints update_public_key\n"
+         "  release-sign --key FILE --file PATH [--serve DIR]  writes PATH.sig; --serve DIR puts both in DIR/syslog\n";
 }
 
 std::string ReadFirstLine(const std::string& file) {
@@ -55,6 +59,8 @@ int main(int argc, char** argv) {
   }
   const int folder_result = freightctl::RunClientFolderCommand(command, options, std::cout, std::cerr);
   if (folder_result >= 0) return folder_result;
+  const int release_result = freightctl::RunReleaseCommand(command, options, std::cout, std::cerr);
+  if (release_result >= 0) return release_result;
   if (data.empty() || command.empty()) {
     Usage();
     return 2;
