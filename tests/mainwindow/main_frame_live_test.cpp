@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "main_frame_fixture.h"
+#include "mainwindow/city_tree/game_list_ui.h"
 #include "mainwindow/popups/popup_dialog.h"
+#include "ui/testing/app.h"
 
 namespace mainframe_test {
 namespace {
@@ -47,6 +49,43 @@ TEST_F(MainFrameTest, CityFeedFillsAfterLoginAndGrowsWithLiveNotices) {
     ASSERT_TRUE(app_.WaitFor([&] { return master->RowAt(0) && !master->RowAt(0)->Message.empty(); }));
     EXPECT_FALSE(watcher_.Calls(4).empty());
   }
+}
+
+// The node of the tree with this text (a province or a city).
+citytree::CityTreeNode* TreeNode(citytree::GameListUI& tree, const std::string& text) {
+  citytree::CityTreeNode* found = nullptr;
+  tree.Root()->ForEachDescendant([&](citytree::CityTreeNode& node) {
+    if (!found && node.text == text) found = &node;
+  });
+  return found;
+}
+
+TEST_F(MainFrameTest, ClickingACityInTheTreeSwitchesTheFeed) {
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  auto* master = List(w, "Master");
+  auto* tree = w.Find<citytree::GameListUI>("gamelist");
+  ASSERT_NE(master, nullptr);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(app_.WaitFor([&] { return master->Announced() > 0; }));
+
+  citytree::CityTreeNode* hebei = TreeNode(*tree, "河北");
+  ASSERT_NE(hebei, nullptr);
+  ASSERT_TRUE(ui::testing::Click(hebei->row));  // opens the province
+  ASSERT_TRUE(hebei->expanded);
+  citytree::CityTreeNode* shijiazhuang = TreeNode(*tree, "石家庄");
+  ASSERT_NE(shijiazhuang, nullptr);
+  ASSERT_TRUE(ui::testing::Click(shijiazhuang->row));
+
+  ASSERT_TRUE(app_.WaitFor([&] { return w.Find("txtcurcitynotify")->Text() == "{f 微软雅黑 13}石家庄(0311){/f}"; }))
+      << w.Find("txtcurcitynotify")->Text();
+  // The new city's notices fill the feed: its newest notice is from 石家庄's feed.
+  ASSERT_TRUE(app_.WaitFor([&] {
+    const auto* top = master->RowAtDisplayRow(0);
+    return top && !top->Message.empty() && top->CityID == 311;
+  }));
+  EXPECT_EQ(w->CityCount(), master->Announced());
 }
 
 TEST_F(MainFrameTest, OperatorNoticeAndOfflineOrderReachTheWindow) {
