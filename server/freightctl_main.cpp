@@ -28,7 +28,8 @@ void Usage() {
          "  client-save-login --client-data DIR --account A --password P [--auto 1]\n"
          "signed releases (no running freightd needed):\n"
          "  release-keygen --out DIR                   signing key pair; prints update_public_key\n"
-         "  release-sign --key FILE --file PATH [--serve DIR]  writes PATH.sig; --serve DIR puts both in DIR/syslog\n";
+         "  release-sign --key FILE --file PATH [--serve DIR]  writes PATH.sig; --serve DIR puts both in "
+         "DIR/syslog\n";
 }
 
 std::string ReadFirstLine(const std::string& file) {

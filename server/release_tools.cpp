@@ -70,7 +70,8 @@ int RunReleaseCommand(const std::string& command, const std::map<std::string, st
     const auto syslog = std::filesystem::path(data) / "syslog";
     std::error_code ec;
     std::filesystem::create_directories(syslog, ec);
-    std::filesystem::copy_file(file, syslog / file.filename(), std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(file, syslog / file.filename(),
+                               std::filesystem::copy_options::overwrite_existing, ec);
     if (!ec) {
       std::filesystem::copy_file(sig_file, syslog / sig_file.filename(),
                                  std::filesystem::copy_options::overwrite_existing, ec);
@@ -79,8 +80,9 @@ int RunReleaseCommand(const std::string& command, const std::map<std::string, st
       err << "freightctl: cannot copy the release into " << syslog.string() << ": " << ec.message() << "\n";
       return 1;
     }
-    out << "served as /syslog/" << file.filename().string() << " (and .sig); announce it with: freightctl --data "
-        << data << " release --vercode N --url http://HOST:PORT/syslog/" << file.filename().string() << "\n";
+    out << "served as /syslog/" << file.filename().string()
+        << " (and .sig); announce it with: freightctl --data " << data
+        << " release --vercode N --url http://HOST:PORT/syslog/" << file.filename().string() << "\n";
   }
   return 0;
 }

@@ -57,8 +57,9 @@ void SingleRowTransactions(benchmark::State& state, bool codec, bool sync) {
     CppSQLite3DB db;
     OpenStore(db, file, codec);
     if (!sync) db.execDML("PRAGMA synchronous=OFF");
-    db.execDML("create table History_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, type INT(4), "
-               "city TEXT(50), key1 TEXT(500), key2 TEXT(500))");
+    db.execDML(
+        "create table History_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, type INT(4), "
+        "city TEXT(50), key1 TEXT(500), key2 TEXT(500))");
     state.ResumeTiming();
     for (int i = 0; i < kRows; ++i) {
       db.execDML("insert into History_tbl (type, city, key1, key2) values (?, ?, ?, ?)",
@@ -73,8 +74,9 @@ void ReadRows(benchmark::State& state, bool codec) {
   {
     CppSQLite3DB db;
     OpenStore(db, file, codec);
-    db.execDML("create table History_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, type INT(4), "
-               "city TEXT(50), key1 TEXT(500), key2 TEXT(500))");
+    db.execDML(
+        "create table History_tbl (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, type INT(4), "
+        "city TEXT(50), key1 TEXT(500), key2 TEXT(500))");
     db.execDML("begin");
     for (int i = 0; i < kRows; ++i) {
       db.execDML("insert into History_tbl (type, city, key1, key2) values (?, ?, ?, ?)",
@@ -97,10 +99,18 @@ void ReadRows(benchmark::State& state, bool codec) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK_CAPTURE(SingleRowTransactions, plain_fullsync, false, true)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(SingleRowTransactions, codec_fullsync, true, true)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(SingleRowTransactions, plain_nosync, false, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(SingleRowTransactions, codec_nosync, true, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(SingleRowTransactions, plain_fullsync, false, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(SingleRowTransactions, codec_fullsync, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(SingleRowTransactions, plain_nosync, false, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(SingleRowTransactions, codec_nosync, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(ReadRows, plain, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadRows, codec, true)->Unit(benchmark::kMillisecond);
 
@@ -124,8 +134,10 @@ class SideBySideReporter : public benchmark::ConsoleReporter {
     std::printf("\n%-28s %10s %10s %7s %10s %10s %7s\n", "work (ms)", "plain real", "codec real", "ratio",
                 "plain cpu", "codec cpu", "ratio");
     const char* works[][3] = {
-        {"single-row txns, full sync", "SingleRowTransactions/plain_fullsync", "SingleRowTransactions/codec_fullsync"},
-        {"single-row txns, no sync", "SingleRowTransactions/plain_nosync", "SingleRowTransactions/codec_nosync"},
+        {"single-row txns, full sync", "SingleRowTransactions/plain_fullsync",
+         "SingleRowTransactions/codec_fullsync"},
+        {"single-row txns, no sync", "SingleRowTransactions/plain_nosync",
+         "SingleRowTransactions/codec_nosync"},
         {"read 10,000 rows", "ReadRows/plain", "ReadRows/codec"},
     };
     for (const auto& [work, plain_name, codec_name] : works) {

@@ -10,12 +10,21 @@ namespace {
 size_t DecodeAt(std::string_view s, size_t i, char32_t& cp) {
   unsigned char c = s[i];
   size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 99;
-  if (n == 0) { cp = c; return 1; }
-  if (n == 99 || i + n >= s.size()) { cp = 0xFFFD; return 1; }
+  if (n == 0) {
+    cp = c;
+    return 1;
+  }
+  if (n == 99 || i + n >= s.size()) {
+    cp = 0xFFFD;
+    return 1;
+  }
   char32_t v = c & (0x3F >> n);
   for (size_t k = 1; k <= n; ++k) {
     unsigned char cc = s[i + k];
-    if ((cc & 0xC0) != 0x80) { cp = 0xFFFD; return 1; }
+    if ((cc & 0xC0) != 0x80) {
+      cp = 0xFFFD;
+      return 1;
+    }
     v = (v << 6) | (cc & 0x3F);
   }
   cp = v;
@@ -55,7 +64,10 @@ size_t GbkByteLength(std::string_view utf8) {
   size_t total = 0;
   bool ascii = true;
   for (unsigned char c : utf8) {
-    if (c >= 0x80) { ascii = false; break; }
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
   }
   if (ascii) return utf8.size();
   if (auto gb = Utf8ToGb18030(utf8)) return gb->size();

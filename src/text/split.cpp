@@ -8,16 +8,28 @@ constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
 bool StartsWithSpace(std::string_view s, size_t& len) {
   if (s.empty()) return false;
   char c = s.front();
-  if (c == ' ' || c == '\t' || c == '\r' || c == '\n') { len = 1; return true; }
-  if (s.substr(0, 3) == kIdeographicSpace) { len = 3; return true; }
+  if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    len = 1;
+    return true;
+  }
+  if (s.substr(0, 3) == kIdeographicSpace) {
+    len = 3;
+    return true;
+  }
   return false;
 }
 
 bool EndsWithSpace(std::string_view s, size_t& len) {
   if (s.empty()) return false;
   char c = s.back();
-  if (c == ' ' || c == '\t' || c == '\r' || c == '\n') { len = 1; return true; }
-  if (s.size() >= 3 && s.substr(s.size() - 3) == kIdeographicSpace) { len = 3; return true; }
+  if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    len = 1;
+    return true;
+  }
+  if (s.size() >= 3 && s.substr(s.size() - 3) == kIdeographicSpace) {
+    len = 3;
+    return true;
+  }
   return false;
 }
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/store/saved_accounts.h"
 #include "app/store/config_store.h"
+#include "app/store/saved_accounts.h"
 #include "deployment/settings.h"
 #include "freight_service.h"
 #include "service/zav_base_client.h"
@@ -129,8 +129,10 @@ TEST_F(LoginDialogTest, RefusedLoginsShowTheirTexts) {
     ASSERT_TRUE(w.Click("loginbtn"));
     ASSERT_TRUE(app_.WaitFor([&] { return !app_.dialogs().Entries().empty(); }));
     const auto said = app_.dialogs().Last();
-    if (c.text) EXPECT_EQ(said.text, c.text);
-    else EXPECT_FALSE(said.text.empty());
+    if (c.text)
+      EXPECT_EQ(said.text, c.text);
+    else
+      EXPECT_FALSE(said.text.empty());
     EXPECT_EQ(said.caption, c.caption);
     EXPECT_EQ(w.Find("loginbtn")->IsEnabled(), c.button_enabled_after);
     EXPECT_EQ(main_windows_, 0);

@@ -34,7 +34,8 @@ TEST_F(SavedAccountsTest, RewritingAnAccountMovesItUpKeepsItsSettingsAndStopsOth
   accounts.SaveLogin("alice", "pa'ss--;", true, true);
   db.execDML("update Account_tbl set resendinv=5, isplaysound=1 where username='alice'");
   accounts.SaveLogin("bob", "x", true, true);
-  EXPECT_EQ(Count("select count(*) from Account_tbl where isautologin=1"), 2) << "a new account leaves others";
+  EXPECT_EQ(Count("select count(*) from Account_tbl where isautologin=1"), 2)
+      << "a new account leaves others";
 
   accounts.SaveLogin("alice", "ignored", false, true);  // password not saved: no automatic login
   auto last = accounts.Last();

@@ -42,7 +42,10 @@ TEST(Deployment, UnknownKeysAreReportedBadValuesAreErrors) {
   EXPECT_NE(warn.warnings[0].find("unknown key [service] portt"), std::string::npos);
   EXPECT_NE(warn.warnings[1].find("unknown section [colour]"), std::string::npos);
 
-  struct Case { std::string ini; std::string mentions; };
+  struct Case {
+    std::string ini;
+    std::string mentions;
+  };
   const Case bad[] = {
       {"[service]\nport=70000\n", "a.ini:2: [service] port"},
       {"[service]\necho_port=x\n", "[service] echo_port"},

@@ -38,9 +38,10 @@ TEST(SignedRelease, SignedWithFreightctlServedByFreightdVerifiedByTheClient) {
   config.http_port = 0;
   const auto release = testsupport::MakeTempDir("build") / "vovuzozo-1.0.3.6";
   std::ofstream(release) << "#!/bin/sh\nexit 0\n";
-  const std::string sign = RunCommand(ctl + " release-sign --key " + (keys / "release.key").string() + " --file " +
-                                   release.string() + " --serve " + config.data_dir.string(),
-                               &status);
+  const std::string sign =
+      RunCommand(ctl + " release-sign --key " + (keys / "release.key").string() + " --file " +
+                     release.string() + " --serve " + config.data_dir.string(),
+                 &status);
   ASSERT_EQ(status, 0) << sign;
 
   freightd::FreightService service(config);
@@ -48,7 +49,8 @@ TEST(SignedRelease, SignedWithFreightctlServedByFreightdVerifiedByTheClient) {
   const std::string url = "http://127.0.0.1:" + std::to_string(ports.http) + "/syslog/vovuzozo-1.0.3.6";
   const auto download = testsupport::MakeTempDir("download");
 
-  EXPECT_EQ(maintenance::FetchVerifiedRelease(url, download, public_key), maintenance::FetchResult::kVerified);
+  EXPECT_EQ(maintenance::FetchVerifiedRelease(url, download, public_key),
+            maintenance::FetchResult::kVerified);
   EXPECT_TRUE(std::filesystem::exists(maintenance::UpdateExecutablePath(download)));
 
   // The same release under another key is refused and nothing is kept.
@@ -56,7 +58,8 @@ TEST(SignedRelease, SignedWithFreightctlServedByFreightdVerifiedByTheClient) {
   const std::string other_keygen = RunCommand(ctl + " release-keygen --out " + other.string(), &status);
   const std::string other_key = other_keygen.substr(other_keygen.find("update_public_key=") + 18, 64);
   const auto refused = testsupport::MakeTempDir("refused");
-  EXPECT_EQ(maintenance::FetchVerifiedRelease(url, refused, other_key), maintenance::FetchResult::kBadSignature);
+  EXPECT_EQ(maintenance::FetchVerifiedRelease(url, refused, other_key),
+            maintenance::FetchResult::kBadSignature);
   EXPECT_FALSE(std::filesystem::exists(maintenance::UpdateExecutablePath(refused)));
   service.Stop();
 }

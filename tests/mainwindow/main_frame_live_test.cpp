@@ -78,8 +78,9 @@ TEST_F(MainFrameTest, ClickingACityInTheTreeSwitchesTheFeed) {
   ASSERT_NE(shijiazhuang, nullptr);
   ASSERT_TRUE(ui::testing::Click(shijiazhuang->row));
 
-  ASSERT_TRUE(app_.WaitFor([&] { return w.Find("txtcurcitynotify")->Text() == "{f 微软雅黑 13}石家庄(0311){/f}"; }))
-      << w.Find("txtcurcitynotify")->Text();
+  ASSERT_TRUE(app_.WaitFor([&] {
+    return w.Find("txtcurcitynotify")->Text() == "{f 微软雅黑 13}石家庄(0311){/f}";
+  })) << w.Find("txtcurcitynotify")->Text();
   // The new city's notices fill the feed: its newest notice is from 石家庄's feed.
   ASSERT_TRUE(app_.WaitFor([&] {
     const auto* top = master->RowAtDisplayRow(0);

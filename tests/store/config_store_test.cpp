@@ -63,9 +63,10 @@ class ConfigStoreTest : public ::testing::Test {
     db.open(StoreFile().string(), deployment::Current().store_password);
     const std::string id = "id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, ";
     const bool playsound = version >= 4 || extra_isplaysound;
-    db.execDML("CREATE TABLE Account_tbl (" + id +
-               "isautologin INT(4), resendinv INT(4), resendnum INT(4), isonlyemergency INT(4), isshowtel INT(4), " +
-               (playsound ? "isplaysound INT(4), " : "") + "username TEXT(50), password TEXT(50))");
+    db.execDML(
+        "CREATE TABLE Account_tbl (" + id +
+        "isautologin INT(4), resendinv INT(4), resendnum INT(4), isonlyemergency INT(4), isshowtel INT(4), " +
+        (playsound ? "isplaysound INT(4), " : "") + "username TEXT(50), password TEXT(50))");
     db.execDML("CREATE TABLE Highkey_tbl (" + id + "keyword TEXT(100))");
     for (const char* t : {"History_tbl", "MySearch_tbl", "CustomSearch_tbl"}) {
       db.execDML(std::string("CREATE TABLE ") + t + " (" + id +
@@ -82,8 +83,9 @@ class ConfigStoreTest : public ::testing::Test {
 
     for (const char* user : {"first", "张三"}) {
       if (playsound) {
-        db.execDML("insert into Account_tbl (isautologin, isplaysound, username, password) values (1, 1, ?, 'pw')",
-                   {user});
+        db.execDML(
+            "insert into Account_tbl (isautologin, isplaysound, username, password) values (1, 1, ?, 'pw')",
+            {user});
       } else {
         db.execDML("insert into Account_tbl (isautologin, username, password) values (1, ?, 'pw')", {user});
       }
@@ -116,10 +118,11 @@ TEST_F(ConfigStoreTest, NewStoreHasEveryTableAndTheDefaultRows) {
             "id,isautologin,resendinv,resendnum,isonlyemergency,isshowtel,isplaysound,username,password");
   EXPECT_EQ(Columns("SendHistory_tbl"), "id,type,interval,tm,sendto,fromcity,msg,tel");
   EXPECT_EQ(Columns("Version"), "ver");
-  EXPECT_EQ(Text("select msgcolor||','||kwcolor||','||telcolor||','||frontcolor||','||tailcolor||','||font||','||"
-                 "fontsize||','||detailmsgfont||','||detailmsgsize||','||detailmsgcolor||','||detailtelfont||','||"
-                 "detailtelsize||','||detailtelcolor||','||backcolor from Setting_tbl"),
-            "0,16711680,8388608,32896,8421504,宋体,20,宋体,20,255,宋体,20,16711680,13289927");
+  EXPECT_EQ(
+      Text("select msgcolor||','||kwcolor||','||telcolor||','||frontcolor||','||tailcolor||','||font||','||"
+           "fontsize||','||detailmsgfont||','||detailmsgsize||','||detailmsgcolor||','||detailtelfont||','||"
+           "detailtelsize||','||detailtelcolor||','||backcolor from Setting_tbl"),
+      "0,16711680,8388608,32896,8421504,宋体,20,宋体,20,255,宋体,20,16711680,13289927");
   EXPECT_EQ(Int("select count(*) from Setting_tbl"), 1);
   EXPECT_EQ(Text("select setname||'='||setvalue from Setting2_tbl"), "ShowSearchPanel=false");
   EXPECT_EQ(Int("select count(*) from Setting2_tbl"), 1);
@@ -194,7 +197,10 @@ TEST_F(ConfigStoreTest, UnreadableStoreIsSetAsideAndReplaced) {
   const Case cases[] = {
       {"garbage", [&] { WriteFile(StoreFile(), std::string(8192, '\x5A')); }},
       {"plain SQLite file",
-       [&] { storetest::MakePlainDatabase(StoreFile(), "create table Account_tbl (id); insert into Account_tbl values (1);"); }},
+       [&] {
+         storetest::MakePlainDatabase(StoreFile(),
+                                      "create table Account_tbl (id); insert into Account_tbl values (1);");
+       }},
       {"store under another key",
        [&] {
          CppSQLite3DB db;
@@ -276,8 +282,8 @@ TEST_F(ConfigStoreTest, ForeignStoreWithHotJournalIsSetAsideConsistent) {
 }
 
 TEST_F(ConfigStoreTest, OnlyTheNewestThreeSetAsideStoresAreKept) {
-  for (const char* stamp : {"20200101T000000.000Z", "20210101T000000.000Z", "20220101T000000.000Z",
-                            "20230101T000000.000Z"}) {
+  for (const char* stamp :
+       {"20200101T000000.000Z", "20210101T000000.000Z", "20220101T000000.000Z", "20230101T000000.000Z"}) {
     WriteFile(folder_ / (std::string("VUVedaza.db.bad-") + stamp), "old");
   }
   WriteFile(folder_ / "VUVedaza.db.bad-20200101T000000.000Z-journal", "old journal");

@@ -34,8 +34,8 @@ TEST(CppSQLite3ExceptionTest, MessageNamesTheCode) {
     const char* message;
   };
   const Case cases[] = {
-      {0, "SQLITE_OK[0]: x"},          {1, "SQLITE_ERROR[1]: x"},   {5, "SQLITE_BUSY[5]: x"},
-      {19, "SQLITE_CONSTRAINT[19]: x"}, {25, "SQLITE_RANGE[25]: x"}, {26, "UNKNOWN_ERROR[26]: x"},
+      {0, "SQLITE_OK[0]: x"},           {1, "SQLITE_ERROR[1]: x"},    {5, "SQLITE_BUSY[5]: x"},
+      {19, "SQLITE_CONSTRAINT[19]: x"}, {25, "SQLITE_RANGE[25]: x"},  {26, "UNKNOWN_ERROR[26]: x"},
       {100, "SQLITE_ROW[100]: x"},      {101, "SQLITE_DONE[101]: x"}, {1000, "CPPSQLITE_ERROR[1000]: x"},
       {-1, "UNKNOWN_ERROR[-1]: x"},
   };
@@ -77,10 +77,12 @@ TEST_F(WrapperTest, WrapperAndEngineErrors) {
   const Case cases[] = {
       {"finalised cursor", [&] { finalised.eof(); }, "CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer"},
       {"finalised next", [&] { finalised.nextRow(); }, "CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer"},
-      {"unknown name", [&] { row.getIntField("nope"); }, "CPPSQLITE_ERROR[1000]: Invalid field name requested"},
+      {"unknown name", [&] { row.getIntField("nope"); },
+       "CPPSQLITE_ERROR[1000]: Invalid field name requested"},
       {"name is exact", [&] { row.getIntField("N"); }, "CPPSQLITE_ERROR[1000]: Invalid field name requested"},
       {"index too big", [&] { row.getIntField(2); }, "CPPSQLITE_ERROR[1000]: Invalid field index requested"},
-      {"negative index", [&] { row.getStringField(-1); }, "CPPSQLITE_ERROR[1000]: Invalid field index requested"},
+      {"negative index", [&] { row.getStringField(-1); },
+       "CPPSQLITE_ERROR[1000]: Invalid field index requested"},
       {"scalar without row", [&] { db_.execScalar("select n from t where n = 99"); },
        "CPPSQLITE_ERROR[1000]: Invalid scalar query"},
       {"no such table", [&] { db_.execDML("insert into missing values (1)"); },
@@ -115,7 +117,8 @@ TEST_F(WrapperTest, NullReadsGiveTheCallersDefault) {
 
 TEST_F(WrapperTest, BoundValuesComeBackUnchanged) {
   const std::string values[] = {
-      "O'Brien", "'); drop table t; --", "a -- b", "x; y;", "\"quoted\"", "宋体'测试", "", "back\\slash", "%s%d",
+      "O'Brien", "'); drop table t; --", "a -- b", "x; y;", "\"quoted\"", "宋体'测试",
+      "",        "back\\slash",          "%s%d",
   };
   for (const std::string& v : values) {
     EXPECT_EQ(db_.execDML("insert into t (n, s) values (?, ?)", {7, v}), 1);
@@ -143,7 +146,9 @@ TEST_F(WrapperTest, TextIsKeptAsGb18030) {
   q.finalize();
   // Bytes that are not GB18030 (written by something else) still read as text.
   db_.execDML("insert into t (s) values (x'FF41')");
-  EXPECT_EQ(db_.execQuery("select s from t where id = 3").getStringField("s"), "\xEF\xBF\xBD" "A");
+  EXPECT_EQ(db_.execQuery("select s from t where id = 3").getStringField("s"),
+            "\xEF\xBF\xBD"
+            "A");
 }
 
 TEST_F(WrapperTest, CursorWalksRowsAndMoves) {

@@ -50,11 +50,13 @@ TEST(LegacyDecodeTest, Cases) {
     std::string password;
   };
   const Case cases[] = {
-      {"plain values", LegacyFile("[UserLogin]\r\nname=张三\r\npassword=pa'ss;--\r\n", key), "张三", "pa'ss;--"},
-      {"names without case, quotes removed", LegacyFile("[userlogin]\nNAME=\"li si\"\nPassword = 123 \n", key),
-       "li si", "123"},
+      {"plain values", LegacyFile("[UserLogin]\r\nname=张三\r\npassword=pa'ss;--\r\n", key), "张三",
+       "pa'ss;--"},
+      {"names without case, quotes removed",
+       LegacyFile("[userlogin]\nNAME=\"li si\"\nPassword = 123 \n", key), "li si", "123"},
       {"other section ignored", LegacyFile("[Other]\nname=no\n[UserLogin]\npassword=p\n", key), "", "p"},
-      {"99 bytes at most", LegacyFile("[UserLogin]\nname=" + std::string(150, 'n') + "\npassword=" + sixty_chinese, key),
+      {"99 bytes at most",
+       LegacyFile("[UserLogin]\nname=" + std::string(150, 'n') + "\npassword=" + sixty_chinese, key),
        std::string(99, 'n'), forty_nine_chinese},
       {"empty", "", "", ""},
       {"16 characters", "0123456789abcdef", "", ""},
@@ -94,9 +96,10 @@ class LegacyImportTest : public ::testing::Test {
 };
 
 TEST_F(LegacyImportTest, ImportsTheLoginAndRemovesTheFile) {
-  storetest::WriteFile(program_ / "config.dat",
-                       LegacyFile("[UserLogin]\r\nname=王五'; drop table Account_tbl; --\r\npassword=secret\r\n",
-                                  deployment::Current().legacy_key));
+  storetest::WriteFile(
+      program_ / "config.dat",
+      LegacyFile("[UserLogin]\r\nname=王五'; drop table Account_tbl; --\r\npassword=secret\r\n",
+                 deployment::Current().legacy_key));
   store::ImportLegacyLogin(program_);
   EXPECT_EQ(AccountRow(), "0,0,0,2047,1,1,王五'; drop table Account_tbl; --,secret");
   EXPECT_FALSE(fs::exists(program_ / "config.dat"));

@@ -84,7 +84,8 @@ TEST(PageCodecTest, DecipheredStoreOpensAsPlainSqlite) {
       db.execDML("PRAGMA page_size=" + std::to_string(page_size));
       db.execDML("create table t (n INT, s TEXT)");
       db.execDML("begin");
-      for (int i = 0; i < 300; ++i) db.execDML("insert into t values (?, ?)", {i, std::string(100, 'a' + i % 26)});
+      for (int i = 0; i < 300; ++i)
+        db.execDML("insert into t values (?, ?)", {i, std::string(100, 'a' + i % 26)});
       db.execDML("commit");
       db.execDML("delete from t where n % 3 = 0");
       db.execDML("VACUUM");
@@ -93,7 +94,8 @@ TEST(PageCodecTest, DecipheredStoreOpensAsPlainSqlite) {
     EXPECT_EQ(raw.size() % page_size, 0u);
     WriteFile(dir / "plain.db", DecipherPages(raw, kPassword, page_size));
     EXPECT_EQ(QueryPlain(dir / "plain.db", "PRAGMA integrity_check"), "ok") << page_size;
-    EXPECT_EQ(QueryPlain(dir / "plain.db", "select count(*) || ',' || sum(n) from t"), "200,30000") << page_size;
+    EXPECT_EQ(QueryPlain(dir / "plain.db", "select count(*) || ',' || sum(n) from t"), "200,30000")
+        << page_size;
     EXPECT_EQ(QueryPlain(dir / "plain.db", "PRAGMA page_size"), std::to_string(page_size));
   }
 }

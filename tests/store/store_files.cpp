@@ -29,7 +29,8 @@ std::string KeyStream(std::string_view password, size_t n) {
   arcfour_ctx rc4;
   arcfour_set_key(&rc4, 16, digest);
   std::string stream(n, '\0');
-  arcfour_crypt(&rc4, n, reinterpret_cast<uint8_t*>(stream.data()), reinterpret_cast<const uint8_t*>(stream.data()));
+  arcfour_crypt(&rc4, n, reinterpret_cast<uint8_t*>(stream.data()),
+                reinterpret_cast<const uint8_t*>(stream.data()));
   return stream;
 }
 

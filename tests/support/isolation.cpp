@@ -46,7 +46,9 @@ void InstallIsolation() {
   ::testing::UnitTest::GetInstance()->listeners().Append(new IsolationListener);
 }
 
-std::filesystem::path CaseDir() { return g_case_dir; }
+std::filesystem::path CaseDir() {
+  return g_case_dir;
+}
 
 std::filesystem::path MakeTempDir(const std::string& name) {
   auto dir = g_case_dir / "tmp" / name;
@@ -59,7 +61,11 @@ static std::filesystem::path FromEnv(const char* name, const char* built_in) {
   return std::filesystem::path(v && *v ? v : built_in);
 }
 
-std::filesystem::path SourceDir() { return FromEnv("VOVUZOZO_SOURCE_DIR", VOVUZOZO_TEST_SOURCE_DIR); }
-std::filesystem::path BinaryDir() { return FromEnv("VOVUZOZO_BINARY_DIR", VOVUZOZO_TEST_BINARY_DIR); }
+std::filesystem::path SourceDir() {
+  return FromEnv("VOVUZOZO_SOURCE_DIR", VOVUZOZO_TEST_SOURCE_DIR);
+}
+std::filesystem::path BinaryDir() {
+  return FromEnv("VOVUZOZO_BINARY_DIR", VOVUZOZO_TEST_BINARY_DIR);
+}
 
 }  // namespace testsupport

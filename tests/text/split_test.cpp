@@ -7,7 +7,11 @@ namespace {
 using Pieces = std::vector<std::string>;
 
 TEST(Split, FollowsTheSplittingRule) {
-  struct Case { std::string in; std::string sep; Pieces out; };
+  struct Case {
+    std::string in;
+    std::string sep;
+    Pieces out;
+  };
   const Case cases[] = {
       {"", " ", {}},
       {"   ", " ", {}},
@@ -15,7 +19,9 @@ TEST(Split, FollowsTheSplittingRule) {
       {"  a   b  c ", " ", {"a", "b", "c"}},
       {"a|b||c|", "|", {"a", "b", "c"}},
       {"| a |b", "|", {"a ", "b"}},
-      {"\xE4\xB8\x8A\xE6\xB5\xB7\xE3\x80\x80\xE5\x8C\x97\xE4\xBA\xAC", " ", {"\xE4\xB8\x8A\xE6\xB5\xB7\xE3\x80\x80\xE5\x8C\x97\xE4\xBA\xAC"}},
+      {"\xE4\xB8\x8A\xE6\xB5\xB7\xE3\x80\x80\xE5\x8C\x97\xE4\xBA\xAC",
+       " ",
+       {"\xE4\xB8\x8A\xE6\xB5\xB7\xE3\x80\x80\xE5\x8C\x97\xE4\xBA\xAC"}},
       {"x", "", {"x"}},
   };
   for (const auto& c : cases) EXPECT_EQ(text::SplitPieces(c.in, c.sep), c.out) << "[" << c.in << "]";
@@ -27,7 +33,10 @@ TEST(Split, TrimJoinReplace) {
   EXPECT_EQ(text::Join({"a", "b", "c"}, "|"), "a|b|c");
   EXPECT_EQ(text::Join({}, "|"), "");
   EXPECT_EQ(text::ReplaceAll("a,b;c,", ",", "|"), "a|b;c|");
-  EXPECT_EQ(text::ReplaceAll("\xEF\xBC\x8C" "x", "\xEF\xBC\x8C", ","), ",x");
+  EXPECT_EQ(text::ReplaceAll("\xEF\xBC\x8C"
+                             "x",
+                             "\xEF\xBC\x8C", ","),
+            ",x");
 }
 
 }  // namespace

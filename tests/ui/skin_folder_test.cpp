@@ -1,11 +1,11 @@
 #include "ui/skin_folder.h"
-#include "ui/toolkit.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "support/isolation.h"
+#include "ui/toolkit.h"
 
 namespace ui {
 namespace {

@@ -1,8 +1,8 @@
 #include "app/login/login_dialog.h"
 
 #include "app/login/machine_id.h"
-#include "app/store/saved_accounts.h"
 #include "app/store/config_store.h"
+#include "app/store/saved_accounts.h"
 #include "service/zav_base_client.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
@@ -39,7 +39,9 @@ LoginDialog::LoginDialog(service::ZavBaseClient& client, MainWindowFactory creat
   registered_ = client_.RegisterHandler(this);
 }
 
-LoginDialog::~LoginDialog() { FinalRelease(); }
+LoginDialog::~LoginDialog() {
+  FinalRelease();
+}
 
 void LoginDialog::FinalRelease() {
   if (registered_) {
@@ -226,7 +228,9 @@ void LoginDialog::OnLoginResult(int code) {
     case 10:
     case 11:
     case 12: {
-      const char* text = code == 10 ? "此帐号已登录！" : code == 11 ? "用户名或密码错误！" : "您登录的用户已被锁定！";
+      const char* text = code == 10   ? "此帐号已登录！"
+                         : code == 11 ? "用户名或密码错误！"
+                                      : "您登录的用户已被锁定！";
       ui::MessageBox(this, text, "提示");
       if (login) login->SetEnabled(true);
       break;

@@ -59,10 +59,11 @@ struct Statement {
 // Display settings: black text, red keywords, dark red telephone numbers, teal and grey row
 // parts, 20-point 宋体, a blue detail text, a red detail telephone number, a light grey background.
 Statement DefaultSettingRow() {
-  return {"insert into Setting_tbl (msgcolor,kwcolor,telcolor,frontcolor,tailcolor,font,fontsize,"
-          "detailmsgfont,detailmsgsize,detailmsgcolor,detailtelfont,detailtelsize,detailtelcolor,backcolor) "
-          "values (0,16711680,8388608,32896,8421504,?,20,?,20,255,?,20,16711680,13289927)",
-          {kDefaultFont, kDefaultFont, kDefaultFont}};
+  return {
+      "insert into Setting_tbl (msgcolor,kwcolor,telcolor,frontcolor,tailcolor,font,fontsize,"
+      "detailmsgfont,detailmsgsize,detailmsgcolor,detailtelfont,detailtelsize,detailtelcolor,backcolor) "
+      "values (0,16711680,8388608,32896,8421504,?,20,?,20,255,?,20,16711680,13289927)",
+      {kDefaultFont, kDefaultFont, kDefaultFont}};
 }
 
 Statement DefaultSetting2Row() {
@@ -126,7 +127,9 @@ void CreateSchema(CppSQLite3DB& db) {
            {"insert into Version values(?)", {kSchemaVersion}}});
 }
 
-bool HasMigration(int from_version) { return from_version >= 3 && from_version <= 6; }
+bool HasMigration(int from_version) {
+  return from_version >= 3 && from_version <= 6;
+}
 
 void MigrateSchema(CppSQLite3DB& db, int from_version) {
   if (!HasMigration(from_version)) return;

@@ -73,7 +73,8 @@ void SetAside(const fs::path& file) {
   fs::rename(file, target, ec);
   if (ec) return;
   fs::path journal = WithSuffix(file, kJournalSuffix);
-  if (fs::exists(fs::symlink_status(journal, ec))) fs::rename(journal, WithSuffix(target, kJournalSuffix), ec);
+  if (fs::exists(fs::symlink_status(journal, ec)))
+    fs::rename(journal, WithSuffix(target, kJournalSuffix), ec);
   PruneAside(file);
 }
 

@@ -42,7 +42,8 @@ bool OnlySpaceOrSemicolons(const char* tail) {
 
 void Bind(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params) {
   if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt)) {
-    throw CppSQLite3Exception(SQLITE_RANGE, "Statement has " + std::to_string(sqlite3_bind_parameter_count(stmt)) +
+    throw CppSQLite3Exception(SQLITE_RANGE, "Statement has " +
+                                                std::to_string(sqlite3_bind_parameter_count(stmt)) +
                                                 " parameters, " + std::to_string(params.size()) + " given");
   }
   for (size_t i = 0; i < params.size(); ++i) {
@@ -50,9 +51,15 @@ void Bind(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params) {
     int index = static_cast<int>(i) + 1;
     int rc = SQLITE_OK;
     switch (v.kind()) {
-      case SqlValue::Kind::Null: rc = sqlite3_bind_null(stmt, index); break;
-      case SqlValue::Kind::Integer: rc = sqlite3_bind_int64(stmt, index, v.integer()); break;
-      case SqlValue::Kind::Real: rc = sqlite3_bind_double(stmt, index, v.real()); break;
+      case SqlValue::Kind::Null:
+        rc = sqlite3_bind_null(stmt, index);
+        break;
+      case SqlValue::Kind::Integer:
+        rc = sqlite3_bind_int64(stmt, index, v.integer());
+        break;
+      case SqlValue::Kind::Real:
+        rc = sqlite3_bind_double(stmt, index, v.real());
+        break;
       case SqlValue::Kind::Text: {
         std::string gb = ToStore(v.text());
         rc = sqlite3_bind_text(stmt, index, gb.data(), static_cast<int>(gb.size()), SQLITE_TRANSIENT);
@@ -68,40 +75,71 @@ void Bind(sqlite3* db, sqlite3_stmt* stmt, const SqlParams& params) {
 // ---- CppSQLite3Exception
 
 CppSQLite3Exception::CppSQLite3Exception(int code, const std::string& detail)
-    : code_(code), message_(std::string(errorCodeAsString(code)) + "[" + std::to_string(code) + "]: " + detail) {}
+    : code_(code),
+      message_(std::string(errorCodeAsString(code)) + "[" + std::to_string(code) + "]: " + detail) {}
 
 const char* CppSQLite3Exception::errorCodeAsString(int code) {
   switch (code) {
-    case SQLITE_OK: return "SQLITE_OK";
-    case SQLITE_ERROR: return "SQLITE_ERROR";
-    case SQLITE_INTERNAL: return "SQLITE_INTERNAL";
-    case SQLITE_PERM: return "SQLITE_PERM";
-    case SQLITE_ABORT: return "SQLITE_ABORT";
-    case SQLITE_BUSY: return "SQLITE_BUSY";
-    case SQLITE_LOCKED: return "SQLITE_LOCKED";
-    case SQLITE_NOMEM: return "SQLITE_NOMEM";
-    case SQLITE_READONLY: return "SQLITE_READONLY";
-    case SQLITE_INTERRUPT: return "SQLITE_INTERRUPT";
-    case SQLITE_IOERR: return "SQLITE_IOERR";
-    case SQLITE_CORRUPT: return "SQLITE_CORRUPT";
-    case SQLITE_NOTFOUND: return "SQLITE_NOTFOUND";
-    case SQLITE_FULL: return "SQLITE_FULL";
-    case SQLITE_CANTOPEN: return "SQLITE_CANTOPEN";
-    case SQLITE_PROTOCOL: return "SQLITE_PROTOCOL";
-    case SQLITE_EMPTY: return "SQLITE_EMPTY";
-    case SQLITE_SCHEMA: return "SQLITE_SCHEMA";
-    case SQLITE_TOOBIG: return "SQLITE_TOOBIG";
-    case SQLITE_CONSTRAINT: return "SQLITE_CONSTRAINT";
-    case SQLITE_MISMATCH: return "SQLITE_MISMATCH";
-    case SQLITE_MISUSE: return "SQLITE_MISUSE";
-    case SQLITE_NOLFS: return "SQLITE_NOLFS";
-    case SQLITE_AUTH: return "SQLITE_AUTH";
-    case SQLITE_FORMAT: return "SQLITE_FORMAT";
-    case SQLITE_RANGE: return "SQLITE_RANGE";
-    case SQLITE_ROW: return "SQLITE_ROW";
-    case SQLITE_DONE: return "SQLITE_DONE";
-    case CPPSQLITE_ERROR: return "CPPSQLITE_ERROR";
-    default: return "UNKNOWN_ERROR";
+    case SQLITE_OK:
+      return "SQLITE_OK";
+    case SQLITE_ERROR:
+      return "SQLITE_ERROR";
+    case SQLITE_INTERNAL:
+      return "SQLITE_INTERNAL";
+    case SQLITE_PERM:
+      return "SQLITE_PERM";
+    case SQLITE_ABORT:
+      return "SQLITE_ABORT";
+    case SQLITE_BUSY:
+      return "SQLITE_BUSY";
+    case SQLITE_LOCKED:
+      return "SQLITE_LOCKED";
+    case SQLITE_NOMEM:
+      return "SQLITE_NOMEM";
+    case SQLITE_READONLY:
+      return "SQLITE_READONLY";
+    case SQLITE_INTERRUPT:
+      return "SQLITE_INTERRUPT";
+    case SQLITE_IOERR:
+      return "SQLITE_IOERR";
+    case SQLITE_CORRUPT:
+      return "SQLITE_CORRUPT";
+    case SQLITE_NOTFOUND:
+      return "SQLITE_NOTFOUND";
+    case SQLITE_FULL:
+      return "SQLITE_FULL";
+    case SQLITE_CANTOPEN:
+      return "SQLITE_CANTOPEN";
+    case SQLITE_PROTOCOL:
+      return "SQLITE_PROTOCOL";
+    case SQLITE_EMPTY:
+      return "SQLITE_EMPTY";
+    case SQLITE_SCHEMA:
+      return "SQLITE_SCHEMA";
+    case SQLITE_TOOBIG:
+      return "SQLITE_TOOBIG";
+    case SQLITE_CONSTRAINT:
+      return "SQLITE_CONSTRAINT";
+    case SQLITE_MISMATCH:
+      return "SQLITE_MISMATCH";
+    case SQLITE_MISUSE:
+      return "SQLITE_MISUSE";
+    case SQLITE_NOLFS:
+      return "SQLITE_NOLFS";
+    case SQLITE_AUTH:
+      return "SQLITE_AUTH";
+    case SQLITE_FORMAT:
+      return "SQLITE_FORMAT";
+    case SQLITE_RANGE:
+      return "SQLITE_RANGE";
+    case SQLITE_ROW:
+      return "SQLITE_ROW";
+    case SQLITE_DONE:
+      return "SQLITE_DONE";
+    case CPPSQLITE_ERROR:
+      return "CPPSQLITE_ERROR";
+    default:
+      return "UNKNOWN_ERROR";
   }
 }
 
@@ -194,7 +232,9 @@ bool CppSQLite3Query::fieldIsNull(int index) const {
   return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
 }
 
-bool CppSQLite3Query::fieldIsNull(std::string_view name) const { return fieldIsNull(fieldIndex(name)); }
+bool CppSQLite3Query::fieldIsNull(std::string_view name) const {
+  return fieldIsNull(fieldIndex(name));
+}
 
 int CppSQLite3Query::getIntField(int index, int null_value) const {
   if (fieldIsNull(index)) return null_value;
@@ -224,7 +264,9 @@ std::string CppSQLite3Query::getStringField(std::string_view name, std::string_v
 
 // ---- CppSQLite3DB
 
-CppSQLite3DB::~CppSQLite3DB() { close(); }
+CppSQLite3DB::~CppSQLite3DB() {
+  close();
+}
 
 void CppSQLite3DB::open(const std::string& file_name) {
   close();
@@ -277,7 +319,8 @@ sqlite3_stmt* CppSQLite3DB::Compile(std::string_view sql, const SqlParams& param
   if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, LastError(db_));
   if (!stmt) throw CppSQLite3Exception(CPPSQLITE_ERROR, "Empty statement");
   try {
-    if (!OnlySpaceOrSemicolons(tail)) throw CppSQLite3Exception(CPPSQLITE_ERROR, "Only one statement is allowed");
+    if (!OnlySpaceOrSemicolons(tail))
+      throw CppSQLite3Exception(CPPSQLITE_ERROR, "Only one statement is allowed");
     Bind(db_, stmt, params);
   } catch (...) {
     sqlite3_finalize(stmt);
@@ -286,7 +329,9 @@ sqlite3_stmt* CppSQLite3DB::Compile(std::string_view sql, const SqlParams& param
   return stmt;
 }
 
-int CppSQLite3DB::execDML(std::string_view sql) { return execDML(sql, {}); }
+int CppSQLite3DB::execDML(std::string_view sql) {
+  return execDML(sql, {});
+}
 
 int CppSQLite3DB::execDML(std::string_view sql, const SqlParams& params) {
   sqlite3_stmt* stmt = Compile(sql, params);
@@ -301,7 +346,9 @@ int CppSQLite3DB::execDML(std::string_view sql, const SqlParams& params) {
   throw CppSQLite3Exception(rc, message);
 }
 
-CppSQLite3Query CppSQLite3DB::execQuery(std::string_view sql) { return execQuery(sql, {}); }
+CppSQLite3Query CppSQLite3DB::execQuery(std::string_view sql) {
+  return execQuery(sql, {});
+}
 
 CppSQLite3Query CppSQLite3DB::execQuery(std::string_view sql, const SqlParams& params) {
   sqlite3_stmt* stmt = Compile(sql, params);
@@ -313,7 +360,9 @@ CppSQLite3Query CppSQLite3DB::execQuery(std::string_view sql, const SqlParams& p
   throw CppSQLite3Exception(rc, message);
 }
 
-int CppSQLite3DB::execScalar(std::string_view sql) { return execScalar(sql, {}); }
+int CppSQLite3DB::execScalar(std::string_view sql) {
+  return execScalar(sql, {});
+}
 
 int CppSQLite3DB::execScalar(std::string_view sql, const SqlParams& params) {
   CppSQLite3Query q = execQuery(sql, params);
@@ -324,5 +373,6 @@ int CppSQLite3DB::execScalar(std::string_view sql, const SqlParams& params) {
 }
 
 bool CppSQLite3DB::tableExists(std::string_view table) {
-  return execScalar("select count(*) from sqlite_master where type='table' and name=?", {std::string(table)}) > 0;
+  return execScalar("select count(*) from sqlite_master where type='table' and name=?",
+                    {std::string(table)}) > 0;
 }

@@ -79,7 +79,7 @@ class CppSQLite3Query {
 
   int numFields() const;
   int fieldIndex(std::string_view name) const;  // throws "Invalid field name requested"
-  std::string fieldName(int index) const;        // throws "Invalid field index requested"
+  std::string fieldName(int index) const;       // throws "Invalid field index requested"
   bool fieldIsNull(int index) const;
   bool fieldIsNull(std::string_view name) const;
 

@@ -37,7 +37,9 @@ std::string DecodeHex(std::string_view hex) {
   return out;
 }
 
-std::string_view UpToZero(std::string_view s) { return s.substr(0, s.find('\0')); }
+std::string_view UpToZero(std::string_view s) {
+  return s.substr(0, s.find('\0'));
+}
 
 // AES-128 in ECB mode, a trailing partial block completed with zero bytes.
 std::string DecryptEcb(std::string_view cipher, std::string_view key) {
@@ -67,7 +69,8 @@ std::string ProfileValue(const deployment::IniParse& ini, std::string_view secti
   for (const deployment::IniEntry& entry : ini.entries) {
     if (!EqualsIgnoringCase(entry.section, section) || !EqualsIgnoringCase(entry.key, key)) continue;
     std::string value = entry.value;
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);
     }
     return text::TruncateGbk(value, kMaxValueBytes);

@@ -58,7 +58,9 @@ struct ShimFile {
   uint32_t checksum_delta = 0;
 };
 
-constexpr int AlignedShimSize() { return static_cast<int>((sizeof(ShimFile) + 15) & ~size_t{15}); }
+constexpr int AlignedShimSize() {
+  return static_cast<int>((sizeof(ShimFile) + 15) & ~size_t{15});
+}
 
 // Main database files by the name pointer the engine passed to xOpen; a journal finds its
 // database through sqlite3_filename_database(), which returns that same pointer.
@@ -68,8 +70,12 @@ std::unordered_map<const char*, std::shared_ptr<CodecState>>& Registry() {
   return *registry;
 }
 
-sqlite3_vfs* RealVfs(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
-ShimFile* Shim(sqlite3_file* file) { return reinterpret_cast<ShimFile*>(file); }
+sqlite3_vfs* RealVfs(sqlite3_vfs* vfs) {
+  return static_cast<sqlite3_vfs*>(vfs->pAppData);
+}
+ShimFile* Shim(sqlite3_file* file) {
+  return reinterpret_cast<ShimFile*>(file);
+}
 
 uint32_t ValidPageSize(uint32_t v) {
   if (v == 1) v = 65536;
@@ -238,9 +244,12 @@ int ShimRead(sqlite3_file* file, void* buf, int amount, sqlite3_int64 offset) {
   ShimFile* f = Shim(file);
   auto* bytes = static_cast<uint8_t*>(buf);
   switch (f->kind) {
-    case FileKind::Database: return DatabaseRead(f, bytes, amount, offset);
-    case FileKind::Journal: return JournalRead(f, bytes, amount, offset);
-    case FileKind::Other: break;
+    case FileKind::Database:
+      return DatabaseRead(f, bytes, amount, offset);
+    case FileKind::Journal:
+      return JournalRead(f, bytes, amount, offset);
+    case FileKind::Other:
+      break;
   }
   return f->real->pMethods->xRead(f->real, buf, amount, offset);
 }
@@ -249,9 +258,12 @@ int ShimWrite(sqlite3_file* file, const void* buf, int amount, sqlite3_int64 off
   ShimFile* f = Shim(file);
   const auto* bytes = static_cast<const uint8_t*>(buf);
   switch (f->kind) {
-    case FileKind::Database: return DatabaseWrite(f, bytes, amount, offset);
-    case FileKind::Journal: return JournalWrite(f, bytes, amount, offset);
-    case FileKind::Other: break;
+    case FileKind::Database:
+      return DatabaseWrite(f, bytes, amount, offset);
+    case FileKind::Journal:
+      return JournalWrite(f, bytes, amount, offset);
+    case FileKind::Other:
+      break;
   }
   return f->real->pMethods->xWrite(f->real, buf, amount, offset);
 }
@@ -356,17 +368,27 @@ int ShimAccess(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
 int ShimFullPathname(sqlite3_vfs* vfs, const char* name, int n, char* out) {
   return RealVfs(vfs)->xFullPathname(RealVfs(vfs), name, n, out);
 }
-void* ShimDlOpen(sqlite3_vfs* vfs, const char* name) { return RealVfs(vfs)->xDlOpen(RealVfs(vfs), name); }
-void ShimDlError(sqlite3_vfs* vfs, int n, char* out) { RealVfs(vfs)->xDlError(RealVfs(vfs), n, out); }
+void* ShimDlOpen(sqlite3_vfs* vfs, const char* name) {
+  return RealVfs(vfs)->xDlOpen(RealVfs(vfs), name);
+}
+void ShimDlError(sqlite3_vfs* vfs, int n, char* out) {
+  RealVfs(vfs)->xDlError(RealVfs(vfs), n, out);
+}
 void (*ShimDlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void) {
   return RealVfs(vfs)->xDlSym(RealVfs(vfs), handle, symbol);
 }
-void ShimDlClose(sqlite3_vfs* vfs, void* handle) { RealVfs(vfs)->xDlClose(RealVfs(vfs), handle); }
+void ShimDlClose(sqlite3_vfs* vfs, void* handle) {
+  RealVfs(vfs)->xDlClose(RealVfs(vfs), handle);
+}
 int ShimRandomness(sqlite3_vfs* vfs, int n, char* out) {
   return RealVfs(vfs)->xRandomness(RealVfs(vfs), n, out);
 }
-int ShimSleep(sqlite3_vfs* vfs, int micros) { return RealVfs(vfs)->xSleep(RealVfs(vfs), micros); }
-int ShimCurrentTime(sqlite3_vfs* vfs, double* out) { return RealVfs(vfs)->xCurrentTime(RealVfs(vfs), out); }
+int ShimSleep(sqlite3_vfs* vfs, int micros) {
+  return RealVfs(vfs)->xSleep(RealVfs(vfs), micros);
+}
+int ShimCurrentTime(sqlite3_vfs* vfs, double* out) {
+  return RealVfs(vfs)->xCurrentTime(RealVfs(vfs), out);
+}
 int ShimGetLastError(sqlite3_vfs* vfs, int n, char* out) {
   return RealVfs(vfs)->xGetLastError(RealVfs(vfs), n, out);
 }
@@ -497,7 +519,8 @@ int Rekey(sqlite3* db, std::string_view password, std::string* error) {
   if (!key && !state->read_key && !state->write_key) return SQLITE_OK;
   state->write_key = key ? MakeKeyStream(*key) : nullptr;
   state->page_size = 0;
-  int rc = RewriteAllPages(db, [&] { state->write_key = state->read_key; }, error);
+  int rc = RewriteAllPages(
+      db, [&] { state->write_key = state->read_key; }, error);
   if (rc == SQLITE_OK) state->read_key = state->write_key;
   return rc;
 }
@@ -506,14 +529,14 @@ int Rekey(sqlite3* db, std::string_view password, std::string* error) {
 
 extern "C" int sqlite3_key_interop(sqlite3* db, const void* key, int key_size) {
   std::string error;
-  std::string_view password = key && key_size > 0 ? std::string_view(static_cast<const char*>(key), key_size)
-                                                  : std::string_view();
+  std::string_view password =
+      key && key_size > 0 ? std::string_view(static_cast<const char*>(key), key_size) : std::string_view();
   return store::codec::InstallKey(db, password, &error);
 }
 
 extern "C" int sqlite3_rekey_interop(sqlite3* db, const void* key, int key_size) {
   std::string error;
-  std::string_view password = key && key_size > 0 ? std::string_view(static_cast<const char*>(key), key_size)
-                                                  : std::string_view();
+  std::string_view password =
+      key && key_size > 0 ? std::string_view(static_cast<const char*>(key), key_size) : std::string_view();
   return store::codec::Rekey(db, password, &error);
 }

@@ -61,10 +61,12 @@ void SavedAccounts::SaveLogin(const std::string& username, const std::string& pa
   db_.execDML(
       "insert into Account_tbl (isautologin,resendinv,resendnum,isonlyemergency,isshowtel,isplaysound,"
       "username,password) values (?,?,?,?,?,?,?,?)",
-      {isautologin, row.resendinv, row.resendnum, row.isonlyemergency, row.isshowtel, row.isplaysound, username,
-       stored_password});
+      {isautologin, row.resendinv, row.resendnum, row.isonlyemergency, row.isshowtel, row.isplaysound,
+       username, stored_password});
 }
 
-void SavedAccounts::Clear() { db_.execDML("delete from Account_tbl"); }
+void SavedAccounts::Clear() {
+  db_.execDML("delete from Account_tbl");
+}
 
 }  // namespace app

@@ -2,8 +2,8 @@
 
 #include <json/json.h>
 
-#include <limits>
 #include <exception>
+#include <limits>
 #include <memory>
 
 #include "mainwindow/popups/popup_dialog.h"
@@ -47,7 +47,8 @@ std::optional<std::vector<PopupAdvert>> ParsePopupAdverts(std::string_view docum
   Json::Value root;
   std::string errors;
   try {
-    if (!reader->parse(document.data(), document.data() + document.size(), &root, &errors)) return std::nullopt;
+    if (!reader->parse(document.data(), document.data() + document.size(), &root, &errors))
+      return std::nullopt;
   } catch (const std::exception&) {  // the reader throws past its nesting limit
     return std::nullopt;
   }
