@@ -103,7 +103,7 @@ Rect Control::TextRect() const {
 FontSpec Control::Font() const {
   if (window_) {
     if (font_id_ >= 0) {
-      if (const FontSpec* spec = window_->Fonts().Find(font_id_)) return *spec;
+      if (const FontSpec* font_spec = window_->Fonts().Find(font_id_)) return *font_spec;
     }
     return window_->Fonts().Default();
   }

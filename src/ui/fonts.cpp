@@ -9,14 +9,14 @@
 
 namespace ui {
 
-void FontTable::Add(int id, const FontSpec& spec, bool is_default) {
-  fonts_.emplace_back(id, spec);
-  if (is_default) SetDefault(spec);
+void FontTable::Add(int id, const FontSpec& font_spec, bool is_default) {
+  fonts_.emplace_back(id, font_spec);
+  if (is_default) SetDefault(font_spec);
 }
 
 const FontSpec* FontTable::Find(int id) const {
-  for (const auto& [font_id, spec] : fonts_) {
-    if (font_id == id) return &spec;
+  for (const auto& [font_id, font_spec] : fonts_) {
+    if (font_id == id) return &font_spec;
   }
   return nullptr;
 }
@@ -70,15 +70,15 @@ void ClearFontCache() {
   FontCache().clear();
 }
 
-const QFont& QtFont(const FontSpec& spec) {
+const QFont& QtFont(const FontSpec& font_spec) {
   using Key = FontKey;
   auto& cache = FontCache();
-  Key key{spec.face, spec.pixel_size, spec.bold, spec.underline, spec.italic};
+  Key key{font_spec.face, font_spec.pixel_size, font_spec.bold, font_spec.underline, font_spec.italic};
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   InstallFaceSubstitutions();
   QFont font;
-  QString face = QString::fromStdString(spec.face);
+  QString face = QString::fromStdString(font_spec.face);
   // A face the system names but this machine lacks goes straight to its CJK substitute, so
   // glyph lookup never falls back to a face without Chinese.
   if (face.isEmpty() || !QFontDatabase::hasFamily(face)) {
@@ -90,10 +90,10 @@ const QFont& QtFont(const FontSpec& spec) {
     }
   }
   if (!face.isEmpty()) font.setFamily(face);
-  font.setPixelSize(spec.pixel_size > 0 ? spec.pixel_size : 12);
-  font.setBold(spec.bold);
-  font.setUnderline(spec.underline);
-  font.setItalic(spec.italic);
+  font.setPixelSize(font_spec.pixel_size > 0 ? font_spec.pixel_size : 12);
+  font.setBold(font_spec.bold);
+  font.setUnderline(font_spec.underline);
+  font.setItalic(font_spec.italic);
   return cache.emplace(key, font).first->second;
 }
 

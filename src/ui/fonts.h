@@ -20,13 +20,13 @@ struct FontSpec {
 // A window's font table: the <Font> elements of its layout, by id (the index of "{f N}").
 class FontTable {
  public:
-  void Add(int id, const FontSpec& spec, bool is_default);
+  void Add(int id, const FontSpec& font_spec, bool is_default);
   // The font with that id; nothing when the table has none.
   const FontSpec* Find(int id) const;
   // The font marked default, else the first, else a 12-pixel font of the default face.
   FontSpec Default() const;
-  void SetDefault(const FontSpec& spec) {
-    default_ = spec;
+  void SetDefault(const FontSpec& font_spec) {
+    default_ = font_spec;
     has_default_ = true;
   }
 
@@ -36,8 +36,8 @@ class FontTable {
   bool has_default_ = false;
 };
 
-// The Qt font for a spec (cached; the face is mapped through the substitutions).
-const QFont& QtFont(const FontSpec& spec);
+// The Qt font for a font description (cached; the face is mapped through the substitutions).
+const QFont& QtFont(const FontSpec& font_spec);
 
 // Forgets cached fonts (the toolkit does it before the application goes; references returned by
 // QtFont become invalid).

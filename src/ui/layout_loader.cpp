@@ -125,7 +125,7 @@ class Loader {
   }
 
   void ReadFont(FontTable& fonts) {
-    FontSpec spec;
+    FontSpec font_spec;
     int id = -1;
     bool is_default = false;
     for (const auto& [name, value] : Attributes()) {
@@ -134,17 +134,17 @@ class Loader {
         if (!v) Fail("bad value '" + value + "' for attribute 'id' of Font");
         id = *v;
       } else if (name == "name") {
-        spec.face = value;
+        font_spec.face = value;
       } else if (name == "size") {
         auto v = ParseInt(value);
         if (!v || *v <= 0) Fail("bad value '" + value + "' for attribute 'size' of Font");
-        spec.pixel_size = *v;
+        font_spec.pixel_size = *v;
       } else if (name == "bold" || name == "underline" || name == "italic" || name == "default") {
         auto v = ParseBool(value);
         if (!v) Fail("bad value '" + value + "' for attribute '" + name + "' of Font");
-        if (name == "bold") spec.bold = *v;
-        if (name == "underline") spec.underline = *v;
-        if (name == "italic") spec.italic = *v;
+        if (name == "bold") font_spec.bold = *v;
+        if (name == "underline") font_spec.underline = *v;
+        if (name == "italic") font_spec.italic = *v;
         if (name == "default") is_default = *v;
       } else if (name != "shared") {
         warnings_.push_back(Where() + ": unknown attribute '" + name + "' of Font");
@@ -152,7 +152,7 @@ class Loader {
     }
     if (id < 0) id = next_font_id_;
     next_font_id_ = id + 1;
-    fonts.Add(id, spec, is_default);
+    fonts.Add(id, font_spec, is_default);
     ExpectEmpty();
   }
 

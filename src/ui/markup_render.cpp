@@ -152,26 +152,26 @@ class Layouter {
   }
 
   void PushFont(const MarkupOp& op) {
-    FontSpec spec = fonts_.back().second;
+    FontSpec font_spec = fonts_.back().second;
     switch (op.font_kind) {
       case MarkupOp::FontKind::kSelect:
-        spec = op.font;
+        font_spec = op.font;
         break;
       case MarkupOp::FontKind::kTableIndex:
         if (style_.fonts) {
-          if (const FontSpec* table = style_.fonts->Find(op.table_index)) spec = *table;
+          if (const FontSpec* table = style_.fonts->Find(op.table_index)) font_spec = *table;
         }
         break;
       case MarkupOp::FontKind::kUnderline:
-        spec.underline = true;
+        font_spec.underline = true;
         break;
       case MarkupOp::FontKind::kItalic:
-        spec.italic = true;
+        font_spec.italic = true;
         break;
       case MarkupOp::FontKind::kKeep:
         break;
     }
-    fonts_.emplace_back(op.letter, spec);
+    fonts_.emplace_back(op.letter, font_spec);
   }
 
   void Append(const QString& text, int width) {
