@@ -5,6 +5,7 @@
 
 #include "sotp/cipher.h"
 #include "sotp/frame.h"
+#include "sotp/tea_engine.h"
 
 namespace sotp {
 namespace {
@@ -41,60 +42,153 @@ TEST(CipherTest, LengthsAndPadding) {
   }
 }
 
-// Known answer: a cipher text built step by step from the published TEA round (16 cycles) and
-// the chaining rule, with a header of zero bytes, must decipher to the plaintext. This pins the
-// byte order and the mode independently of Encipher.
-TEST(CipherTest, KnownAnswerDecipher) {
-  auto tea16 = [](uint32_t& y, uint32_t& z, const uint32_t k[4]) {
-    uint32_t sum = 0;
-    for (int i = 0; i < 16; ++i) {
-      sum += 0x9E3779B9u;
-      y += ((z << 4) + k[0]) ^ (z + sum) ^ ((z >> 5) + k[1]);
-      z += ((y << 4) + k[2]) ^ (y + sum) ^ ((y >> 5) + k[3]);
-    }
-  };
-  const uint32_t k[4] = {0x6b337078, 0x77377261, 0x392c6d71, 0x747a6865};  // "k3pxw7ra9,mqtzhe" big-endian
-  // Plaintext "ABCDEF": p = 0, padded = [0x00, r, r, 'A'..'F', 0 x 7] with r = 0.
-  std::vector<uint8_t> padded = {0x00, 0x00, 0x00, 'A', 'B', 'C', 'D', 'E', 'F', 0, 0, 0, 0, 0, 0, 0};
-  std::vector<uint8_t> cipher(16);
-  uint8_t prev_x[8] = {0}, prev_y[8] = {0};
-  for (size_t b = 0; b < 2; ++b) {
-    uint8_t x[8];
-    for (int i = 0; i < 8; ++i) x[i] = padded[8 * b + i] ^ prev_y[i];
-    uint32_t y = (uint32_t{x[0]} << 24) | (uint32_t{x[1]} << 16) | (uint32_t{x[2]} << 8) | x[3];
-    uint32_t z = (uint32_t{x[4]} << 24) | (uint32_t{x[5]} << 16) | (uint32_t{x[6]} << 8) | x[7];
-    tea16(y, z, k);
-    uint8_t e[8] = {uint8_t(y >> 24), uint8_t(y >> 16), uint8_t(y >> 8), uint8_t(y),
-                    uint8_t(z >> 24), uint8_t(z >> 16), uint8_t(z >> 8), uint8_t(z)};
-    for (int i = 0; i < 8; ++i) {
-      cipher[8 * b + i] = e[i] ^ prev_x[i];
-      prev_x[i] = x[i];
-      prev_y[i] = cipher[8 * b + i];
-    }
+// The mode written out step by step from the published TEA round (16 cycles) and the chaining
+// rule, independently of the library: it pins byte order, padding layout and chaining.
+const uint32_t kKeyWords[4] = {0x6b337078, 0x77377261, 0x392c6d71, 0x747a6865};  // kKey, big-endian
+
+void Tea16(uint32_t& y, uint32_t& z) {
+  uint32_t sum = 0;
+  for (int i = 0; i < 16; ++i) {
+    sum += 0x9E3779B9u;
+    y += ((z << 4) + kKeyWords[0]) ^ (z + sum) ^ ((z >> 5) + kKeyWords[1]);
+    z += ((y << 4) + kKeyWords[2]) ^ (y + sum) ^ ((y >> 5) + kKeyWords[3]);
   }
-  std::string plain;
-  ASSERT_TRUE(CCrypter::Decipher(std::string(cipher.begin(), cipher.end()), kKey, &plain));
-  EXPECT_EQ(plain, "ABCDEF");
-  // The wrong key does not pass the zero check.
-  EXPECT_FALSE(CCrypter::Decipher(std::string(cipher.begin(), cipher.end()), "0123456789abcdef", &plain));
+}
+
+void Tea16Inverse(uint32_t& y, uint32_t& z) {
+  uint32_t sum = 0xE3779B90u;
+  for (int i = 0; i < 16; ++i) {
+    z -= ((y << 4) + kKeyWords[2]) ^ (y + sum) ^ ((y >> 5) + kKeyWords[3]);
+    y -= ((z << 4) + kKeyWords[0]) ^ (z + sum) ^ ((z >> 5) + kKeyWords[1]);
+    sum -= 0x9E3779B9u;
+  }
+}
+
+uint64_t Load(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+void Store(uint8_t* p, uint64_t v) {
+  for (int i = 7; i >= 0; --i, v >>= 8) p[i] = static_cast<uint8_t>(v);
+}
+
+uint64_t Block(uint64_t v, void (*tea)(uint32_t&, uint32_t&)) {
+  uint32_t y = static_cast<uint32_t>(v >> 32), z = static_cast<uint32_t>(v);
+  tea(y, z);
+  return (uint64_t{y} << 32) | z;
+}
+
+// Enciphers with a header whose random bytes are all `filler`.
+std::string ReferenceEncipher(const std::string& plain, uint8_t filler) {
+  const size_t pad = (8 - (plain.size() + 10) % 8) % 8;
+  std::vector<uint8_t> padded(1, static_cast<uint8_t>((filler & 0xF8) | pad));
+  padded.insert(padded.end(), pad + 2, filler);
+  padded.insert(padded.end(), plain.begin(), plain.end());
+  padded.insert(padded.end(), 7, 0);
+  std::string cipher(padded.size(), '\0');
+  uint64_t prev_x = 0, prev_y = 0;
+  for (size_t at = 0; at < padded.size(); at += 8) {
+    const uint64_t x = Load(&padded[at]) ^ prev_y;
+    const uint64_t y = Block(x, Tea16) ^ prev_x;
+    Store(reinterpret_cast<uint8_t*>(&cipher[at]), y);
+    prev_x = x;
+    prev_y = y;
+  }
+  return cipher;
+}
+
+// Deciphers and gives the padded plaintext, header and trailer included.
+std::vector<uint8_t> ReferenceDecipherPadded(const std::string& cipher) {
+  std::vector<uint8_t> padded(cipher.size());
+  uint64_t x = 0, prev_y = 0;
+  for (size_t at = 0; at < cipher.size(); at += 8) {
+    const uint64_t y = Load(reinterpret_cast<const uint8_t*>(&cipher[at]));
+    x = Block(y ^ x, Tea16Inverse);
+    Store(&padded[at], x ^ prev_y);
+    prev_y = y;
+  }
+  return padded;
+}
+
+std::string TextOfLength(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('A' + i * 7 % 53);
+  return s;
+}
+
+std::vector<TeaEngine> AvailableEngines() {
+  std::vector<TeaEngine> engines;
+  for (TeaEngine e : {TeaEngine::kPortable, TeaEngine::kAvx512}) {
+    if (TeaEngineAvailable(e)) engines.push_back(e);
+  }
+  return engines;
+}
+
+// Restores the engine CCrypter picked by itself.
+struct EngineGuard {
+  TeaEngine saved = ActiveTeaEngine();
+  ~EngineGuard() { UseTeaEngine(saved); }
+};
+
+// Every engine against the reference, both ways, over every padding count, the block boundaries
+// of the header and the trailer, and messages long enough for the straight-to-output path.
+TEST(CipherTest, EveryEngineMatchesTheReference) {
+  EngineGuard guard;
+  ASSERT_TRUE(TeaEngineAvailable(TeaEngine::kPortable));
+  for (TeaEngine engine : AvailableEngines()) {
+    ASSERT_TRUE(UseTeaEngine(engine));
+    std::vector<size_t> lengths = {300, 1021, 4096, 65536};
+    for (size_t n = 0; n <= 40; ++n) lengths.push_back(n);
+    for (size_t n : lengths) {
+      const std::string plain = TextOfLength(n);
+      for (uint8_t filler : {0x00, 0xA5}) {
+        std::string out;
+        ASSERT_TRUE(CCrypter::Decipher(ReferenceEncipher(plain, filler), kKey, &out))
+            << static_cast<int>(engine) << " n=" << n;
+        EXPECT_EQ(out, plain) << static_cast<int>(engine) << " n=" << n;
+      }
+      const std::string cipher = CCrypter::Encipher(plain, kKey);
+      const std::vector<uint8_t> padded = ReferenceDecipherPadded(cipher);
+      ASSERT_EQ(padded.size(), CCrypter::CipherLength(n));
+      const size_t pad = padded[0] & 7u;
+      EXPECT_EQ(pad, (8 - (n + 10) % 8) % 8);
+      EXPECT_EQ(std::string(padded.begin() + 3 + static_cast<long>(pad), padded.end() - 7), plain);
+      EXPECT_EQ(std::vector<uint8_t>(padded.end() - 7, padded.end()), std::vector<uint8_t>(7, 0));
+    }
+    // The wrong key does not pass the zero check.
+    EXPECT_FALSE(CCrypter::Decipher(ReferenceEncipher("ABCDEF", 0), "0123456789abcdef", nullptr));
+  }
 }
 
 TEST(CipherTest, MalformedAndTamperedInput) {
-  for (size_t n : {0, 1, 7, 8, 9, 15, 17, 23}) {
-    EXPECT_FALSE(CCrypter::Decipher(std::string(n, 'a'), kKey, nullptr)) << n;
-  }
-  const std::string cipher = CCrypter::Encipher("CALL SOTP/2.0 0\nCid: 1\n", kKey);
-  ASSERT_EQ(cipher.size(), 40u);
-  // Any change in the last block breaks the zero trailer.
-  for (size_t i = cipher.size() - 8; i < cipher.size(); ++i) {
-    for (uint8_t flip : {0x01, 0x80}) {
-      std::string bad = cipher;
-      bad[i] = static_cast<char>(bad[i] ^ flip);
+  EngineGuard guard;
+  for (TeaEngine engine : AvailableEngines()) {
+    ASSERT_TRUE(UseTeaEngine(engine));
+    for (size_t n : {0, 1, 7, 8, 9, 15, 17, 23}) {
+      EXPECT_FALSE(CCrypter::Decipher(std::string(n, 'a'), kKey, nullptr)) << n;
+    }
+    const std::string cipher = CCrypter::Encipher("CALL SOTP/2.0 0\nCid: 1\n", kKey);
+    ASSERT_EQ(cipher.size(), 40u);
+    // Any change in the last block breaks the zero trailer.
+    for (size_t i = cipher.size() - 8; i < cipher.size(); ++i) {
+      for (uint8_t flip : {0x01, 0x80}) {
+        std::string bad = cipher;
+        bad[i] = static_cast<char>(bad[i] ^ flip);
+        EXPECT_FALSE(CCrypter::Decipher(bad, kKey, nullptr)) << i;
+      }
+    }
+    // So does a change anywhere earlier: the chain carries it to the end.
+    const std::string long_cipher = CCrypter::Encipher(TextOfLength(5000), kKey);
+    for (size_t i : {size_t{0}, size_t{9}, size_t{2500}, long_cipher.size() - 9}) {
+      std::string bad = long_cipher;
+      bad[i] = static_cast<char>(bad[i] ^ 0x10);
       EXPECT_FALSE(CCrypter::Decipher(bad, kKey, nullptr)) << i;
     }
+    // A key of the wrong size is refused.
+    EXPECT_EQ(CCrypter::Encipher("abc", "short"), "");
   }
-  // A key of the wrong size is refused.
-  EXPECT_EQ(CCrypter::Encipher("abc", "short"), "");
 }
 
 TEST(CipherTest, RandomPaddingDiffersEachTime) {
