@@ -10,6 +10,7 @@
 #include "service/zav_base_client.h"
 #include "sotp/message.h"
 #include "support/isolation.h"
+#include "support/loopback_session.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
 #include "ui/testing/app.h"
@@ -53,15 +54,7 @@ class LoginDialogTest : public ::testing::Test {
 
   // A client of the service on loopback, without probes.
   sotp::SessionOptions LoopbackOptions() const {
-    sotp::SessionOptions o;
-    o.servers = {"127.0.0.1"};
-    o.fallback_server = "127.0.0.1";
-    o.port = ports_.tcp;
-    o.echo_port = ports_.udp;
-    o.transport_key = deployment::Current().transport_key;
-    o.probe_at_start = false;
-    o.task_spacing = std::chrono::milliseconds(50);
-    return o;
+    return testsupport::LoopbackSessionOptions(ports_.tcp, ports_.udp);
   }
 
   ui::testing::WindowDriver<app::LoginDialog> Open() {

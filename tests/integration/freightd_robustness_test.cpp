@@ -14,6 +14,7 @@
 #include "service/zav_base_client.h"
 #include "sotp/frame.h"
 #include "support/isolation.h"
+#include "support/loopback_session.h"
 #include "support/wait.h"
 
 namespace {
@@ -189,12 +190,7 @@ TEST_F(FreightdEdges, WebEndpointsServeReleaseAdvertsInstallersAndTakeReports) {
 TEST_F(FreightdEdges, SimulatedPublishersPostLiveNotices) {
   service->Stop();
   Start(50);
-  sotp::SessionOptions options;
-  options.servers = {"127.0.0.1"};
-  options.fallback_server = "127.0.0.1";
-  options.port = ports.tcp;
-  options.transport_key = deployment::Current().transport_key;
-  options.probe_at_start = false;
+  sotp::SessionOptions options = testsupport::LoopbackSessionOptions(ports.tcp);
   service::ZavBaseClient client(options);
   client.SetAppName(service::kApplicationName);
   struct Counter : sotp::ZavClientHandler {

@@ -10,6 +10,7 @@
 #include "freight_service.h"
 #include "service/zav_base_client.h"
 #include "support/isolation.h"
+#include "support/loopback_session.h"
 #include "support/wait.h"
 
 namespace {
@@ -73,13 +74,7 @@ struct Peer {
     client.UnregisterHandler(&recorder);
   }
   static sotp::SessionOptions Options(uint16_t port) {
-    sotp::SessionOptions o;
-    o.servers = {"127.0.0.1"};
-    o.fallback_server = "127.0.0.1";
-    o.port = port;
-    o.echo_port = 1;
-    o.transport_key = deployment::Current().transport_key;
-    o.probe_at_start = false;
+    sotp::SessionOptions o = testsupport::LoopbackSessionOptions(port);
     o.task_spacing = std::chrono::milliseconds(100);
     return o;
   }

@@ -8,6 +8,7 @@
 #include "deployment/settings.h"
 #include "mainwindow/main_frame/main_frame_messages.h"
 #include "support/isolation.h"
+#include "support/loopback_session.h"
 
 namespace mainframe_test {
 
@@ -34,15 +35,7 @@ std::vector<sotp::CPPSotp2> Watcher::Calls(int32_t sign) const {
 }
 
 sotp::SessionOptions LoopbackOptions(uint16_t port) {
-  sotp::SessionOptions o;
-  o.servers = {"127.0.0.1"};
-  o.fallback_server = "127.0.0.1";
-  o.port = port;
-  o.echo_port = 1;
-  o.transport_key = deployment::Current().transport_key;
-  o.probe_at_start = false;
-  o.task_spacing = std::chrono::milliseconds(50);
-  return o;
+  return testsupport::LoopbackSessionOptions(port);
 }
 
 namespace {
