@@ -194,6 +194,33 @@ TEST(FeedStoreTest, ChangesAskForRepaint) {
   EXPECT_TRUE(store.TakeRepaintRequest());
 }
 
+// The service's count is taken as it comes: the largest 32-bit length costs nothing until rows
+// arrive, places and pages its first and last lines, and refuses an append past the last index.
+TEST(FeedStoreTest, LargestAnnouncedLengthCostsNothingUntilRowsArrive) {
+  std::atomic<int> freed{0};
+  {
+    FeedStore store = ImmediateStore();
+    store.Reset(INT_MAX);
+    EXPECT_EQ(store.SlotCount(), INT_MAX);
+    EXPECT_EQ(store.RowAt(INT_MAX - 1), nullptr);
+    ASSERT_TRUE(store.Place(Counted(&freed), 0));
+    EXPECT_EQ(store.SlotOfDisplayRow(0), INT_MAX - 1);
+    EXPECT_EQ(store.RowAt(INT_MAX - 1)->Position(), INT_MAX - 1);
+    ASSERT_TRUE(store.Place(Counted(&freed), INT_MAX - 1));
+    EXPECT_NE(store.RowAt(0), nullptr);
+    EXPECT_EQ(store.PageOfSlot(0), (INT_MAX - 1) / FeedStore::kPageLines + 1);
+    ASSERT_NE(store.EnsureRow(INT_MAX / 2), nullptr);
+    store.Append(Counted(&freed));
+    EXPECT_EQ(store.SlotCount(), INT_MAX) << "no slot index past the largest 32-bit one";
+    EXPECT_EQ(freed.load(), 1) << "the notice that has no index is dropped";
+    store.Reset(3);
+    EXPECT_EQ(freed.load(), 3);
+    EXPECT_EQ(store.RowAt(INT_MAX / 2), nullptr);
+    EXPECT_EQ(store.RowAt(2), nullptr);
+  }
+  EXPECT_EQ(freed.load(), 3);
+}
+
 TEST(FeedStoreTest, ResetHandsOldRowsToTheDeleter) {
   std::atomic<int> freed{0};
   auto pacer = std::make_shared<testing::StepPacer>();

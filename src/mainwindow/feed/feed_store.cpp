@@ -1,6 +1,7 @@
 #include "mainwindow/feed/feed_store.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace feed {
@@ -16,14 +17,15 @@ void FeedStore::Reset(int32_t announced) {
     view_.scroll_position = 0;
   }
   view_.automatic_scrolling = true;
-  if (deleter_ && !slots_.empty()) {
-    deleter_->Enqueue(std::move(slots_));
-  } else {
-    slots_.clear();
+  if (!rows_.empty()) {
+    RowSlots old;
+    old.reserve(rows_.size());
+    for (auto& entry : rows_) old.push_back(std::move(entry.second));
+    rows_.clear();
+    if (deleter_) deleter_->Enqueue(std::move(old));
   }
   announced_ = std::max<int32_t>(announced, 0);
-  // A fresh array: the moved-from one may keep nothing worth reusing.
-  slots_ = RowSlots(static_cast<size_t>(announced_));
+  slot_count_ = announced_;
   requested_pages_.clear();
   repaint_ = true;
 }
@@ -32,17 +34,18 @@ bool FeedStore::Place(std::unique_ptr<CMessageElementUI> record, int32_t line_nu
   if (!record) return false;
   // 64-bit so that no LineNum the service sends can overflow the slot arithmetic.
   int64_t slot = int64_t{announced_} - line_num - 1;
-  if (slot < 0 || slot >= static_cast<int64_t>(slots_.size())) return false;
+  if (slot < 0 || slot >= slot_count_) return false;
   Adopt(*record, static_cast<int32_t>(slot));
-  slots_[static_cast<size_t>(slot)] = std::move(record);
+  rows_[static_cast<int32_t>(slot)] = std::move(record);
   repaint_ = true;
   return true;
 }
 
 void FeedStore::Append(std::unique_ptr<CMessageElementUI> record) {
-  if (!record) return;
-  Adopt(*record, SlotCount());
-  slots_.push_back(std::move(record));
+  if (!record || slot_count_ == std::numeric_limits<int32_t>::max()) return;
+  const int32_t slot = slot_count_++;
+  Adopt(*record, slot);
+  rows_[slot] = std::move(record);
   if (!view_.automatic_scrolling && view_.scroll_bar_visible) {
     ++view_.first_displayed_row;
     ++view_.scroll_range;
@@ -52,13 +55,13 @@ void FeedStore::Append(std::unique_ptr<CMessageElementUI> record) {
 }
 
 CMessageElementUI* FeedStore::RowAt(int32_t slot) const {
-  if (slot < 0 || slot >= SlotCount()) return nullptr;
-  return slots_[static_cast<size_t>(slot)].get();
+  const auto found = rows_.find(slot);
+  return found == rows_.end() ? nullptr : found->second.get();
 }
 
 CMessageElementUI* FeedStore::EnsureRow(int32_t slot) {
   if (slot < 0 || slot >= SlotCount()) return nullptr;
-  auto& row = slots_[static_cast<size_t>(slot)];
+  auto& row = rows_[slot];
   if (!row) {
     row = std::make_unique<CMessageElementUI>();
     Adopt(*row, slot);

@@ -3,9 +3,11 @@
 // view state its list reads. The service announces the length N first; slot j of the first N
 // slots receives the notice with LineNum N - j - 1 when its page arrives, and live notices are
 // appended after them, so index 0 is the oldest and the list shows the highest index first.
-// An empty slot costs one null pointer. All operations run on the user-interface thread.
+// Only slots that hold a row are kept: an empty slot costs nothing, so no length the service
+// announces can cost memory of its own. All operations run on the user-interface thread.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -43,11 +45,12 @@ class FeedStore {
   // current slots (appended ones included) destroys the record instead; returns false then.
   bool Place(std::unique_ptr<CMessageElementUI> record, int32_t line_num);
   // Adds a live notice as the newest slot. With automatic scrolling off and the scroll bar shown,
-  // the view moves down one row so that the rows being read stay in place.
+  // the view moves down one row so that the rows being read stay in place. A store that already
+  // has the most slots a 32-bit index reaches drops the record.
   void Append(std::unique_ptr<CMessageElementUI> record);
 
   int32_t Announced() const { return announced_; }
-  int32_t SlotCount() const { return static_cast<int32_t>(slots_.size()); }
+  int32_t SlotCount() const { return slot_count_; }
   // The row in the slot, or null for an empty slot or an index outside the store.
   CMessageElementUI* RowAt(int32_t slot) const;
   // The row in the slot; an empty slot first gets a placeholder row. Null outside the store.
@@ -73,7 +76,8 @@ class FeedStore {
 
   void* owner_;
   std::unique_ptr<RowDeleter> deleter_;
-  RowSlots slots_;
+  std::unordered_map<int32_t, std::unique_ptr<CMessageElementUI>> rows_;  // by slot
+  int32_t slot_count_ = 0;                                                // announced slots and appended ones
   int32_t announced_ = 0;
   std::unordered_set<int32_t> requested_pages_;
   FeedView view_;

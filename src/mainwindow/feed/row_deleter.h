@@ -1,6 +1,6 @@
 #pragma once
-// RowDeleter: frees the rows a list discards, off the painting path. A reset hands the whole old
-// slot array over as one batch; a thread of the deleter takes the oldest batch every 20 ms and
+// RowDeleter: frees the rows a list discards, off the painting path. A reset hands all the old
+// rows over as one batch; a thread of the deleter takes the oldest batch every 20 ms and
 // frees its rows one by one, 10 ms apart, so that discarding a large store never blocks painting.
 // Destroying the deleter stops the thread between two rows, joins it and frees what is left at
 // once, so no thread outlives the list.
