@@ -438,8 +438,11 @@ std::shared_ptr<CodecState> StateOf(sqlite3* db) {
 // its old image goes to the journal under the read key, the page to the file under the write key.
 // restore_keys runs before a failed copy is rolled back, so the rollback writes old-key pages.
 int RewriteAllPages(sqlite3* db, const std::function<void()>& restore_keys, std::string* error) {
+  // The in-memory copy is private to this call and this thread: without a mutex of its own, the
+  // two backups (store to copy, copy to store) take only the store's lock, in one order.
   sqlite3* memory = nullptr;
-  int rc = sqlite3_open(":memory:", &memory);
+  int rc = sqlite3_open_v2(":memory:", &memory,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_backup* copy = sqlite3_backup_init(memory, "main", db, "main");
     if (!copy) {
