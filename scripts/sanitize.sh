@@ -17,4 +17,10 @@ cmake --build "$DIR" -j "${JOBS:-2}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-(cd "$DIR" && ctest --output-on-failure -j "${JOBS:-2}" --timeout 600 -LE ui)
+# ThreadSanitizer's fixed shadow layout can clash with wide address randomisation on some kernels;
+# its tests run without randomisation where the machine allows that.
+RUN=()
+if [ "$KIND" = thread ] && setarch "$(uname -m)" -R true 2>/dev/null; then
+  RUN=(setarch "$(uname -m)" -R)
+fi
+(cd "$DIR" && "${RUN[@]}" ctest --output-on-failure -j "${JOBS:-2}" --timeout 600 -LE ui)
