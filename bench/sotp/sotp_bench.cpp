@@ -19,40 +19,21 @@
 #include "sotp/frame.h"
 #include "sotp/message.h"
 #include "sotp/session_client.h"
-#include "sotp/tea_engine.h"
 
 namespace {
 
 const std::string kKey = "k3pxw7ra9,mqtzhe";
 
-// The engine the library picks by itself, in force again after each cipher benchmark.
-const sotp::TeaEngine kChosenEngine = sotp::ActiveTeaEngine();
-
-// Pins the engine named by the benchmark's second argument for the run; false when this
-// processor lacks it.
-bool PinEngine(benchmark::State& state) {
-  const auto engine = static_cast<sotp::TeaEngine>(state.range(1));
-  if (!sotp::UseTeaEngine(engine)) {
-    state.SkipWithError("engine not available on this processor");
-    return false;
-  }
-  state.SetLabel(engine == sotp::TeaEngine::kAvx512 ? "avx512" : "portable");
-  return true;
-}
-
 void BM_TeaEncipher(benchmark::State& state) {
-  if (!PinEngine(state)) return;
   const size_t n = static_cast<size_t>(state.range(0));
   std::vector<uint8_t> plain(n, 'a'), out(sotp::CCrypter::CipherLength(n));
   for (auto _ : state) {
     benchmark::DoNotOptimize(sotp::CCrypter::Encipher(plain.data(), n, kKey, out.data(), out.size()));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
-  sotp::UseTeaEngine(kChosenEngine);
 }
 
 void BM_TeaDecipher(benchmark::State& state) {
-  if (!PinEngine(state)) return;
   const size_t n = static_cast<size_t>(state.range(0));
   std::vector<uint8_t> plain(n, 'a'), cipher(sotp::CCrypter::CipherLength(n)), out(n);
   sotp::CCrypter::Encipher(plain.data(), n, kKey, cipher.data(), cipher.size());
@@ -61,7 +42,6 @@ void BM_TeaDecipher(benchmark::State& state) {
         sotp::CCrypter::Decipher(cipher.data(), cipher.size(), kKey, out.data(), out.size()));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
-  sotp::UseTeaEngine(kChosenEngine);
 }
 
 void BM_Aes128Encrypt(benchmark::State& state) {
@@ -99,10 +79,8 @@ void BM_Memcpy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
 
-constexpr int kPortable = static_cast<int>(sotp::TeaEngine::kPortable);
-constexpr int kAvx512 = static_cast<int>(sotp::TeaEngine::kAvx512);
-BENCHMARK(BM_TeaEncipher)->ArgsProduct({{300, 64 << 10}, {kPortable, kAvx512}});
-BENCHMARK(BM_TeaDecipher)->ArgsProduct({{300, 64 << 10}, {kPortable, kAvx512}});
+BENCHMARK(BM_TeaEncipher)->Arg(300)->Arg(64 << 10);
+BENCHMARK(BM_TeaDecipher)->Arg(300)->Arg(64 << 10);
 BENCHMARK(BM_Aes128Encrypt)->Arg(300)->Arg(64 << 10);
 BENCHMARK(BM_Aes128Decrypt)->Arg(300)->Arg(64 << 10);
 BENCHMARK(BM_Memcpy)->Arg(300)->Arg(64 << 10);

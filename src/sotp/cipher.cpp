@@ -1,15 +1,8 @@
 #include "sotp/cipher.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <random>
-
-#include "sotp/tea_engine.h"
 
 namespace sotp {
 namespace {
@@ -39,28 +32,61 @@ bool MakeKey(std::string_view text, Key* key) {
   return true;
 }
 
+// Hides where a value came from, so that the optimiser keeps the form the rounds below are written
+// in instead of folding it back into the textbook one.
+inline uint32_t Opaque(uint32_t v) {
+  asm("" : "+r"(v));
+  return v;
+}
+
+// ((v << 4) + a) ^ ((v >> 5) + b) ^ (v + sum)
+inline uint32_t Mix(uint32_t v, uint32_t a, uint32_t b, uint32_t sum) {
+  return (((v << 4) + a) ^ ((v >> 5) + b)) ^ (v + sum);
+}
+
+// The rounds wait on each other, so a block costs the latency of the chain of 32 half-cycles.
+// Written plainly, a half-cycle is five steps long: update the word, shift, add the key, two
+// XORs. Here the terms (v << 4) + a and v + sum of the updated word v' = v ± x come from the old
+// word, computed while the previous half-cycle runs: (v' << 4) + a = ((v << 4) + a) ± (x << 4) and
+// v' + sum = (v + sum) ± x. Only (v' >> 5) + b still waits on v', and it overlaps the first XOR,
+// so the chain is four steps: update, shift, add, XOR.
 uint64_t EncryptBlock(uint64_t block, const Key& key) {
   uint32_t y = static_cast<uint32_t>(block >> 32), z = static_cast<uint32_t>(block);
-  uint32_t sum = 0;
-  // Each cycle waits on the one before: unrolled, only that chain of dependent steps remains.
+  uint32_t sum = kDelta;
+  uint32_t x = Mix(z, key.k[0], key.k[1], sum);  // what the first cycle adds to y
 #pragma GCC unroll 16
   for (int i = 0; i < kCycles; ++i) {
+    uint32_t shifted = Opaque((y << 4) + key.k[2]), summed = Opaque(y + sum);
+    y += x;
+    x = ((shifted + (x << 4)) ^ ((y >> 5) + key.k[3])) ^ (summed + x);  // Mix(y) for z
+    if (i == kCycles - 1) break;
     sum += kDelta;
-    y += (((z << 4) + key.k[0]) ^ ((z >> 5) + key.k[1])) ^ (z + sum);
-    z += (((y << 4) + key.k[2]) ^ ((y >> 5) + key.k[3])) ^ (y + sum);
+    shifted = Opaque((z << 4) + key.k[0]);
+    summed = Opaque(z + sum);
+    z += x;
+    x = ((shifted + (x << 4)) ^ ((z >> 5) + key.k[1])) ^ (summed + x);  // Mix(z) for the next y
   }
+  z += x;
   return (uint64_t{y} << 32) | z;
 }
 
 uint64_t DecryptBlock(uint64_t block, const Key& key) {
   uint32_t y = static_cast<uint32_t>(block >> 32), z = static_cast<uint32_t>(block);
-  uint32_t sum = kDelta * kCycles;  // 0xE3779B90
+  uint32_t sum = kDelta * kCycles;               // 0xE3779B90
+  uint32_t x = Mix(y, key.k[2], key.k[3], sum);  // what the first cycle takes from z
 #pragma GCC unroll 16
   for (int i = 0; i < kCycles; ++i) {
-    z -= (((y << 4) + key.k[2]) ^ ((y >> 5) + key.k[3])) ^ (y + sum);
-    y -= (((z << 4) + key.k[0]) ^ ((z >> 5) + key.k[1])) ^ (z + sum);
+    uint32_t shifted = Opaque((z << 4) + key.k[0]), summed = Opaque(z + sum);
+    z -= x;
+    x = ((shifted - (x << 4)) ^ ((z >> 5) + key.k[1])) ^ (summed - x);  // Mix(z) for y
+    if (i == kCycles - 1) break;
     sum -= kDelta;
+    shifted = Opaque((y << 4) + key.k[2]);
+    summed = Opaque(y + sum);
+    y -= x;
+    x = ((shifted - (x << 4)) ^ ((y >> 5) + key.k[3])) ^ (summed - x);  // Mix(y) for the next z
   }
+  y -= x;
   return (uint64_t{y} << 32) | z;
 }
 
@@ -79,7 +105,7 @@ struct Chain {
 };
 
 // Enciphers `count` blocks of padded plaintext in place, from a fresh chain.
-void EncipherBlocksPortable(uint8_t* buf, size_t count, const Key& key) {
+void EncipherBlocks(uint8_t* buf, size_t count, const Key& key) {
   uint64_t prev_x = 0, prev_y = 0;
   for (size_t i = 0; i < count; ++i) {
     const uint64_t x = LoadBlock(buf + 8 * i) ^ prev_y;
@@ -91,7 +117,7 @@ void EncipherBlocksPortable(uint8_t* buf, size_t count, const Key& key) {
 }
 
 // Deciphers `count` cipher blocks, continuing `chain`, writing the plaintext blocks to `out`.
-void DecipherBlocksPortable(const uint8_t* in, size_t count, const Key& key, Chain* chain, uint8_t* out) {
+void DecipherBlocks(const uint8_t* in, size_t count, const Key& key, Chain* chain, uint8_t* out) {
   uint64_t x = chain->x, prev_y = chain->y;
   for (size_t i = 0; i < count; ++i) {
     const uint64_t y = LoadBlock(in + 8 * i);
@@ -101,137 +127,6 @@ void DecipherBlocksPortable(const uint8_t* in, size_t count, const Key& key, Cha
   }
   chain->x = x;
   chain->y = prev_y;
-}
-
-#if defined(__x86_64__)
-// The same mode with one block in an XMM register: lane 0 the first (big-endian) word, lane 1 the
-// second. A TEA half-cycle is shift, add, one three-way XOR (vpternlogd) and subtract: four steps
-// on the chain instead of five.
-#define VOVUZOZO_AVX512 __attribute__((target("avx512f,avx512vl")))
-
-VOVUZOZO_AVX512 inline __m128i ByteSwapWords() {
-  return _mm_set_epi8(15, 14, 13, 12, 11, 10, 9, 8, 4, 5, 6, 7, 0, 1, 2, 3);
-}
-
-VOVUZOZO_AVX512 inline __m128i LoadBlockVec(const uint8_t* p) {
-  return _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), ByteSwapWords());
-}
-
-VOVUZOZO_AVX512 inline void StoreBlockVec(uint8_t* p, __m128i v) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(v, ByteSwapWords()));
-}
-
-// uint64 block (first word high) <-> vector layout.
-VOVUZOZO_AVX512 inline __m128i FromU64(uint64_t v) {
-  return _mm_shuffle_epi32(_mm_cvtsi64_si128(static_cast<long long>(v)), 0xE1);
-}
-VOVUZOZO_AVX512 inline uint64_t ToU64(__m128i v) {
-  return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_shuffle_epi32(v, 0xE1)));
-}
-
-struct VecKey {
-  __m128i k[4];
-  __m128i sum[kCycles + 1];  // sum[i] = i * delta
-};
-
-VOVUZOZO_AVX512 inline VecKey MakeVecKey(const Key& key) {
-  VecKey v;
-  for (int i = 0; i < 4; ++i) v.k[i] = _mm_set1_epi32(static_cast<int>(key.k[i]));
-  for (int i = 0; i <= kCycles; ++i)
-    v.sum[i] = _mm_set1_epi32(static_cast<int>(kDelta * static_cast<uint32_t>(i)));
-  return v;
-}
-
-// ((v << 4) + a) ^ ((v >> 5) + b) ^ (v + sum)
-VOVUZOZO_AVX512 inline __m128i Mix(__m128i v, __m128i a, __m128i b, __m128i sum) {
-  return _mm_ternarylogic_epi32(_mm_add_epi32(_mm_slli_epi32(v, 4), a),
-                                _mm_add_epi32(_mm_srli_epi32(v, 5), b), _mm_add_epi32(v, sum), 0x96);
-}
-
-VOVUZOZO_AVX512 inline __m128i EncryptBlockVec(__m128i block, const VecKey& key) {
-  __m128i y = block, z = _mm_srli_epi64(block, 32);
-#pragma GCC unroll 16
-  for (int i = 1; i <= kCycles; ++i) {
-    y = _mm_add_epi32(y, Mix(z, key.k[0], key.k[1], key.sum[i]));
-    z = _mm_add_epi32(z, Mix(y, key.k[2], key.k[3], key.sum[i]));
-  }
-  return _mm_unpacklo_epi32(y, z);
-}
-
-// Deciphers the block held as its two words, each in lane 0 of its own register.
-VOVUZOZO_AVX512 inline void DecryptWordsVec(__m128i& y, __m128i& z, const VecKey& key) {
-#pragma GCC unroll 16
-  for (int i = kCycles; i >= 1; --i) {
-    z = _mm_sub_epi32(z, Mix(y, key.k[2], key.k[3], key.sum[i]));
-    y = _mm_sub_epi32(y, Mix(z, key.k[0], key.k[1], key.sum[i]));
-  }
-}
-
-VOVUZOZO_AVX512 void EncipherBlocksAvx512(uint8_t* buf, size_t count, const Key& key) {
-  const VecKey vkey = MakeVecKey(key);
-  __m128i prev_x = _mm_setzero_si128(), prev_y = _mm_setzero_si128();
-  for (size_t i = 0; i < count; ++i) {
-    const __m128i x = _mm_xor_si128(LoadBlockVec(buf + 8 * i), prev_y);
-    const __m128i y = _mm_xor_si128(EncryptBlockVec(x, vkey), prev_x);
-    StoreBlockVec(buf + 8 * i, y);
-    prev_x = x;
-    prev_y = y;
-  }
-}
-
-VOVUZOZO_AVX512 void DecipherBlocksAvx512(const uint8_t* in, size_t count, const Key& key, Chain* chain,
-                                          uint8_t* out) {
-  const VecKey vkey = MakeVecKey(key);
-  // X of the block before stays split in two words, so nothing but one XOR joins the blocks.
-  const __m128i x = FromU64(chain->x);
-  __m128i xy = x, xz = _mm_srli_epi64(x, 32), prev_y = FromU64(chain->y);
-  for (size_t i = 0; i < count; ++i) {
-    const __m128i y = LoadBlockVec(in + 8 * i);
-    xy = _mm_xor_si128(y, xy);
-    xz = _mm_xor_si128(_mm_srli_epi64(y, 32), xz);
-    DecryptWordsVec(xy, xz, vkey);
-    StoreBlockVec(out + 8 * i, _mm_xor_si128(_mm_unpacklo_epi32(xy, xz), prev_y));
-    prev_y = y;
-  }
-  chain->x = ToU64(_mm_unpacklo_epi32(xy, xz));
-  chain->y = ToU64(prev_y);
-}
-#endif
-
-bool ProcessorHasAvx512() {
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-#else
-  return false;
-#endif
-}
-
-TeaEngine BestEngine() {
-  return ProcessorHasAvx512() ? TeaEngine::kAvx512 : TeaEngine::kPortable;
-}
-
-std::atomic<TeaEngine>& EngineInUse() {
-  static std::atomic<TeaEngine> engine{BestEngine()};
-  return engine;
-}
-
-void EncipherBlocks(uint8_t* buf, size_t count, const Key& key) {
-#if defined(__x86_64__)
-  if (EngineInUse().load(std::memory_order_relaxed) == TeaEngine::kAvx512) {
-    return EncipherBlocksAvx512(buf, count, key);
-  }
-#endif
-  EncipherBlocksPortable(buf, count, key);
-}
-
-void DecipherBlocks(const uint8_t* in, size_t count, const Key& key, Chain* chain, uint8_t* out) {
-#if defined(__x86_64__)
-  if (EngineInUse().load(std::memory_order_relaxed) == TeaEngine::kAvx512) {
-    return DecipherBlocksAvx512(in, count, key, chain, out);
-  }
-#endif
-  DecipherBlocksPortable(in, count, key, chain, out);
 }
 
 // Padding only needs unpredictable-looking filler, not secrecy.
@@ -319,20 +214,6 @@ bool CCrypter::Decipher(std::string_view cipher, std::string_view key, std::stri
   if (n < 0) return false;
   out.resize(static_cast<size_t>(n));
   if (plain) *plain = std::move(out);
-  return true;
-}
-
-bool TeaEngineAvailable(TeaEngine engine) {
-  return engine == TeaEngine::kPortable || ProcessorHasAvx512();
-}
-
-TeaEngine ActiveTeaEngine() {
-  return EngineInUse().load();
-}
-
-bool UseTeaEngine(TeaEngine engine) {
-  if (!TeaEngineAvailable(engine)) return false;
-  EngineInUse().store(engine);
   return true;
 }
 

@@ -5,7 +5,6 @@
 
 #include "sotp/cipher.h"
 #include "sotp/frame.h"
-#include "sotp/tea_engine.h"
 
 namespace sotp {
 namespace {
@@ -118,77 +117,53 @@ std::string TextOfLength(size_t n) {
   return s;
 }
 
-std::vector<TeaEngine> AvailableEngines() {
-  std::vector<TeaEngine> engines;
-  for (TeaEngine e : {TeaEngine::kPortable, TeaEngine::kAvx512}) {
-    if (TeaEngineAvailable(e)) engines.push_back(e);
-  }
-  return engines;
-}
-
-// Restores the engine CCrypter picked by itself.
-struct EngineGuard {
-  TeaEngine saved = ActiveTeaEngine();
-  ~EngineGuard() { UseTeaEngine(saved); }
-};
-
-// Every engine against the reference, both ways, over every padding count, the block boundaries
-// of the header and the trailer, and messages long enough for the straight-to-output path.
-TEST(CipherTest, EveryEngineMatchesTheReference) {
-  EngineGuard guard;
-  ASSERT_TRUE(TeaEngineAvailable(TeaEngine::kPortable));
-  for (TeaEngine engine : AvailableEngines()) {
-    ASSERT_TRUE(UseTeaEngine(engine));
-    std::vector<size_t> lengths = {300, 1021, 4096, 65536};
-    for (size_t n = 0; n <= 40; ++n) lengths.push_back(n);
-    for (size_t n : lengths) {
-      const std::string plain = TextOfLength(n);
-      for (uint8_t filler : {0x00, 0xA5}) {
-        std::string out;
-        ASSERT_TRUE(CCrypter::Decipher(ReferenceEncipher(plain, filler), kKey, &out))
-            << static_cast<int>(engine) << " n=" << n;
-        EXPECT_EQ(out, plain) << static_cast<int>(engine) << " n=" << n;
-      }
-      const std::string cipher = CCrypter::Encipher(plain, kKey);
-      const std::vector<uint8_t> padded = ReferenceDecipherPadded(cipher);
-      ASSERT_EQ(padded.size(), CCrypter::CipherLength(n));
-      const size_t pad = padded[0] & 7u;
-      EXPECT_EQ(pad, (8 - (n + 10) % 8) % 8);
-      EXPECT_EQ(std::string(padded.begin() + 3 + static_cast<long>(pad), padded.end() - 7), plain);
-      EXPECT_EQ(std::vector<uint8_t>(padded.end() - 7, padded.end()), std::vector<uint8_t>(7, 0));
+// The cipher against the reference, both ways, over every padding count, the block boundaries of
+// the header and the trailer, and messages long enough for the straight-to-output path.
+TEST(CipherTest, MatchesTheReferenceBothWays) {
+  std::vector<size_t> lengths = {300, 1021, 4096, 65536};
+  for (size_t n = 0; n <= 40; ++n) lengths.push_back(n);
+  for (size_t n : lengths) {
+    const std::string plain = TextOfLength(n);
+    for (uint8_t filler : {0x00, 0xA5}) {
+      std::string out;
+      ASSERT_TRUE(CCrypter::Decipher(ReferenceEncipher(plain, filler), kKey, &out)) << "n=" << n;
+      EXPECT_EQ(out, plain) << "n=" << n;
     }
-    // The wrong key does not pass the zero check.
-    EXPECT_FALSE(CCrypter::Decipher(ReferenceEncipher("ABCDEF", 0), "0123456789abcdef", nullptr));
+    const std::string cipher = CCrypter::Encipher(plain, kKey);
+    const std::vector<uint8_t> padded = ReferenceDecipherPadded(cipher);
+    ASSERT_EQ(padded.size(), CCrypter::CipherLength(n));
+    const size_t pad = padded[0] & 7u;
+    EXPECT_EQ(pad, (8 - (n + 10) % 8) % 8);
+    EXPECT_EQ(std::string(padded.begin() + 3 + static_cast<long>(pad), padded.end() - 7), plain);
+    EXPECT_EQ(std::vector<uint8_t>(padded.end() - 7, padded.end()), std::vector<uint8_t>(7, 0));
   }
+  // The wrong key does not pass the zero check.
+  EXPECT_FALSE(CCrypter::Decipher(ReferenceEncipher("ABCDEF", 0), "0123456789abcdef", nullptr));
 }
 
 TEST(CipherTest, MalformedAndTamperedInput) {
-  EngineGuard guard;
-  for (TeaEngine engine : AvailableEngines()) {
-    ASSERT_TRUE(UseTeaEngine(engine));
-    for (size_t n : {0, 1, 7, 8, 9, 15, 17, 23}) {
-      EXPECT_FALSE(CCrypter::Decipher(std::string(n, 'a'), kKey, nullptr)) << n;
-    }
-    const std::string cipher = CCrypter::Encipher("CALL SOTP/2.0 0\nCid: 1\n", kKey);
-    ASSERT_EQ(cipher.size(), 40u);
-    // Any change in the last block breaks the zero trailer.
-    for (size_t i = cipher.size() - 8; i < cipher.size(); ++i) {
-      for (uint8_t flip : {0x01, 0x80}) {
-        std::string bad = cipher;
-        bad[i] = static_cast<char>(bad[i] ^ flip);
-        EXPECT_FALSE(CCrypter::Decipher(bad, kKey, nullptr)) << i;
-      }
-    }
-    // So does a change anywhere earlier: the chain carries it to the end.
-    const std::string long_cipher = CCrypter::Encipher(TextOfLength(5000), kKey);
-    for (size_t i : {size_t{0}, size_t{9}, size_t{2500}, long_cipher.size() - 9}) {
-      std::string bad = long_cipher;
-      bad[i] = static_cast<char>(bad[i] ^ 0x10);
+  for (size_t n : {0, 1, 7, 8, 9, 15, 17, 23}) {
+    EXPECT_FALSE(CCrypter::Decipher(std::string(n, 'a'), kKey, nullptr)) << n;
+  }
+  const std::string cipher = CCrypter::Encipher("CALL SOTP/2.0 0\nCid: 1\n", kKey);
+  ASSERT_EQ(cipher.size(), 40u);
+  // Any change in the last block breaks the zero trailer.
+  for (size_t i = cipher.size() - 8; i < cipher.size(); ++i) {
+    for (uint8_t flip : {0x01, 0x80}) {
+      std::string bad = cipher;
+      bad[i] = static_cast<char>(bad[i] ^ flip);
       EXPECT_FALSE(CCrypter::Decipher(bad, kKey, nullptr)) << i;
     }
-    // A key of the wrong size is refused.
-    EXPECT_EQ(CCrypter::Encipher("abc", "short"), "");
   }
+  // So does a change anywhere earlier: the chain carries it to the end.
+  const std::string long_cipher = CCrypter::Encipher(TextOfLength(5000), kKey);
+  for (size_t i : {size_t{0}, size_t{9}, size_t{2500}, long_cipher.size() - 9}) {
+    std::string bad = long_cipher;
+    bad[i] = static_cast<char>(bad[i] ^ 0x10);
+    EXPECT_FALSE(CCrypter::Decipher(bad, kKey, nullptr)) << i;
+  }
+  // A key of the wrong size is refused.
+  EXPECT_EQ(CCrypter::Encipher("abc", "short"), "");
 }
 
 TEST(CipherTest, RandomPaddingDiffersEachTime) {
