@@ -10,6 +10,7 @@
 #include "service/zav_base_client.h"
 #include "sotp/message.h"
 #include "support/isolation.h"
+#include "support/loopback_service.h"
 #include "support/loopback_session.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
@@ -27,12 +28,7 @@ const char* kAutoUnchecked = "{l}{x 21}自动登录{/l}";
 class LoginDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    freightd::ServiceConfig config;
-    config.data_dir = testsupport::MakeTempDir("freightd");
-    config.listen_address = "127.0.0.1";
-    config.port = 0;
-    config.echo_port = 0;
-    config.http_port = 0;
+    freightd::ServiceConfig config = testsupport::LoopbackServiceConfig();
     config.seed = 3;
     server_ = std::make_unique<freightd::FreightService>(config);
     ports_ = server_->Start();

@@ -14,6 +14,7 @@
 #include "service/zav_base_client.h"
 #include "sotp/frame.h"
 #include "support/isolation.h"
+#include "support/loopback_service.h"
 #include "support/loopback_session.h"
 #include "support/wait.h"
 
@@ -24,9 +25,7 @@ class FreightdEdges : public ::testing::Test {
   void SetUp() override { Start(0); }
   void TearDown() override { service->Stop(); }
   void Start(double simulate) {
-    config.data_dir = testsupport::MakeTempDir("freightd");
-    config.listen_address = "127.0.0.1";
-    config.port = config.echo_port = config.http_port = 0;
+    config = testsupport::LoopbackServiceConfig();
     config.simulate_rate = simulate;
     service = std::make_unique<freightd::FreightService>(config);
     ports = service->Start();

@@ -10,6 +10,7 @@
 #include "freight_service.h"
 #include "service/zav_base_client.h"
 #include "support/isolation.h"
+#include "support/loopback_service.h"
 #include "support/loopback_session.h"
 #include "support/wait.h"
 
@@ -94,11 +95,7 @@ struct Peer {
 class FreightdTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    config.data_dir = testsupport::MakeTempDir("freightd");
-    config.listen_address = "127.0.0.1";
-    config.port = 0;
-    config.echo_port = 0;
-    config.http_port = 0;
+    config = testsupport::LoopbackServiceConfig();
     config.seed = 7;
     StartService();
   }

@@ -7,6 +7,7 @@
 #include "freight_service.h"
 #include "maintenance/update_launch.h"
 #include "support/isolation.h"
+#include "support/loopback_service.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ TEST(SignedRelease, SignedWithFreightctlServedByFreightdVerifiedByTheClient) {
   ASSERT_NE(at, std::string::npos) << keygen;
   const std::string public_key = keygen.substr(at + 18, 64);
 
-  freightd::ServiceConfig config;
-  config.data_dir = testsupport::MakeTempDir("freightd");
-  config.listen_address = "127.0.0.1";
-  config.port = 0;
-  config.echo_port = 0;
-  config.http_port = 0;
+  freightd::ServiceConfig config = testsupport::LoopbackServiceConfig();
   const auto release = testsupport::MakeTempDir("build") / "vovuzozo-1.0.3.6";
   std::ofstream(release) << "#!/bin/sh\nexit 0\n";
   const std::string sign =

@@ -8,6 +8,7 @@
 #include "deployment/settings.h"
 #include "mainwindow/main_frame/main_frame_messages.h"
 #include "support/isolation.h"
+#include "support/loopback_service.h"
 #include "support/loopback_session.h"
 
 namespace mainframe_test {
@@ -69,11 +70,7 @@ int OtherClient::Login(const std::string& account, const std::string& password) 
 }
 
 void MainFrameTest::SetUp() {
-  config_.data_dir = testsupport::MakeTempDir("freightd");
-  config_.listen_address = "127.0.0.1";
-  config_.port = 0;
-  config_.echo_port = 0;
-  config_.http_port = 0;
+  config_ = testsupport::LoopbackServiceConfig();
   config_.seed = 3;
   server_ = std::make_unique<freightd::FreightService>(config_);
   ports_ = server_->Start();

@@ -18,6 +18,7 @@
 #include "freight_service.h"
 #include "mainwindow/popups/popup_advert_fetcher.h"
 #include "popup_fixture.h"
+#include "support/loopback_service.h"
 
 namespace popups {
 namespace {
@@ -97,12 +98,7 @@ class PopupAdvertTest : public PopupTest {
 };
 
 TEST_F(PopupAdvertTest, FetchesTheAccountsAdvertsFromFreightdAndHandsThemToTheMainWindow) {
-  freightd::ServiceConfig config;
-  config.data_dir = testsupport::MakeTempDir("freightd");
-  config.listen_address = "127.0.0.1";
-  config.port = 0;
-  config.echo_port = 0;
-  config.http_port = 0;
+  freightd::ServiceConfig config = testsupport::LoopbackServiceConfig();
   const std::string document =
       R"([{"title":"{f 微软雅黑 16}{c #FF0000}专线推荐{/c}{/f}","Content":"北京至上海冷链专线，每日发车。",)"
       R"("Width":320,"Height":180,"Delay":6,"AutoClose":true},)"
