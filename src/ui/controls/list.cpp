@@ -77,6 +77,16 @@ void ListElement::PaintItemBackground(Painter& painter, const Rect& rect) {
   }
 }
 
+namespace {
+
+// Where an item's text goes: its rectangle less the list's text padding.
+Rect TextArea(const Rect& rect, const ListItemStyle& style) {
+  return Rect{rect.left + style.text_padding.left, rect.top + style.text_padding.top,
+              rect.right - style.text_padding.right, rect.bottom - style.text_padding.bottom};
+}
+
+}  // namespace
+
 ListLabelElement::ListLabelElement(std::string class_name) : Control(std::move(class_name)) {
   Widget()->setFocusPolicy(Qt::ClickFocus);
   SetFixedHeight(ListItemStyle{}.item_height);
@@ -96,8 +106,7 @@ void ListLabelElement::Paint(Painter& painter) {
   ListItemStyle style = list ? list->ItemStyle() : ListItemStyle{};
   Color color = TextColor() ? TextColor() : style.text_color;
   if (IsSelected() && style.selected_text_color) color = style.selected_text_color;
-  Rect text_rect{rect.left + style.text_padding.left, rect.top + style.text_padding.top,
-                 rect.right - style.text_padding.right, rect.bottom - style.text_padding.bottom};
+  const Rect text_rect = TextArea(rect, style);
   if (style.show_html || ShowHtml()) {
     MarkupStyle markup = TextStyle(color);
     markup.vcenter = true;
@@ -115,8 +124,7 @@ void ListTextElement::Paint(Painter& painter) {
   List* list = OwnerList();
   ListItemStyle style = list ? list->ItemStyle() : ListItemStyle{};
   Color color = TextColor() ? TextColor() : style.text_color;
-  Rect text_rect{rect.left + style.text_padding.left, rect.top + style.text_padding.top,
-                 rect.right - style.text_padding.right, rect.bottom - style.text_padding.bottom};
+  const Rect text_rect = TextArea(rect, style);
   MarkupStyle markup = TextStyle(color);
   markup.vcenter = true;
   links_.clear();
