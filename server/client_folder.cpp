@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/store/config_store.h"
-#include "app/store/saved_accounts.h"
+#include "store/config_store.h"
+#include "store/saved_accounts.h"
 
 namespace freightctl {
 namespace {
@@ -82,7 +82,7 @@ int RunClientFolderCommand(const std::string& command, const std::map<std::strin
   // A store made here holds the same first row as one the client makes at its first start.
   if (result.created) store::ImportLegacyLogin(folder);
   try {
-    app::SavedAccounts accounts(db);
+    store::SavedAccounts accounts(db);
     if (command == "client-accounts") {
       CppSQLite3Query q = db.execQuery("select * from Account_tbl order by id desc");
       while (!q.eof()) {

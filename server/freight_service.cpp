@@ -7,6 +7,7 @@
 #include "deployment/settings.h"
 #include "service_impl.h"
 #include "sotp/parameter.h"
+#include "sotp/vocabulary.h"
 
 namespace freightd {
 namespace {
@@ -17,7 +18,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kPageSize = 30;
 constexpr size_t kMaxQueuedBytes = 8 * 1024 * 1024;  // a reader this far behind is dropped
-constexpr int32_t kSessionUnknown = -103;
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -426,7 +426,7 @@ void FreightService::Impl::HandleMessage(const std::shared_ptr<Connection>& c, c
   }
   if (m.IsActiveItem()) {
     const bool known = SessionOf(c, m.SessionIdOf()) != nullptr;
-    Send(c, m.ComposeSessionReply(known ? 0 : kSessionUnknown, m.SessionIdOf()));
+    Send(c, m.ComposeSessionReply(known ? 0 : sotp::kResultSessionUnknown, m.SessionIdOf()));
     return;
   }
   if (m.IsCloseItem()) {
@@ -440,7 +440,7 @@ void FreightService::Impl::HandleMessage(const std::shared_ptr<Connection>& c, c
   }
   Session* s = SessionOf(c, m.SessionIdOf());
   if (s == nullptr) {
-    Reply(c, m, kSessionUnknown);
+    Reply(c, m, sotp::kResultSessionUnknown);
     return;
   }
   HandleCall(c, *s, m);
@@ -448,76 +448,76 @@ void FreightService::Impl::HandleMessage(const std::shared_ptr<Connection>& c, c
 
 void FreightService::Impl::HandleCall(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
   const int32_t sign = m.SignOf();
-  if (sign == 1) {
+  if (sign == sotp::kSignLogin) {
     Login(c, s, m);
     return;
   }
   if (s.user_id == 0) {
-    Reply(c, m, -1, MessageParam("请先登录"));
+    Reply(c, m, sotp::kResultError, MessageParam("请先登录"));
     return;
   }
   switch (sign) {
-    case 3:
+    case sotp::kSignCityChange:
       ChangeCity(c, s, m);
       return;
-    case 4: {
-      Reply(c, m, 0);
+    case sotp::kSignHistoryPage: {
+      Reply(c, m, sotp::kResultOk);
       if (s.watch.active) SendCityPage(c, s, m.ReadInt("Page"));
       return;
     }
-    case 5: {
-      Reply(c, m, 0);
+    case sotp::kSignSearchPage: {
+      Reply(c, m, sotp::kResultOk);
       if (s.search.active) SendSearchPage(c, s, m.ReadInt("Page"));
       return;
     }
-    case 6:
+    case sotp::kSignSearch:
       Search(c, s, m, false);
       return;
-    case 23:
+    case sotp::kSignSuperSearch:
       Search(c, s, m, true);
       return;
-    case 7:
-    case 8:
+    case sotp::kSignPublish:
+    case sotp::kSignRepublish:
       Publish(c, s, m);
       return;
-    case 9: {
+    case sotp::kSignUserInfo: {
       auto account = store_->AccountById(m.ReadInt("UserID"));
       if (!account) {
-        Reply(c, m, -1, MessageParam("用户不存在"));
+        Reply(c, m, sotp::kResultError, MessageParam("用户不存在"));
         return;
       }
-      Reply(c, m, 0, ProfileParams(*account, {}, false));
+      Reply(c, m, sotp::kResultOk, ProfileParams(*account, {}, false));
       return;
     }
-    case 13: {
+    case sotp::kSignInfoPhone: {
       auto notice = store_->NoticeById(m.ReadInt("MsgID"));
       zavParameterMap p;
       p.Insert(zavParameter::Text("Phone", notice ? notice->phone : std::string()));
-      Reply(c, m, notice ? 0 : -1, p);
+      Reply(c, m, notice ? sotp::kResultOk : sotp::kResultError, p);
       return;
     }
-    case 21: {
+    case sotp::kSignDeleteMine: {
       const bool deleted = store_->MarkDeleted(m.ReadInt("GlobalID"), s.user_id);
-      Reply(c, m, deleted ? 0 : -1, deleted ? zavParameterMap() : MessageParam("只能删除自己发布的信息"));
+      Reply(c, m, deleted ? sotp::kResultOk : sotp::kResultError, deleted ? zavParameterMap() : MessageParam("只能删除自己发布的信息"));
       return;
     }
-    case 22: {
+    case sotp::kSignMyNotices: {
       s.search = SearchState();
       s.search.active = true;
       s.search.results = store_->NoticesOf(s.user_id, config_.max_search_results);
       zavParameterMap p;
       p.Insert(zavParameter::Int("MsgCount", static_cast<int32_t>(s.search.results.size())));
-      Reply(c, m, 0, p);
+      Reply(c, m, sotp::kResultOk, p);
       SendSearchPage(c, s, 1);
       return;
     }
-    case 24: {
+    case sotp::kSignExtract: {
       store_->AddExtract(m.ReadInt("GlobalID"), s.user_id, m.ReadText("Msg"));
-      Reply(c, m, 0);
+      Reply(c, m, sotp::kResultOk);
       return;
     }
     default:
-      Reply(c, m, -1, MessageParam("未知的操作"));
+      Reply(c, m, sotp::kResultError, MessageParam("未知的操作"));
   }
 }
 
@@ -525,11 +525,11 @@ void FreightService::Impl::Login(const std::shared_ptr<Connection>& c, Session& 
   const std::string name = m.ReadText("Account");
   auto account = store_->FindAccount(name);
   if (!account || !store_->CheckPassword(name, m.ReadText("Password"))) {
-    Reply(c, m, 11);
+    Reply(c, m, sotp::kResultWrongPassword);
     return;
   }
   if (account->locked) {
-    Reply(c, m, 12);
+    Reply(c, m, sotp::kResultAccountLocked);
     return;
   }
   if (!account->refusal.empty()) {
@@ -540,12 +540,12 @@ void FreightService::Impl::Login(const std::shared_ptr<Connection>& c, Session& 
   for (auto& [id, other] : sessions_)
     if (&other != &s && other.user_id == account->user_id) older.push_back(&other);
   if (account->single_session && !older.empty()) {
-    Reply(c, m, 10);
+    Reply(c, m, sotp::kResultAlreadyLoggedIn);
     return;
   }
   // The account moves to this session: its older sessions are told and logged out.
   for (Session* other : older) {
-    if (auto oc = other->connection.lock()) Send(oc, sotp::ComposePush(14, {}));
+    if (auto oc = other->connection.lock()) Send(oc, sotp::ComposePush(sotp::kSignKicked, {}));
     other->user_id = 0;
     other->account.clear();
     other->watch = WatchState();
@@ -553,7 +553,7 @@ void FreightService::Impl::Login(const std::shared_ptr<Connection>& c, Session& 
   }
   s.user_id = account->user_id;
   s.account = account->account;
-  Reply(c, m, 0, ProfileParams(*account, c->peer, true));
+  Reply(c, m, sotp::kResultOk, ProfileParams(*account, c->peer, true));
 }
 
 int32_t FreightService::Impl::CityCodeOf(const std::string& name) const {
@@ -573,7 +573,7 @@ void FreightService::Impl::ChangeCity(const std::shared_ptr<Connection>& c, Sess
   s.watch = w;
   zavParameterMap p;
   p.Insert(zavParameter::Int("MsgCount", store_->CountCity(w.city_id, w.type, w.snapshot)));
-  Reply(c, m, 0, p);
+  Reply(c, m, sotp::kResultOk, p);
   SendCityPage(c, s, 1);
 }
 
@@ -583,7 +583,7 @@ void FreightService::Impl::SendCityPage(const std::shared_ptr<Connection>& c, co
   const int32_t offset = (page - 1) * kPageSize;
   const auto notices = store_->CityPage(s.watch.city_id, s.watch.type, s.watch.snapshot, offset, kPageSize);
   for (size_t i = 0; i < notices.size(); ++i)
-    Send(c, sotp::ComposePush(2, NoticeParams(notices[i], offset + static_cast<int32_t>(i))));
+    Send(c, sotp::ComposePush(sotp::kSignNotice, NoticeParams(notices[i], offset + static_cast<int32_t>(i))));
 }
 
 void FreightService::Impl::Search(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m,
@@ -608,7 +608,7 @@ void FreightService::Impl::Search(const std::shared_ptr<Connection>& c, Session&
   s.search = std::move(q);
   zavParameterMap p;
   p.Insert(zavParameter::Int("MsgCount", static_cast<int32_t>(s.search.results.size())));
-  Reply(c, m, 0, p);
+  Reply(c, m, sotp::kResultOk, p);
   SendSearchPage(c, s, 1);
 }
 
@@ -618,7 +618,7 @@ void FreightService::Impl::SendSearchPage(const std::shared_ptr<Connection>& c, 
   const size_t offset = static_cast<size_t>(page - 1) * kPageSize;
   for (size_t i = offset; i < s.search.results.size() && i < offset + kPageSize; ++i) {
     if (auto notice = store_->NoticeById(s.search.results[i]))
-      Send(c, sotp::ComposePush(11, NoticeParams(*notice, static_cast<int32_t>(i))));
+      Send(c, sotp::ComposePush(sotp::kSignSearchNotice, NoticeParams(*notice, static_cast<int32_t>(i))));
   }
 }
 
@@ -664,7 +664,7 @@ void FreightService::Impl::Publish(const std::shared_ptr<Connection>& c, Session
   pace.last_ms = now;
   zavParameterMap p;
   p.Insert(zavParameter::Int("GlobalID", static_cast<int32_t>(n.global_id)));
-  Reply(c, m, 0, p);
+  Reply(c, m, sotp::kResultOk, p);
   PushLive(n);
 }
 
@@ -680,14 +680,14 @@ void FreightService::Impl::PushLive(const Notice& n) {
     auto c = s.connection.lock();
     if (!c) continue;
     if (s.watch.active && s.watch.city_id == n.city_id && (s.watch.type == 0 || s.watch.type == n.type)) {
-      if (!city_push) city_push = frame_of(10, n);
+      if (!city_push) city_push = frame_of(sotp::kSignLiveCityNotice, n);
       SendFrame(c, city_push);
     }
     const SearchState& q = s.search;
     if (q.active && q.live && (q.type == 0 || q.type == n.type) &&
         (q.cities.empty() || std::find(q.cities.begin(), q.cities.end(), n.city_id) != q.cities.end()) &&
         MatchesKeywords(n.message, q.any_of, q.all_of)) {
-      if (!search_push) search_push = frame_of(12, n);
+      if (!search_push) search_push = frame_of(sotp::kSignLiveSearchNotice, n);
       SendFrame(c, search_push);
     }
   }

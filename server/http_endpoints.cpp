@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "service_impl.h"
+#include "sotp/vocabulary.h"
 
 namespace freightd {
 namespace {
@@ -206,18 +207,18 @@ void FreightService::Impl::StartAdmin() {
       response.set_content(std::to_string(count) + "\n", "text/plain");
     };
   };
-  server.Post("/offline", push(15, false, [](const httplib::Request& request) {
+  server.Post("/offline", push(sotp::kSignOfflineOrder, false, [](const httplib::Request& request) {
                 sotp::zavParameterMap p;
                 p.Insert(sotp::zavParameter::Text("Reason", request.get_param_value("reason")));
                 return p;
               }));
-  server.Post("/notice", push(16, false, [](const httplib::Request& request) {
+  server.Post("/notice", push(sotp::kSignServiceNotice, false, [](const httplib::Request& request) {
                 sotp::zavParameterMap p;
                 p.Insert(sotp::zavParameter::Text("Title", request.get_param_value("title")));
                 p.Insert(sotp::zavParameter::Text("Content", request.get_param_value("content")));
                 return p;
               }));
-  server.Post("/kick", push(14, true, [](const httplib::Request&) { return sotp::zavParameterMap(); }));
+  server.Post("/kick", push(sotp::kSignKicked, true, [](const httplib::Request&) { return sotp::zavParameterMap(); }));
   server.Post("/release", [this, data](const httplib::Request& request, httplib::Response& response) {
     Json::Value release;
     try {

@@ -17,7 +17,7 @@
 #include <set>
 #include <string>
 
-#include "app/store/cppsqlite3.h"
+#include "store/cppsqlite3.h"
 
 namespace {
 

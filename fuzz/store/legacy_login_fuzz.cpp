@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/store/legacy_import.h"
+#include "store/legacy_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)store::DecodeLegacyLogin(std::string_view(reinterpret_cast<const char*>(data), size),

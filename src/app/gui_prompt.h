@@ -4,7 +4,7 @@
 // so update mode never needs a display.
 #include <functional>
 
-#include "app/startup/prompt.h"
+#include "startup/prompt.h"
 
 namespace app {
 

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "app/gui_prompt.h"
-#include "app/login/login_dialog.h"
-#include "app/startup/command_line.h"
-#include "app/startup/config_store_access.h"
-#include "app/startup/startup.h"
+#include "login/login_dialog.h"
+#include "startup/command_line.h"
+#include "startup/config_store_access.h"
+#include "startup/startup.h"
 #include "deployment/settings.h"
 #include "maintenance/update_worker.h"
 #include "mainwindow/main_frame/main_frame.h"
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
       return true;
     };
     hooks.run_login_window = [&] {
-      app::LoginDialog login(*client, [&] {
+      login::LoginDialog login(*client, [&] {
         mainframe::MainFrameHooks main_hooks;
         main_hooks.update_worker = update_worker.get();
         main_window = std::make_unique<mainframe::MainFrame>(*client, main_hooks);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sotp/clock.h"
+#include "platform/clock.h"
 
 namespace maintenance {
 
@@ -28,7 +28,7 @@ int ProgressPercent(uint64_t bytes_so_far, uint64_t total);
 
 class CCallback {
  public:
-  explicit CCallback(const sotp::Clock& clock = sotp::DefaultClock()) : clock_(clock) {}
+  explicit CCallback(const platform::Clock& clock = platform::DefaultClock()) : clock_(clock) {}
   virtual ~CCallback() = default;
   CCallback(const CCallback&) = delete;
   CCallback& operator=(const CCallback&) = delete;
@@ -51,7 +51,7 @@ class CCallback {
   virtual void ReportProgress(const std::string& status_text, const std::string& progress_text, int percent);
 
  private:
-  const sotp::Clock& clock_;
+  const platform::Clock& clock_;
 };
 
 }  // namespace maintenance

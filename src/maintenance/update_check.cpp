@@ -10,7 +10,7 @@ TextFetcher DefaultTextFetcher() {
 }
 
 std::optional<UpdateAnswer> CheckForUpdate(const std::string& account, const TextFetcher& fetch,
-                                           const sotp::Clock& clock) {
+                                           const platform::Clock& clock) {
   std::string body;
   if (fetch(service::UpdateQueryUrl(account, clock), body) != service::kHttpOk) return std::nullopt;
   auto answer = ParseUpdateAnswer(body);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "maintenance/update_answer.h"
-#include "sotp/clock.h"
+#include "platform/clock.h"
 
 namespace maintenance {
 
@@ -19,6 +19,6 @@ TextFetcher DefaultTextFetcher();
 // The answer when it names a newer version; nullopt when there is none, the service cannot be
 // reached or the answer is not a JSON object.
 std::optional<UpdateAnswer> CheckForUpdate(const std::string& account, const TextFetcher& fetch,
-                                           const sotp::Clock& clock = sotp::DefaultClock());
+                                           const platform::Clock& clock = platform::DefaultClock());
 
 }  // namespace maintenance

@@ -35,7 +35,7 @@ void UpdateWorker::SetListener(UpdateListener* listener) {
 }
 
 void UpdateWorker::Run() {
-  sotp::Clock& clock = *options_.clock;
+  platform::Clock& clock = *options_.clock;
   while (!session_.logged_in()) {
     if (!clock.SleepFor(kLoginPoll, stop_)) return;
   }

@@ -18,7 +18,7 @@
 
 #include "maintenance/progress_callback.h"
 #include "maintenance/update_check.h"
-#include "sotp/clock.h"
+#include "platform/clock.h"
 
 namespace maintenance {
 
@@ -44,7 +44,7 @@ struct UpdateWorkerOptions {
   std::filesystem::path installed_executable;  // what update mode replaces
   std::string public_key_hex;                  // releases must be signed with its private key
   TextFetcher fetch_text = DefaultTextFetcher();
-  sotp::Clock* clock = &sotp::DefaultClock();
+  platform::Clock* clock = &platform::DefaultClock();
 };
 
 // The client's own options: the data folder, the running executable and the deployment's update

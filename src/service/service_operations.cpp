@@ -1,4 +1,5 @@
 #include "service/service_operations.h"
+#include "sotp/vocabulary.h"
 
 #include <cstdlib>
 
@@ -12,7 +13,7 @@ int32_t CodeAsInteger(const std::string& code) {
 }  // namespace
 
 ServiceOperations::ServiceOperations(CallChannel& channel, CityCodeLookup city_codes,
-                                     const sotp::Clock& clock)
+                                     const platform::Clock& clock)
     : channel_(channel), city_codes_(std::move(city_codes)), clock_(clock), publish_interval_(30) {}
 
 bool ServiceOperations::Call(int32_t sign, const char* operation, const std::vector<OutParam>& params) {
@@ -41,7 +42,7 @@ bool ServiceOperations::AccRegister(const std::string& account, const std::strin
   if (before_send) before_send();
   const std::string machine = GetLoginValues().machine;
   return Call(
-      kSignLogin, "AccRegister",
+      sotp::kSignLogin, "AccRegister",
       {OutParam::Text("Account", account), OutParam::Text("Password", password),
        OutParam::Text("Machine", machine), OutParam::Int("ClientType", 0), OutParam::Int("VerCode", 36)});
 }
@@ -54,7 +55,7 @@ bool ServiceOperations::CityChange(const std::string& city, int32_t type) {
     watched_type_ = type;
   }
   const std::string code = city_codes_ ? city_codes_(city) : std::string();
-  const bool sent = Call(kSignCityChange, "CityChange",
+  const bool sent = Call(sotp::kSignCityChange, "CityChange",
                          {OutParam::Int("CityID", CodeAsInteger(code)), OutParam::Int("Type", type),
                           OutParam::Text("City", city)});
   if (!sent) {
@@ -67,12 +68,12 @@ bool ServiceOperations::CityChange(const std::string& city, int32_t type) {
 
 bool ServiceOperations::GetHistoryMsg(int32_t page) {
   if (page < 1) return true;
-  return Call(kSignHistoryPage, "GetHistoryMsg", {OutParam::Int("Page", page)});
+  return Call(sotp::kSignHistoryPage, "GetHistoryMsg", {OutParam::Int("Page", page)});
 }
 
 bool ServiceOperations::SearchPageMsg(int32_t page) {
   if (page < 1) return true;
-  return Call(kSignSearchPage, "SearchPageMsg", {OutParam::Int("Page", page)});
+  return Call(sotp::kSignSearchPage, "SearchPageMsg", {OutParam::Int("Page", page)});
 }
 
 bool ServiceOperations::SearchMsg(const std::string& cities, const std::string& key_word1,
@@ -85,7 +86,7 @@ bool ServiceOperations::SearchMsg(const std::string& cities, const std::string& 
     search_type_ = type;
     my_messages_ = false;
   }
-  return Call(kSignSearch, "SearchMsg",
+  return Call(sotp::kSignSearch, "SearchMsg",
               {OutParam::Text("FromCity", CityCodes(cities)), OutParam::Text("KeyWord1", key_word1),
                OutParam::Text("KeyWord2", key_word2), OutParam::Int("MsgType", type)});
 }
@@ -109,7 +110,7 @@ bool ServiceOperations::LogisticInfoSend(int32_t type, const std::string& destin
                                          const std::string& telephone) {
   if (destination.empty() || start.empty() || text.empty() || telephone.empty()) return false;
   if (!CanPublishNow()) return false;
-  if (!Call(kSignPublish, "LogisticInfoSend", PublishParams(type, destination, start, text, telephone)))
+  if (!Call(sotp::kSignPublish, "LogisticInfoSend", PublishParams(type, destination, start, text, telephone)))
     return false;
   std::lock_guard lock(mutex_);
   last_publish_ = clock_.TickMs();
@@ -119,19 +120,19 @@ bool ServiceOperations::LogisticInfoSend(int32_t type, const std::string& destin
 bool ServiceOperations::LogisticInfoReSend(int32_t type, const std::string& destination,
                                            const std::string& start, const std::string& text,
                                            const std::string& telephone) {
-  return Call(kSignRepublish, "LogisticInfoReSend", PublishParams(type, destination, start, text, telephone));
+  return Call(sotp::kSignRepublish, "LogisticInfoReSend", PublishParams(type, destination, start, text, telephone));
 }
 
 bool ServiceOperations::GetUserInfo(int32_t user_id) {
-  return Call(kSignUserInfo, "GetUserInfo", {OutParam::Int("UserID", user_id)});
+  return Call(sotp::kSignUserInfo, "GetUserInfo", {OutParam::Int("UserID", user_id)});
 }
 
 bool ServiceOperations::GetInfoPhone(int32_t message_id) {
-  return Call(kSignInfoPhone, "GetInfoPhone", {OutParam::Int("MsgID", message_id)});
+  return Call(sotp::kSignInfoPhone, "GetInfoPhone", {OutParam::Int("MsgID", message_id)});
 }
 
 bool ServiceOperations::DeleteMyMsg(int32_t global_id) {
-  return Call(kSignDeleteMine, "DeleteMyMsg", {OutParam::Int("GlobalID", global_id)});
+  return Call(sotp::kSignDeleteMine, "DeleteMyMsg", {OutParam::Int("GlobalID", global_id)});
 }
 
 bool ServiceOperations::GetMyMsg() {
@@ -139,7 +140,7 @@ bool ServiceOperations::GetMyMsg() {
     std::lock_guard lock(mutex_);
     my_messages_ = true;
   }
-  return Call(kSignMyNotices, "GetMyMsg", {OutParam::Int("UserID", GetLoginValues().user_id)});
+  return Call(sotp::kSignMyNotices, "GetMyMsg", {OutParam::Int("UserID", GetLoginValues().user_id)});
 }
 
 bool ServiceOperations::SuperSearch(const std::string& cities, const std::string& key_word, int32_t type) {
@@ -151,13 +152,13 @@ bool ServiceOperations::SuperSearch(const std::string& cities, const std::string
     search_type_ = type;
     my_messages_ = false;
   }
-  return Call(kSignSuperSearch, "SuperSearch",
+  return Call(sotp::kSignSuperSearch, "SuperSearch",
               {OutParam::Text("FromCity", CityCodes(cities)), OutParam::Text("KeyWord1", key_word),
                OutParam::Int("MsgType", type)});
 }
 
 bool ServiceOperations::ExtractMsg(int32_t global_id, const std::string& text) {
-  return Call(kSignExtract, "ExtractMsg",
+  return Call(sotp::kSignExtract, "ExtractMsg",
               {OutParam::Int("GlobalID", global_id), OutParam::Text("Msg", text)});
 }
 

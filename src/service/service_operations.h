@@ -9,33 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "sotp/clock.h"
+#include "platform/clock.h"
 
 namespace service {
-
-// Signs of the calls and of the messages the service sends unasked.
-enum Sign : int32_t {
-  kSignLogin = 1,
-  kSignNotice = 2,
-  kSignCityChange = 3,
-  kSignHistoryPage = 4,
-  kSignSearchPage = 5,
-  kSignSearch = 6,
-  kSignPublish = 7,
-  kSignRepublish = 8,
-  kSignUserInfo = 9,
-  kSignLiveCityNotice = 10,
-  kSignSearchNotice = 11,
-  kSignLiveSearchNotice = 12,
-  kSignInfoPhone = 13,
-  kSignKicked = 14,
-  kSignOfflineOrder = 15,
-  kSignServiceNotice = 16,
-  kSignDeleteMine = 21,
-  kSignMyNotices = 22,
-  kSignSuperSearch = 23,
-  kSignExtract = 24,
-};
 
 // One parameter of an outgoing call; texts are UTF-8 here, the channel puts them on the wire.
 struct OutParam {
@@ -70,7 +46,7 @@ struct LoginValues {
 class ServiceOperations {
  public:
   ServiceOperations(CallChannel& channel, CityCodeLookup city_codes,
-                    const sotp::Clock& clock = sotp::DefaultClock());
+                    const platform::Clock& clock = platform::DefaultClock());
 
   // sign 1; `before_send` runs first (the session turns automatic re-login on there).
   bool AccRegister(const std::string& account, const std::string& password,
@@ -123,7 +99,7 @@ class ServiceOperations {
 
   CallChannel& channel_;
   CityCodeLookup city_codes_;
-  const sotp::Clock& clock_;
+  const platform::Clock& clock_;
 
   mutable std::mutex mutex_;
   std::optional<std::string> watched_city_;

@@ -13,7 +13,7 @@ std::string WebHostBase() {
   return "http://" + settings.web_host + ":" + std::to_string(settings.web_port);
 }
 
-std::string RequestNonce(const sotp::Clock& clock) {
+std::string RequestNonce(const platform::Clock& clock) {
   std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(clock.UnixSeconds()));
   std::uniform_int_distribution<int> draw(0, 32767);
   const int a = draw(generator), b = draw(generator), c = draw(generator), d = draw(generator);
@@ -23,13 +23,13 @@ std::string RequestNonce(const sotp::Clock& clock) {
   return buffer;
 }
 
-std::string UpdateQueryUrl(const std::string& account, const sotp::Clock& clock) {
+std::string UpdateQueryUrl(const std::string& account, const platform::Clock& clock) {
   return WebHostBase() + "/Update.aspx?appid=" + kClientAppId + "&uid=" + UrlEncode(account) +
          "&ver=" + kClientVersion + "&vercode=" + std::to_string(kClientVersionCode) + "&" +
          RequestNonce(clock);
 }
 
-std::string PopupAdvertUrl(const std::string& account, const sotp::Clock& clock) {
+std::string PopupAdvertUrl(const std::string& account, const platform::Clock& clock) {
   return WebHostBase() + "/loginpopupad.aspx?uid=" + UrlEncode(account) + "&" + RequestNonce(clock);
 }
 

@@ -3,7 +3,7 @@
 // port are deployment values; every query ends with a nonce that only makes it distinct.
 #include <string>
 
-#include "sotp/clock.h"
+#include "platform/clock.h"
 
 namespace service {
 
@@ -17,14 +17,14 @@ std::string WebHostBase();
 
 // "s=" followed by four pseudo-random numbers (0..32767, generator seeded with the wall clock in
 // seconds) as %04X each and the tick count as %08X.
-std::string RequestNonce(const sotp::Clock& clock = sotp::DefaultClock());
+std::string RequestNonce(const platform::Clock& clock = platform::DefaultClock());
 
 // "/Update.aspx?appid=…&uid=<account>&ver=…&vercode=36&s=…" on the web host; the account name is
 // URL-encoded.
-std::string UpdateQueryUrl(const std::string& account, const sotp::Clock& clock = sotp::DefaultClock());
+std::string UpdateQueryUrl(const std::string& account, const platform::Clock& clock = platform::DefaultClock());
 
 // "/loginpopupad.aspx?uid=<account>&s=…" on the web host.
-std::string PopupAdvertUrl(const std::string& account, const sotp::Clock& clock = sotp::DefaultClock());
+std::string PopupAdvertUrl(const std::string& account, const platform::Clock& clock = platform::DefaultClock());
 
 // "/syslog/<file name>" on the web host.
 std::string InstallerUrl(const std::string& file_name);

@@ -1,6 +1,8 @@
 #include "service/zav_base_client.h"
 
 #include "places/city_list.h"
+#include "service/session_options.h"
+#include "sotp/vocabulary.h"
 
 namespace service {
 namespace {
@@ -69,7 +71,7 @@ bool ZavBaseClient::SendRelogin(const std::string& account, const std::string& p
 }
 
 void ZavBaseClient::OnMessage(const sotp::CPPSotp2& message) {
-  if (!message.IsCallItem() || message.SignOf() != kSignLogin || !message.CarriesResult() ||
+  if (!message.IsCallItem() || message.SignOf() != sotp::kSignLogin || !message.CarriesResult() ||
       message.ResultCode() != 0) {
     return;
   }
@@ -112,7 +114,7 @@ std::string ZavBaseClient::Machine() const {
 
 ZavBaseClient& TheClient() {
   // Destroyed at exit like any static, which stops and joins its threads.
-  static ZavBaseClient client(sotp::SessionOptions::FromDeployment());
+  static ZavBaseClient client(SessionOptionsFromDeployment());
   static const bool named = (client.SetAppName(kApplicationName), true);
   (void)named;
   return client;

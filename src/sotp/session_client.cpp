@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "deployment/settings.h"
 #include "sotp/net_address.h"
+#include "sotp/vocabulary.h"
 
 namespace sotp {
 namespace {
@@ -19,8 +19,6 @@ constexpr auto kDispatchWait = std::chrono::milliseconds(100);
 constexpr auto kRetransmissionIdle = std::chrono::milliseconds(500);
 constexpr auto kKeepAliveLead = std::chrono::milliseconds(100);
 constexpr int kPollSliceMs = 50;
-constexpr int32_t kActiveSessionGone = -103;
-constexpr int32_t kLoginSign = 1;
 
 }  // namespace
 
@@ -79,22 +77,10 @@ class ZavSessionClient::ThreadSet {
   bool closed_ = false;
 };
 
-SessionOptions SessionOptions::FromDeployment() {
-  const deployment::Settings& s = deployment::Current();
-  SessionOptions o;
-  o.servers = BuildServerList(s.servers, s.domain);
-  o.fallback_server = FallbackServer(s.servers);
-  o.excluded_prefix = s.excluded_prefix;
-  o.port = s.port;
-  o.echo_port = s.echo_port;
-  o.transport_key = s.transport_key;
-  return o;
-}
-
 ZavSessionClient::ZavSessionClient(SessionOptions options)
     : CCESocket(options.transport_key),
       options_(std::move(options)),
-      clock_(options_.clock ? options_.clock : &DefaultClock()),
+      clock_(options_.clock ? options_.clock : &platform::DefaultClock()),
       workers_(std::make_unique<ThreadSet>()),
       transient_(std::make_unique<ThreadSet>()) {
   workers_->Spawn([this] { DispatchLoop(); });
@@ -302,7 +288,7 @@ size_t ZavSessionClient::PendingCallCount() const {
 }
 
 bool ZavSessionClient::SendRelogin(const std::string& account, const std::string& password) {
-  return Call(kLoginSign, "AccRegister",
+  return Call(kSignLogin, "AccRegister",
               {zavParameter::Text("Account", account), zavParameter::Text("Password", password),
                zavParameter::Text("Machine", MachineText()), zavParameter::Int("ClientType", 0),
                zavParameter::Int("VerCode", 36)});
@@ -320,7 +306,7 @@ void ZavSessionClient::ProcessMessage(const std::string& plaintext) {
     if (message.IsCloseItem()) SetSessionId(std::string());
   }
   ResponseArrived(message);
-  if (message.IsActiveItem() && message.CarriesResult() && message.ResultCode() == kActiveSessionGone) {
+  if (message.IsActiveItem() && message.CarriesResult() && message.ResultCode() == kResultSessionUnknown) {
     SetSessionId(std::string());
   }
 }
@@ -336,7 +322,7 @@ void ZavSessionClient::ResponseArrived(const CPPSotp2& message) {
       SendRelogin(SavedAccount(), SavedPassword());
       return;
     }
-  } else if (message.SignOf() == kLoginSign && message.ResultCode() == 0 && message.IsCallKind()) {
+  } else if (message.SignOf() == kSignLogin && message.ResultCode() == 0 && message.IsCallKind()) {
     logged_in_ = true;
   }
   NotifyHandlers(message);

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "sotp/call_table.h"
-#include "sotp/clock.h"
+#include "platform/clock.h"
 #include "sotp/message.h"
 #include "sotp/server_selection.h"
 #include "sotp/socket.h"
@@ -64,14 +64,11 @@ struct SessionOptions {
   int port = 8010;                   // stream port of the service and of connect probes
   int echo_port = 6299;              // datagram port of echo probes
   std::string transport_key;         // 16 bytes
-  Clock* clock = nullptr;            // the process clock when null
+  platform::Clock* clock = nullptr;            // the process clock when null
   bool probe_at_start = true;        // echo and connect probes when constructed
   // Shortest time between the starts of two connection tasks: on this system a refused connect
   // fails at once, so without it an unreachable service would be retried in a busy loop.
   std::chrono::milliseconds task_spacing{1000};
-
-  // The deployment's values: the four built-in addresses and the ten numbered host names.
-  static SessionOptions FromDeployment();
 };
 
 class ZavSessionClient : public CCESocket, public SotpCallTable2 {
@@ -132,7 +129,7 @@ class ZavSessionClient : public CCESocket, public SotpCallTable2 {
   // Connection attempts made so far (targets in order); for diagnostics.
   std::vector<std::string> AttemptLog() const;
 
-  Clock& ClockOf() const { return *clock_; }
+  platform::Clock& ClockOf() const { return *clock_; }
 
  protected:
   // Every parsed message passes here on the dispatch thread before the handlers see it (and
@@ -176,7 +173,7 @@ class ZavSessionClient : public CCESocket, public SotpCallTable2 {
   bool Stopping() const { return stopping_.load(); }
 
   SessionOptions options_;
-  Clock* clock_;
+  platform::Clock* clock_;
   std::atomic<bool> stopping_{false};
   std::atomic<int32_t> client_state_{kClientConstructed};
   std::atomic<bool> auto_relogin_{false};

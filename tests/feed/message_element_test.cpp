@@ -8,6 +8,7 @@
 #include "mainwindow/feed/feed_counter.h"
 #include "mainwindow/feed/feed_kind.h"
 #include "sotp/message.h"
+#include "sotp/vocabulary.h"
 
 namespace feed {
 namespace {
@@ -40,7 +41,7 @@ sotp::zavParameterMap FullNotice(const std::string& send_time) {
 }
 
 TEST(BuildRecordTest, ReadsEveryFieldOfAPageNotice) {
-  auto row = BuildRecord(Received(kSignCityPage, FullNotice("2016-05-12 08:31:05")), false);
+  auto row = BuildRecord(Received(sotp::kSignNotice, FullNotice("2016-05-12 08:31:05")), false);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->ID, 7001);
   EXPECT_EQ(row->GlobalID, 880012);
@@ -63,7 +64,7 @@ TEST(BuildRecordTest, MissingParametersReadMinusOneAndEmpty) {
   sotp::zavParameterMap p;
   p.Insert(zavParameter::Text("Message", "只有内容"));
   p.Insert(zavParameter::Int("ID", 0));  // present zero stays zero
-  auto row = BuildRecord(Received(kSignCityLive, p), false);
+  auto row = BuildRecord(Received(sotp::kSignLiveCityNotice, p), false);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->ID, 0);
   for (int32_t value : {row->GlobalID, row->UserID, row->TypeID, row->CityID, row->LineNum}) {
@@ -75,7 +76,7 @@ TEST(BuildRecordTest, MissingParametersReadMinusOneAndEmpty) {
   EXPECT_EQ(row->Message, "只有内容");
 
   // A notice without text is kept and shown like a placeholder.
-  auto empty = BuildRecord(Received(kSignSearchPage, sotp::zavParameterMap()), false);
+  auto empty = BuildRecord(Received(sotp::kSignSearchNotice, sotp::zavParameterMap()), false);
   ASSERT_NE(empty, nullptr);
   EXPECT_TRUE(empty->IsPlaceholder());
   EXPECT_EQ(empty->LineNum, -1);
@@ -88,14 +89,14 @@ TEST(BuildRecordTest, LiveNoticesKeepOnlyTheTimeOfSendTime) {
     std::string kept;
   };
   const Case cases[] = {
-      {kSignCityLive, "2016-05-12 08:31:05", "08:31:05"},
-      {kSignSearchLive, "2016-05-12 08:31:05", "08:31:05"},
-      {kSignCityLive, "08:31:05", "08:31:05"},            // no space: as is
-      {kSignCityLive, " 08:31:05", " 08:31:05"},          // a space at the very start does not count
-      {kSignSearchLive, "5月12日 08:31 晚", "08:31 晚"},  // only the first space cuts
-      {kSignCityLive, "2016-05-12 ", ""},
-      {kSignCityPage, "2016-05-12 08:31:05", "2016-05-12 08:31:05"},
-      {kSignSearchPage, "2016-05-12 08:31:05", "2016-05-12 08:31:05"},
+      {sotp::kSignLiveCityNotice, "2016-05-12 08:31:05", "08:31:05"},
+      {sotp::kSignLiveSearchNotice, "2016-05-12 08:31:05", "08:31:05"},
+      {sotp::kSignLiveCityNotice, "08:31:05", "08:31:05"},            // no space: as is
+      {sotp::kSignLiveCityNotice, " 08:31:05", " 08:31:05"},          // a space at the very start does not count
+      {sotp::kSignLiveSearchNotice, "5月12日 08:31 晚", "08:31 晚"},  // only the first space cuts
+      {sotp::kSignLiveCityNotice, "2016-05-12 ", ""},
+      {sotp::kSignNotice, "2016-05-12 08:31:05", "2016-05-12 08:31:05"},
+      {sotp::kSignSearchNotice, "2016-05-12 08:31:05", "2016-05-12 08:31:05"},
   };
   for (const Case& c : cases) {
     auto row = BuildRecord(Received(c.sign, FullNotice(c.send_time)), false);
@@ -106,11 +107,11 @@ TEST(BuildRecordTest, LiveNoticesKeepOnlyTheTimeOfSendTime) {
 
 TEST(BuildRecordTest, OwnNoticesDropLiveSearchHitsOnly) {
   // While the search results show the user's own notices, live search hits are dropped.
-  EXPECT_EQ(BuildRecord(Received(kSignSearchLive, FullNotice("x")), true), nullptr);
+  EXPECT_EQ(BuildRecord(Received(sotp::kSignLiveSearchNotice, FullNotice("x")), true), nullptr);
   // After a new search they are kept again.
-  EXPECT_NE(BuildRecord(Received(kSignSearchLive, FullNotice("x")), false), nullptr);
+  EXPECT_NE(BuildRecord(Received(sotp::kSignLiveSearchNotice, FullNotice("x")), false), nullptr);
   // The flag concerns the search results only.
-  for (int32_t sign : {kSignCityPage, kSignCityLive, kSignSearchPage}) {
+  for (int32_t sign : {sotp::kSignNotice, sotp::kSignLiveCityNotice, sotp::kSignSearchNotice}) {
     EXPECT_NE(BuildRecord(Received(sign, FullNotice("x")), true), nullptr) << sign;
   }
   // Count replies and every other sign make no record.

@@ -9,6 +9,7 @@
 
 #include "release_server.h"
 #include "support/isolation.h"
+#include "support/manual_clock.h"
 
 namespace maintenance {
 namespace {
@@ -108,7 +109,7 @@ TEST_F(DownloadTest, ACancelStopsTheDownloadAndLeavesNoFile) {
 }
 
 TEST_F(DownloadTest, APassedDeadlineStopsTheDownload) {
-  sotp::ManualClock clock(5000);
+  testsupport::ManualClock clock(5000);
   RecordingCallback callback(clock);
   callback.deadline_tick = 6000;
   callback.deadline_enabled = true;
@@ -121,7 +122,7 @@ TEST_F(DownloadTest, APassedDeadlineStopsTheDownload) {
 }
 
 TEST_F(DownloadTest, DeadlineIsReadAcrossAWrapOfTheTickCounter) {
-  sotp::ManualClock clock(0xFFFFFF00u);
+  testsupport::ManualClock clock(0xFFFFFF00u);
   CCallback callback(clock);
   callback.deadline_tick = 0x00000100u;  // 512 ms later, after the wrap
   callback.deadline_enabled = true;

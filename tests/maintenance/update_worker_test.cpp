@@ -8,7 +8,8 @@
 
 #include "maintenance/release_signature.h"
 #include "release_server.h"
-#include "sotp/clock.h"
+#include "platform/clock.h"
+#include "support/manual_clock.h"
 #include "support/isolation.h"
 #include "support/wait.h"
 
@@ -77,7 +78,7 @@ class UpdateWorkerTest : public ::testing::Test {
 
   ReleaseServer server_;
   ReleaseKeyPair keys_ = GenerateReleaseKeyPair();
-  sotp::ManualClock clock_;
+  testsupport::ManualClock clock_;
   CountingListener listener_;
   std::atomic<bool> logged_in_{false};
   std::filesystem::path folder_ = testsupport::MakeTempDir("data");

@@ -5,11 +5,11 @@
 
 #include <fstream>
 
-#include "app/store/config_store.h"
-#include "app/store/saved_accounts.h"
+#include "store/config_store.h"
+#include "store/saved_accounts.h"
 #include "deployment/settings.h"
 #include "main_frame_fixture.h"
-#include "mainwindow/main_frame/main_frame_messages.h"
+#include "messages/window_messages.h"
 #include "platform/folders.h"
 #include "ui/controls/combo.h"
 #include "ui/menu.h"
@@ -134,7 +134,7 @@ TEST_F(MainFrameTest, QuickSearchHistoryNoticeTypesAndTelephoneToggle) {
 }
 
 TEST_F(MainFrameTest, CaptionMenusAndTheSavedAccountsSwitches) {
-  app::SavedAccounts(store::ConfigDB()).SaveLogin("demo", "demo", true, false);
+  store::SavedAccounts(store::ConfigDB()).SaveLogin("demo", "demo", true, false);
   ASSERT_EQ(Login(), 0);
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
@@ -209,7 +209,7 @@ TEST_F(MainFrameTest, DisplayPreferencesAndHighlightKeywordsReachTheLists) {
   EXPECT_EQ(w.Find("rightpanel")->BkColor(), alpha | 13289927u);
 
   store::ConfigDB().execDML("update Setting_tbl set kwcolor=255, fontsize=24, backcolor=65280");
-  ASSERT_TRUE(w->Handle().Post(mainframe::kWindowMessage, mainframe::kReloadDisplayPreferences));
+  ASSERT_TRUE(w->Handle().Post(messages::kWindowMessage, messages::kReloadDisplayPreferences));
   ASSERT_TRUE(app_.WaitFor([&] { return master->Display().font_size == 24; }));
   EXPECT_EQ(master->Display().keyword_colour, 0x0000FFu);
   EXPECT_EQ(results->Display().keyword_colour, 0x0000FFu);
@@ -219,7 +219,7 @@ TEST_F(MainFrameTest, DisplayPreferencesAndHighlightKeywordsReachTheLists) {
   store::ConfigDB().execDML("insert into Highkey_tbl (keyword) values ('吨')");
   store::ConfigDB().execDML("insert into Highkey_tbl (keyword) values ('高栏')");
   results->SetKeywords({"搜索词"});
-  ASSERT_TRUE(w->Handle().Post(mainframe::kWindowMessage, mainframe::kReloadHighlightKeywords));
+  ASSERT_TRUE(w->Handle().Post(messages::kWindowMessage, messages::kReloadHighlightKeywords));
   ASSERT_TRUE(app_.WaitFor([&] { return master->Keywords().size() == 2; }));
   EXPECT_EQ(master->Keywords(), (std::vector<std::string>{"吨", "高栏"}));
   EXPECT_EQ(results->Keywords(), (std::vector<std::string>{"搜索词"}));

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "app/store/config_store.h"
+#include "store/config_store.h"
 #include "deployment/settings.h"
-#include "mainwindow/main_frame/main_frame_messages.h"
+#include "messages/window_messages.h"
 #include "support/isolation.h"
 #include "support/loopback_service.h"
 #include "support/loopback_session.h"
@@ -121,7 +121,7 @@ void MainFrameTest::Drain(const ui::testing::WindowDriver<mainframe::MainFrame>&
   ui::Control* line = w.Find("txtsearchnotify");
   ASSERT_NE(line, nullptr);
   line->SetText("-");
-  ASSERT_TRUE(w->Handle().Post(mainframe::kWindowMessage, mainframe::kShowSearchSummary));
+  ASSERT_TRUE(w->Handle().Post(messages::kWindowMessage, messages::kShowSearchSummary));
   ASSERT_TRUE(app_.WaitFor([&] { return line->Text() != "-"; }));
 }
 

@@ -2,10 +2,10 @@
 // would feed them (the window is open; no session is needed for these).
 #include <gtest/gtest.h>
 
-#include "app/login/login_dialog.h"
+#include "login/login_dialog.h"
 #include "main_frame_fixture.h"
 #include "mainwindow/main_frame/alert_sound.h"
-#include "mainwindow/main_frame/main_frame_messages.h"
+#include "messages/window_messages.h"
 #include "mainwindow/popups/popup_dialog.h"
 #include "ui/menu.h"
 
@@ -106,7 +106,7 @@ TEST_F(MainFrameTest, LoginRepliesShowTheirTextsAndReopenTheLoginWindow) {
     SCOPED_TRACE(c.result);
     app_.dialogs().Clear();
     login_windows_ = 0;
-    app::LoginWindowOpen() = c.login_window_open;
+    login::LoginWindowOpen() = c.login_window_open;
     std::vector<zavParameter> params;
     if (!c.message.empty()) params.push_back(zavParameter::Text("Message", c.message));
     w->ResponseArrived(Reply(1, c.result, params));
@@ -123,7 +123,7 @@ TEST_F(MainFrameTest, LoginRepliesShowTheirTextsAndReopenTheLoginWindow) {
     }
     EXPECT_EQ(login_windows_, c.reopened);
   }
-  app::LoginWindowOpen() = false;
+  login::LoginWindowOpen() = false;
   EXPECT_FALSE(w->AutomaticLoginOn());
   EXPECT_EQ(ended_, 0);
 }
@@ -178,7 +178,7 @@ TEST_F(MainFrameTest, PopupAdvertsShowOnlyCompleteElements) {
   const std::string document =
       R"([{"title":"只有标题","Content":"","Width":300,"Height":200,"Delay":5,"AutoClose":true},
           {"title":"春运","Content":"物流优惠","Width":0,"Height":0,"Delay":0,"AutoClose":false}])";
-  ASSERT_TRUE(w->Handle().Post(mainframe::kWindowMessage, mainframe::kShowPopupAdverts, 0,
+  ASSERT_TRUE(w->Handle().Post(messages::kWindowMessage, messages::kShowPopupAdverts, 0,
                                ui::MakePayload(document)));
   ASSERT_TRUE(app_.WaitFor([&] { return !popups::PopupDialog::OpenNotices().empty(); }));
   ASSERT_EQ(popups::PopupDialog::OpenNotices().size(), 1u);

@@ -4,11 +4,11 @@
 
 #include <QImage>
 
-#include "app/store/config_store.h"
+#include "store/config_store.h"
 #include "main_frame_fixture.h"
 #include "mainwindow/city_tree/game_list_ui.h"
 #include "mainwindow/city_tree/option_ui_a.h"
-#include "mainwindow/main_frame/main_frame_messages.h"
+#include "messages/window_messages.h"
 #include "support/isolation.h"
 #include "ui/container.h"
 

@@ -19,6 +19,7 @@
 #include "mainwindow/popups/popup_advert_fetcher.h"
 #include "popup_fixture.h"
 #include "support/loopback_service.h"
+#include "support/manual_clock.h"
 
 namespace popups {
 namespace {
@@ -151,7 +152,7 @@ TEST_F(PopupAdvertTest, AsksWithTheEncodedAccountAndANonce) {
 
   auto receiver = app_.Open<Receiver>();
   ASSERT_TRUE(receiver);
-  sotp::ManualClock clock(0x1234ABCDu);
+  testsupport::ManualClock clock(0x1234ABCDu);
   {
     PopupAdvertFetcher fetcher(receiver->Handle(), "张三", clock);
     ASSERT_TRUE(app_.WaitFor([&] { return fetcher.Done(); }));

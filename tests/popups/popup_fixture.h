@@ -11,7 +11,8 @@
 
 #include "mainwindow/popups/link_opener.h"
 #include "mainwindow/popups/popup_dialog.h"
-#include "sotp/clock.h"
+#include "platform/clock.h"
+#include "support/manual_clock.h"
 #include "support/isolation.h"
 #include "ui/testing/app.h"
 
@@ -61,7 +62,7 @@ class PopupTest : public ::testing::Test {
   }
 
   ui::testing::App app_;
-  sotp::ManualClock clock_{1000};
+  testsupport::ManualClock clock_{1000};
   std::vector<std::string> opened_;
   LinkOpener previous_opener_;
 };

@@ -1,6 +1,6 @@
 #include "store_fixture.h"
 
-#include "app/store/config_store.h"
+#include "store/config_store.h"
 #include "support/isolation.h"
 
 namespace searchtest {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/store/cppsqlite3.h"
+#include "store/cppsqlite3.h"
 #include "search/search_core/history_store.h"
 
 namespace searchtest {

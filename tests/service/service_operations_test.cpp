@@ -1,4 +1,5 @@
 #include "service/service_operations.h"
+#include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ std::string Code(const std::string& name) {
 class Operations : public ::testing::Test {
  protected:
   RecordingChannel channel;
-  sotp::ManualClock clock{100000};
+  testsupport::ManualClock clock{100000};
   ServiceOperations ops{channel, Code, clock};
 };
 

@@ -6,6 +6,7 @@
 
 #include "deployment/settings.h"
 #include "service/url_encoding.h"
+#include "support/manual_clock.h"
 
 namespace service {
 namespace {
@@ -35,7 +36,7 @@ class WebEndpoints : public ::testing::Test {
 };
 
 TEST_F(WebEndpoints, NonceHasFourRandomNumbersAndTheTickCount) {
-  sotp::ManualClock clock(0xABCDEF12u, 1700000000);
+  testsupport::ManualClock clock(0xABCDEF12u, 1700000000);
   const std::string nonce = RequestNonce(clock);
   std::smatch m;
   ASSERT_TRUE(std::regex_match(nonce, m,
@@ -44,12 +45,12 @@ TEST_F(WebEndpoints, NonceHasFourRandomNumbersAndTheTickCount) {
   for (int i = 1; i <= 4; ++i) EXPECT_LE(std::stoi(m[i].str(), nullptr, 16), 32767);
   // Seeded by the wall clock: another second gives other numbers, the same second the same ones.
   EXPECT_EQ(RequestNonce(clock), nonce);
-  sotp::ManualClock later(0xABCDEF12u, 1700000001);
+  testsupport::ManualClock later(0xABCDEF12u, 1700000001);
   EXPECT_NE(RequestNonce(later), nonce);
 }
 
 TEST_F(WebEndpoints, QueriesCarryTheEncodedAccountOnTheDeployedHost) {
-  sotp::ManualClock clock(0x10, 1700000000);
+  testsupport::ManualClock clock(0x10, 1700000000);
   EXPECT_TRUE(std::regex_match(
       UpdateQueryUrl("张三", clock),
       std::regex("http://127\\.0\\.0\\.1:18888/Update\\.aspx\\?appid=7B1D04E9C25F8A36D0E4B91F6A2C5873"

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sotp/clock.h"
+#include "platform/clock.h"
+#include "support/manual_clock.h"
 #include "sotp/message.h"
 #include "support/wait.h"
 
@@ -12,11 +13,11 @@ namespace {
 // A client that reaches no server, fed with received messages by hand.
 class OfflineClient : public ZavBaseClient {
  public:
-  explicit OfflineClient(sotp::Clock* clock) : ZavBaseClient(Options(clock)) {}
+  explicit OfflineClient(platform::Clock* clock) : ZavBaseClient(Options(clock)) {}
   void Receive(const std::string& wire) { ProcessMessage(wire); }
 
  private:
-  static sotp::SessionOptions Options(sotp::Clock* clock) {
+  static sotp::SessionOptions Options(platform::Clock* clock) {
     sotp::SessionOptions options;
     options.transport_key = "0123456789abcdef";
     options.clock = clock;
@@ -32,7 +33,7 @@ std::string LoginResponse(int result, std::initializer_list<sotp::zavParameter> 
 }
 
 TEST(ZavBaseClient, SuccessfulLoginStoresTheProfileAndRefusedOnesLeaveIt) {
-  sotp::ManualClock clock;
+  testsupport::ManualClock clock;
   OfflineClient client(&clock);
   EXPECT_EQ(client.GetPublishInterval(), 30);
   client.Receive(
@@ -53,7 +54,7 @@ TEST(ZavBaseClient, SuccessfulLoginStoresTheProfileAndRefusedOnesLeaveIt) {
 }
 
 TEST(ZavBaseClient, CallsWhileDisconnectedAreRefused) {
-  sotp::ManualClock clock;
+  testsupport::ManualClock clock;
   OfflineClient client(&clock);
   EXPECT_FALSE(client.CityChange("北京", 0));
   EXPECT_FALSE(client.LogisticInfoSend(1, "北京", "天津", "钢材", "138"));
@@ -62,7 +63,7 @@ TEST(ZavBaseClient, CallsWhileDisconnectedAreRefused) {
 }
 
 TEST(ZavBaseClient, ResendThreadPassesEveryMinuteAndCountsUnsentTasks) {
-  sotp::ManualClock clock;
+  testsupport::ManualClock clock;
   OfflineClient client(&clock);
   ASSERT_TRUE(testsupport::WaitFor([&] { return client.ResendPasses() >= 1; }));
   ResendTask task;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "sotp/session_client.h"
+#include "support/manual_clock.h"
 #include "support/wait.h"
 #include "test_peer.h"
 
@@ -16,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ClosedPort;
 using testing::TestPeer;
+using testsupport::ManualClock;
 using testsupport::WaitFor;
 
 const std::string kKey = "k3pxw7ra9,mqtzhe";

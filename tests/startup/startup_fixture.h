@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/startup.h"
+#include "startup/startup.h"
 #include "platform/instance_record.h"
 #include "platform/named_lock.h"
 #include "platform/process.h"

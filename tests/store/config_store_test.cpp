@@ -1,6 +1,6 @@
 // Opening the configuration store: creation with default rows, migrations, versions left alone,
 // and recovery that sets an unreadable store aside instead of destroying it.
-#include "app/store/config_store.h"
+#include "store/config_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,5 +1,5 @@
 // The connection wrapper: its errors, NULL defaults, bound values and the store's text encoding.
-#include "app/store/cppsqlite3.h"
+#include "store/cppsqlite3.h"
 
 #include <gtest/gtest.h>
 

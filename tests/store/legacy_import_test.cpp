@@ -1,10 +1,10 @@
 // The login an older installation left in "config.dat".
-#include "app/store/legacy_import.h"
+#include "store/legacy_import.h"
 
 #include <gtest/gtest.h>
 #include <nettle/aes.h>
 
-#include "app/store/config_store.h"
+#include "store/config_store.h"
 #include "deployment/settings.h"
 #include "store_files.h"
 #include "support/isolation.h"

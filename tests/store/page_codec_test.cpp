@@ -1,5 +1,5 @@
 // The page codec: what reaches the file and the journal, and that it reads back.
-#include "app/store/page_codec.h"
+#include "store/page_codec.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/store/cppsqlite3.h"
+#include "store/cppsqlite3.h"
 #include "store_files.h"
 #include "support/isolation.h"
 

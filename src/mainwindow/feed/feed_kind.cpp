@@ -1,16 +1,17 @@
 #include "mainwindow/feed/feed_kind.h"
+#include "sotp/vocabulary.h"
 
 namespace feed {
 
 std::optional<NoticeRoute> RouteOfSign(int32_t sign) {
   switch (sign) {
-    case kSignCityPage:
+    case sotp::kSignNotice:
       return NoticeRoute{FeedKind::kCity, false};
-    case kSignCityLive:
+    case sotp::kSignLiveCityNotice:
       return NoticeRoute{FeedKind::kCity, true};
-    case kSignSearchPage:
+    case sotp::kSignSearchNotice:
       return NoticeRoute{FeedKind::kSearch, false};
-    case kSignSearchLive:
+    case sotp::kSignLiveSearchNotice:
       return NoticeRoute{FeedKind::kSearch, true};
     default:
       return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "mainwindow/feed/feed_kind.h"
 #include "sotp/message.h"
+#include "sotp/vocabulary.h"
 
 namespace feed {
 
@@ -31,7 +32,7 @@ std::unique_ptr<CMessageElementUI> BuildRecord(const sotp::CPPSotp2& message, bo
   std::optional<NoticeRoute> route = RouteOfSign(message.SignOf());
   if (!route) return nullptr;
   // While the user looks at their own notices, hits of an earlier search must not mix in.
-  if (message.SignOf() == kSignSearchLive && own_notices_shown) return nullptr;
+  if (message.SignOf() == sotp::kSignLiveSearchNotice && own_notices_shown) return nullptr;
 
   auto row = std::make_unique<CMessageElementUI>();
   row->ID = IntOrMissing(message, "ID");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/store/cppsqlite3.h"
+#include "store/cppsqlite3.h"
 
 namespace mainframe {
 

@@ -1,11 +1,11 @@
 #include "mainwindow/main_frame/main_frame.h"
 
-#include "app/login/login_dialog.h"
+#include "login/login_dialog.h"
 #include "mainwindow/city_tree/game_list_ui.h"
 #include "mainwindow/city_tree/option_ui_a.h"
 #include "mainwindow/city_tree/tab_bar.h"
 #include "mainwindow/main_frame/hosted_controls.h"
-#include "mainwindow/main_frame/main_frame_messages.h"
+#include "messages/window_messages.h"
 #include "mainwindow/popups/popup_advert_fetcher.h"
 #include "mainwindow/popups/text_ads.h"
 #include "platform/folders.h"

@@ -1,6 +1,6 @@
 // The main window's buttons: window buttons, panels, scrolling of the two lists, the telephone
 // toggle, the search panel and the buttons that open menus.
-#include "app/store/config_store.h"
+#include "store/config_store.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/message_list/message_list.h"
 #include "service/zav_base_client.h"

@@ -1,10 +1,10 @@
 // The main window's initialisation in two halves: before it is first shown (labels, lists, the
 // first city switch, the restored search) and when it is first shown ("windowinit": caption,
 // tabs, city tree, the saved account).
-#include "app/store/config_store.h"
+#include "store/config_store.h"
 #include "mainwindow/city_tree/game_list_ui.h"
 #include "mainwindow/main_frame/main_frame.h"
-#include "mainwindow/main_frame/main_frame_messages.h"
+#include "messages/window_messages.h"
 #include "mainwindow/message_list/message_list.h"
 #include "mainwindow/popups/text_ads.h"
 #include "places/city_list.h"
@@ -51,7 +51,7 @@ void MainFrame::InitWindow() {
   client_.CityChange(profile.default_city, 0);
   RestoreLastSearch();
   StartPopupAdvertsOnce();
-  Post(kReloadDisplayPreferences);
+  Post(messages::kReloadDisplayPreferences);
 }
 
 void MainFrame::OnWindowInit() {

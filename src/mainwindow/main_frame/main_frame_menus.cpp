@@ -3,7 +3,7 @@
 // and what their items do.
 #include <cstdio>
 
-#include "app/store/config_store.h"
+#include "store/config_store.h"
 #include "deployment/settings.h"
 #include "mainwindow/city_tree/tab_bar.h"
 #include "mainwindow/main_frame/main_frame.h"

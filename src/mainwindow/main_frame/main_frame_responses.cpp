@@ -2,10 +2,11 @@
 // the protocol message, makes records and counts, keeps the texts the user will be shown, and
 // posts message 2024 with a code to the window. Controls are changed only when the post arrives.
 #include "mainwindow/main_frame/main_frame.h"
-#include "mainwindow/main_frame/main_frame_messages.h"
+#include "messages/window_messages.h"
 #include "mainwindow/popups/popup_advert_fetcher.h"
 #include "service/zav_base_client.h"
 #include "sotp/message.h"
+#include "sotp/vocabulary.h"
 
 namespace mainframe {
 
@@ -15,7 +16,7 @@ bool MainFrame::Post(int64_t code, int64_t arg, std::unique_ptr<ui::Payload> pay
     std::lock_guard lock(mutex_);
     self = self_;
   }
-  return self.Post(kWindowMessage, code, arg, std::move(payload));
+  return self.Post(messages::kWindowMessage, code, arg, std::move(payload));
 }
 
 void MainFrame::PostRecord(int64_t code, std::unique_ptr<feed::CMessageElementUI> record) {
@@ -41,47 +42,47 @@ void MainFrame::ResponseArrived(const sotp::CPPSotp2& message) {
 
   const bool own_notices = client_.Operations().MyMessagesMode();
   switch (message.SignOf()) {
-    case service::kSignLogin:
+    case sotp::kSignLogin:
       OnLoginReply(message);
       break;
-    case service::kSignNotice:
-      PostRecord(kPlaceCityNotice, feed::BuildRecord(message, own_notices));
+    case sotp::kSignNotice:
+      PostRecord(messages::kPlaceCityNotice, feed::BuildRecord(message, own_notices));
       break;
-    case service::kSignCityChange:
-      Post(kResetCityFeed, city_count_.SetFromCountReply(message.ReadInt("MsgCount")));
+    case sotp::kSignCityChange:
+      Post(messages::kResetCityFeed, city_count_.SetFromCountReply(message.ReadInt("MsgCount")));
       break;
-    case service::kSignSearch:
-    case service::kSignMyNotices:
-      Post(kResetSearchFeed, search_count_.SetFromCountReply(message.ReadInt("MsgCount")));
+    case sotp::kSignSearch:
+    case sotp::kSignMyNotices:
+      Post(messages::kResetSearchFeed, search_count_.SetFromCountReply(message.ReadInt("MsgCount")));
       break;
-    case service::kSignLiveCityNotice:
-      PostRecord(kAppendCityNotice, feed::BuildRecord(message, own_notices));
+    case sotp::kSignLiveCityNotice:
+      PostRecord(messages::kAppendCityNotice, feed::BuildRecord(message, own_notices));
       break;
-    case service::kSignSearchNotice:
-      PostRecord(kPlaceSearchNotice, feed::BuildRecord(message, own_notices));
+    case sotp::kSignSearchNotice:
+      PostRecord(messages::kPlaceSearchNotice, feed::BuildRecord(message, own_notices));
       break;
-    case service::kSignLiveSearchNotice:
+    case sotp::kSignLiveSearchNotice:
       // No record while the search list shows the user's own notices.
-      PostRecord(kAppendSearchNotice, feed::BuildRecord(message, own_notices));
+      PostRecord(messages::kAppendSearchNotice, feed::BuildRecord(message, own_notices));
       break;
-    case service::kSignKicked:
-      Post(kLoggedInElsewhere);
+    case sotp::kSignKicked:
+      Post(messages::kLoggedInElsewhere);
       break;
-    case service::kSignOfflineOrder: {
+    case sotp::kSignOfflineOrder: {
       {
         std::lock_guard lock(mutex_);
         offline_reason_ = message.ReadText("Reason");
       }
-      Post(kOfflineOrder);
+      Post(messages::kOfflineOrder);
       break;
     }
-    case service::kSignServiceNotice: {
+    case sotp::kSignServiceNotice: {
       {
         std::lock_guard lock(mutex_);
         notice_title_ = message.ReadText("Title");
         notice_content_ = message.ReadText("Content");
       }
-      Post(kServiceNotice);
+      Post(messages::kServiceNotice);
       break;
     }
     default:
@@ -99,22 +100,22 @@ void MainFrame::OnLoginReply(const sotp::CPPSotp2& message) {
   if (result != 0) {
     // No further pushes until a new login.
     client_.Halt();
-    Post(kLoginResult, result);
+    Post(messages::kLoginResult, result);
     return;
   }
   client_.CityChange(client_.Profile().default_city, 0);
   StartPopupAdvertsOnce();
-  Post(kLoginResult, 0);
+  Post(messages::kLoginResult, 0);
 }
 
 void MainFrame::CallTimedOut(int32_t /*call_id*/, int32_t sign, bool /*resent*/) {
-  if (sign != service::kSignPublish) return;
+  if (sign != sotp::kSignPublish) return;
   ui::WindowHandle self;
   {
     std::lock_guard lock(mutex_);
     self = self_;
   }
-  self.Post(kPublishFailedMessage);
+  self.Post(messages::kPublishFailedMessage);
 }
 
 void MainFrame::StartPopupAdvertsOnce() {
@@ -135,7 +136,7 @@ void MainFrame::StartPopupAdvertsOnce() {
 }
 
 void MainFrame::ForcedUpdate() {
-  Post(kForcedUpdate);
+  Post(messages::kForcedUpdate);
 }
 
 }  // namespace mainframe

@@ -1,7 +1,7 @@
 // The main window's searches: the quick-search bar and its drop-down, the searches of the menus,
 // the start-up restore and the summary line of the search panel. The rules live in search_core;
 // this file sends what they decide and shows what they compose.
-#include "app/store/config_store.h"
+#include "store/config_store.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/message_list/message_list.h"
 #include "search/search_core/history_menu.h"

@@ -3,11 +3,11 @@
 // display preferences and forced updates.
 #include <cstdio>
 
-#include "app/login/login_dialog.h"
-#include "app/store/config_store.h"
+#include "login/login_dialog.h"
+#include "store/config_store.h"
 #include "mainwindow/main_frame/hosted_controls.h"
 #include "mainwindow/main_frame/main_frame.h"
-#include "mainwindow/main_frame/main_frame_messages.h"
+#include "messages/window_messages.h"
 #include "mainwindow/message_list/message_list.h"
 #include "mainwindow/popups/popup_adverts.h"
 #include "mainwindow/popups/popup_dialog.h"
@@ -42,9 +42,9 @@ void SetLabel(ui::Window& window, const char* name, const std::string& text, int
 }  // namespace
 
 void MainFrame::HandleMessage(ui::Message& message) {
-  if (message.id == kPublishFailedMessage) {
+  if (message.id == messages::kPublishFailedMessage) {
     ui::MessageBox(this, kPublishFailedText, "提示");
-  } else if (message.id == kWindowMessage) {
+  } else if (message.id == messages::kWindowMessage) {
     OnCode(message.code, message);
   }
 }
@@ -53,33 +53,33 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
   auto* master = Find<CMessageListUI>("Master");
   auto* results = Find<CMessageListUI>("Search");
   switch (code) {
-    case kShowSearchSummary:
+    case messages::kShowSearchSummary:
       ShowSearchSummary("");
       break;
-    case kReloadDisplayPreferences:
+    case messages::kReloadDisplayPreferences:
       ReloadDisplayPreferences();
       break;
-    case kForcedUpdate:
+    case messages::kForcedUpdate:
       maintenance::HandleForcedUpdate(*this, platform::DataFolder());
       break;
-    case kPlaceCityNotice:
-    case kPlaceSearchNotice: {
-      CMessageListUI* list = code == kPlaceCityNotice ? master : results;
+    case messages::kPlaceCityNotice:
+    case messages::kPlaceSearchNotice: {
+      CMessageListUI* list = code == messages::kPlaceCityNotice ? master : results;
       if (RecordPtr record = TakeRecord(message); record && list) list->Place(std::move(record));
       break;
     }
-    case kAppendCityNotice:
+    case messages::kAppendCityNotice:
       if (RecordPtr record = TakeRecord(message); record && master) master->Append(std::move(record));
       city_count_.AddLiveNotice();
       SetCityCounterLabel();
       break;
-    case kAppendSearchNotice:
+    case messages::kAppendSearchNotice:
       if (RecordPtr record = TakeRecord(message); record && results) results->Append(std::move(record));
       search_count_.AddLiveNotice();
       SetSearchCounterLabel();
       if (search_sound_.load() == 1) sound_.Play();
       break;
-    case kResetCityFeed: {
+    case messages::kResetCityFeed: {
       if (ui::Control* button = FindControl("mainscrollbtn")) button->SetText("滚动");
       if (master) master->Reset(static_cast<int32_t>(message.arg));
       SetCityCounterLabel();
@@ -88,17 +88,17 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
                "{f 微软雅黑 13}" + city + "(" + places::CCityList().GetAreaCode(city) + "){/f}", -1);
       break;
     }
-    case kResetSearchFeed:
+    case messages::kResetSearchFeed:
       if (ui::Control* button = FindControl("searchscrollbtn")) button->SetText("滚动");
       if (results) results->Reset(static_cast<int32_t>(message.arg));
       SetSearchCounterLabel();
       break;
-    case kLoggedInElsewhere:
+    case messages::kLoggedInElsewhere:
       client_.Halt();
       ui::MessageBox(this, kLoggedInElsewhereText, kOfflineCaption);
       EndProcess();
       break;
-    case kOfflineOrder: {
+    case messages::kOfflineOrder: {
       client_.Halt();
       std::string reason;
       {
@@ -109,19 +109,19 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
       EndProcess();
       break;
     }
-    case kServiceNotice:
+    case messages::kServiceNotice:
       ShowServiceNotice();
       break;
-    case kReloadHighlightKeywords:
+    case messages::kReloadHighlightKeywords:
       ReloadHighlightKeywords();
       break;
-    case kReopenLogin:
+    case messages::kReopenLogin:
       ReopenLoginWindow();
       break;
-    case kLoginResult:
+    case messages::kLoginResult:
       OnLoginResult(static_cast<int>(message.arg));
       break;
-    case kShowPopupAdverts:
+    case messages::kShowPopupAdverts:
       if (const std::string* document = message.ValueAs<std::string>())
         popups::ShowPopupAdverts(this, *document);
       break;
@@ -172,13 +172,13 @@ void MainFrame::OnLoginResult(int result) {
     case 11:
     case 12:
       // An open login window reports the result itself.
-      if (app::LoginWindowOpen().load()) break;
+      if (login::LoginWindowOpen().load()) break;
       ui::MessageBox(this,
                      result == 10   ? "此帐号已登录！"
                      : result == 11 ? "用户名或密码错误！"
                                     : "您登录的用户已被锁定！",
                      "提示");
-      Post(kReopenLogin);
+      Post(messages::kReopenLogin);
       break;
     case -1: {
       std::string text;
@@ -200,7 +200,7 @@ void MainFrame::ReopenLoginWindow() {
     if (hooks_.run_login_window(*this) == -1) Close(1);
     return;
   }
-  app::LoginDialog login(client_, [] { return true; });  // the main window is already there
+  login::LoginDialog login(client_, [] { return true; });  // the main window is already there
   RunOwnedWindow(login, "登录");
 }
 

@@ -8,19 +8,17 @@
 #include <string>
 #include <thread>
 
-#include "sotp/clock.h"
+#include "platform/clock.h"
 #include "ui/window_handle.h"
+#include "messages/window_messages.h"
 
 namespace popups {
-
-inline constexpr unsigned kMainWindowMessage = 2024;
-inline constexpr int kShowPopupAdverts = 1013;
 
 class PopupAdvertFetcher {
  public:
   // Starts the request for the account (UTF-8; URL-encoded here) at once.
   PopupAdvertFetcher(ui::WindowHandle main_window, std::string account,
-                     const sotp::Clock& clock = sotp::DefaultClock());
+                     const platform::Clock& clock = platform::DefaultClock());
   // Waits for the request to end (it is bounded by the HTTP time limits).
   ~PopupAdvertFetcher();
   PopupAdvertFetcher(const PopupAdvertFetcher&) = delete;
@@ -32,7 +30,7 @@ class PopupAdvertFetcher {
   int Status() const { return status_.load(); }
 
  private:
-  void Run(ui::WindowHandle main_window, std::string account, const sotp::Clock& clock);
+  void Run(ui::WindowHandle main_window, std::string account, const platform::Clock& clock);
 
   std::atomic<bool> done_{false};
   std::atomic<int> status_{-1};

@@ -53,7 +53,7 @@ class PopupDialog::NativeHooks : public QObject {
   PopupDialog& popup_;
 };
 
-PopupDialog::PopupDialog(const sotp::Clock& clock) : clock_(clock) {
+PopupDialog::PopupDialog(const platform::Clock& clock) : clock_(clock) {
   LiveNotices().push_back(this);
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mainwindow/popups/popup_motion.h"
-#include "sotp/clock.h"
+#include "platform/clock.h"
 #include "ui/window.h"
 
 class QTimer;
@@ -21,7 +21,7 @@ namespace popups {
 class PopupDialog : public ui::Window {
  public:
   // The clock drives rise, wait and fade (tests give a still one and call Pump).
-  explicit PopupDialog(const sotp::Clock& clock = sotp::DefaultClock());
+  explicit PopupDialog(const platform::Clock& clock = platform::DefaultClock());
   ~PopupDialog() override;
 
   std::string ClassName() const override { return "PopupDialog"; }
@@ -71,7 +71,7 @@ class PopupDialog : public ui::Window {
   ui::Rect WorkArea() const;
   void SetWindowAlpha(int alpha);
 
-  const sotp::Clock& clock_;
+  const platform::Clock& clock_;
   PopupMotion motion_;
   std::string title_;
   std::string message_;

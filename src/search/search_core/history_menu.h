@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/store/cppsqlite3.h"
+#include "store/cppsqlite3.h"
 #include "search/search_core/history_store.h"
 #include "search/search_core/scope_check.h"
 #include "search/search_core/search_request.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/store/cppsqlite3.h"
+#include "store/cppsqlite3.h"
 #include "search/search_core/search_request.h"
 
 namespace search {

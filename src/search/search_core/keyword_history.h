@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/store/cppsqlite3.h"
+#include "store/cppsqlite3.h"
 
 namespace search {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/store/cppsqlite3.h"
+#include "store/cppsqlite3.h"
 #include "search/search_core/scope_check.h"
 #include "search/search_core/search_request.h"
 

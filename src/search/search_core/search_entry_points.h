@@ -2,7 +2,7 @@
 // The places a search starts from besides the quick-search bar. Each one checks the scope where
 // it must, writes the search history the way that entry point does, and tells its window what to
 // send or show. A history write that fails is skipped: the search itself still goes out.
-#include "app/store/cppsqlite3.h"
+#include "store/cppsqlite3.h"
 #include "search/search_core/scope_check.h"
 #include "search/search_core/search_request.h"
 

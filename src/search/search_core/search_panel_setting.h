@@ -4,7 +4,7 @@
 // setting unchanged, and the start-up restore then does nothing.
 #include <optional>
 
-#include "app/store/cppsqlite3.h"
+#include "store/cppsqlite3.h"
 #include "search/search_core/search_request.h"
 
 namespace search {

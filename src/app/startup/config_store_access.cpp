@@ -1,9 +1,0 @@
-#include "app/startup/config_store_access.h"
-
-namespace startup {
-
-StoreAccess ConfigStoreAccess() {
-  return StoreAccess{&store::OpenConfigStore, &store::ImportLegacyLogin};
-}
-
-}  // namespace startup

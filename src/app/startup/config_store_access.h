@@ -1,9 +1,0 @@
-#pragma once
-#include "app/startup/startup.h"
-
-namespace startup {
-
-// The configuration store of the process (store::OpenConfigStore, store::ImportLegacyLogin).
-StoreAccess ConfigStoreAccess();
-
-}  // namespace startup

@@ -1,0 +1,33 @@
+#pragma once
+// The window messages that windows and worker threads post to each other, defined once: 2024
+// carries a code in its first argument (the codes below are those of the main window; the login
+// and publish windows use 2024 for their own results), 2025 tells the main window that a publish
+// call timed out.
+#include <cstdint>
+
+namespace messages {
+
+inline constexpr unsigned kWindowMessage = 2024;
+inline constexpr unsigned kPublishFailedMessage = 2025;
+
+// Codes of message 2024 as the main window handles them.
+enum MainWindowCode : int64_t {
+  kShowSearchSummary = 100,
+  kReloadDisplayPreferences = 103,
+  kForcedUpdate = 104,
+  kPlaceCityNotice = 1000,
+  kAppendCityNotice = 1001,
+  kPlaceSearchNotice = 1002,
+  kAppendSearchNotice = 1003,
+  kResetCityFeed = 1004,
+  kResetSearchFeed = 1005,
+  kLoggedInElsewhere = 1006,
+  kOfflineOrder = 1007,
+  kServiceNotice = 1008,
+  kReloadHighlightKeywords = 1009,
+  kReopenLogin = 1010,
+  kLoginResult = 1012,
+  kShowPopupAdverts = 1013,
+};
+
+}  // namespace messages

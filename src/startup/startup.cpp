@@ -1,0 +1,59 @@
+#include "startup/startup.h"
+
+#include "startup/modes.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/install_record.h"
+#include "platform/instance_record.h"
+#include "platform/named_lock.h"
+
+namespace startup {
+namespace {
+
+std::filesystem::path WithTrailingSeparator(std::filesystem::path folder) {
+  folder /= "";
+  return folder;
+}
+
+// The data folder's subfolders. The skin folder is one folder whatever the case of its name,
+// so an existing "skin" is used as it is.
+void CreateDataSubfolders(const std::filesystem::path& data_folder) {
+  if (platform::FindChildIgnoringCase(data_folder, "Skin").empty()) {
+    platform::CreateFolderPath(data_folder / "Skin");
+  }
+  platform::CreateFolderPath(data_folder / "Plugs");
+}
+
+// The running client's process id. The record is only believed while the instance lock is held:
+// a client that was killed leaves its record behind, and its id may since belong to an unrelated
+// process that must be neither waited for nor ended.
+uint32_t RunningClient(const StartupInputs& inputs) {
+  if (!platform::NamedLock::IsHeld(inputs.instance_lock_name)) return 0;
+  return platform::ReadInstanceProcessId(inputs.instance_record_name);
+}
+
+}  // namespace
+
+Folders SystemFolders() {
+  return Folders{platform::DataFolder(), platform::ProgramPath(), platform::DesktopFolder(),
+                 platform::InstallRecordFile()};
+}
+
+int Run(const StartupInputs& inputs) {
+  const CommandLine line = ParseCommandLine(inputs.command_line);
+  Beginning beginning;
+  beginning.data_folder = WithTrailingSeparator(inputs.folders.data_folder);
+  beginning.program_folder = WithTrailingSeparator(inputs.folders.program_path.parent_path());
+
+  if (inputs.hooks.set_resource_root) inputs.hooks.set_resource_root(beginning.data_folder);
+  if (inputs.hooks.install_crash_handler) {
+    inputs.hooks.install_crash_handler(CrashHandlerSetup{kProductName, true, beginning.program_folder});
+  }
+  CreateDataSubfolders(beginning.data_folder);
+  beginning.running_client = RunningClient(inputs);
+
+  return line.mode == Mode::Update ? RunUpdateMode(inputs, beginning, line)
+                                   : RunNormalMode(inputs, beginning);
+}
+
+}  // namespace startup

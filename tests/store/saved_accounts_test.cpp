@@ -1,0 +1,56 @@
+// Saved logins in a real store file.
+#include "store/saved_accounts.h"
+
+#include <gtest/gtest.h>
+
+#include "store/config_store.h"
+#include "support/isolation.h"
+
+namespace {
+
+class SavedAccountsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto result = store::OpenConfigStore(testsupport::MakeTempDir("data"), [](auto&, auto&) {});
+    ASSERT_EQ(result.status, store::OpenStatus::Ready);
+    store::ImportLegacyLogin(testsupport::MakeTempDir("program"));  // as a first start does
+  }
+  void TearDown() override { store::ConfigDB().close(); }
+  int Count(const std::string& sql) { return store::ConfigDB().execScalar(sql); }
+};
+
+TEST_F(SavedAccountsTest, AFreshStoreHoldsOneEmptyAccount) {
+  auto last = store::SavedAccounts(store::ConfigDB()).Last();
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->username, "");
+  EXPECT_FALSE(last->auto_login);
+  EXPECT_TRUE(store::SavedAccounts(store::ConfigDB()).Names().empty());
+}
+
+TEST_F(SavedAccountsTest, RewritingAnAccountMovesItUpKeepsItsSettingsAndStopsOtherAutoLogins) {
+  auto& db = store::ConfigDB();
+  store::SavedAccounts accounts(db);
+  accounts.SaveLogin("alice", "pa'ss--;", true, true);
+  db.execDML("update Account_tbl set resendinv=5, isplaysound=1 where username='alice'");
+  accounts.SaveLogin("bob", "x", true, true);
+  EXPECT_EQ(Count("select count(*) from Account_tbl where isautologin=1"), 2)
+      << "a new account leaves others";
+
+  accounts.SaveLogin("alice", "ignored", false, true);  // password not saved: no automatic login
+  auto last = accounts.Last();
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->username, "alice");
+  EXPECT_EQ(last->password, "");
+  EXPECT_FALSE(last->auto_login);
+  EXPECT_EQ(last->resendinv, 5);
+  EXPECT_EQ(last->isplaysound, 1);
+  EXPECT_EQ(Count("select count(*) from Account_tbl where isautologin=1"), 0);
+  EXPECT_EQ(accounts.Names(), (std::vector<std::string>{"alice", "bob"}));
+
+  accounts.SaveLogin("bob", "pa'ss--;", true, false);
+  EXPECT_EQ(accounts.Find("bob")->password, "pa'ss--;");
+  accounts.Clear();
+  EXPECT_EQ(Count("select count(*) from Account_tbl"), 0);
+}
+
+}  // namespace
