@@ -68,8 +68,14 @@ def visible(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
 
 
+def squeezed(text):
+    return "".join((text or "").split())
+
+
 def by_role_name(root, role, name):
-    return [n for n in descendants(root, lambda n: n.getRole() == role and n.name == name) if visible(n)]
+    """Visible nodes of the role whose name is the given one, white space aside ("登    录")."""
+    return [n for n in descendants(root, lambda n: n.getRole() == role and squeezed(n.name) == squeezed(name))
+            if visible(n)]
 
 
 def text_of(node):
