@@ -57,6 +57,7 @@ QString ActionOf(AccessibleRole role) {
     case AccessibleRole::kPushButton:
     case AccessibleRole::kPageTab:
     case AccessibleRole::kMenuItem:
+    case AccessibleRole::kListItem:
       return QAccessibleActionInterface::pressAction();
     default:
       return QString();
