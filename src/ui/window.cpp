@@ -233,6 +233,7 @@ void Window::DestroyNative() {
     handle_state_->window = nullptr;
   }
   handle_state_.reset();
+  for (auto& menu : menus_) Menu::Retire(std::move(menu));
   menus_.clear();
   root_.reset();
   if (widget_) {
@@ -343,7 +344,9 @@ Menu* Window::OpenMenu(const std::string& layout_file, const Control* anchor) {
 void Window::ForgetMenu(Menu* menu) {
   for (auto it = menus_.begin(); it != menus_.end(); ++it) {
     if (it->get() == menu) {
+      std::unique_ptr<Menu> forgotten = std::move(*it);
       menus_.erase(it);
+      Menu::Retire(std::move(forgotten));
       return;
     }
   }

@@ -2,6 +2,8 @@
 // popup menus and the dialogs service.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -180,6 +182,31 @@ TEST_F(WindowTest, PopupMenuItemsChangeAtRunTimeAndRaiseMenu) {
   ASSERT_TRUE(app_.WaitFor([&] { return w->Saw("menu:menu_help_localip"); }));
   EXPECT_EQ(tag_seen, 42);
   EXPECT_FALSE(w->Saw("menu:m_a"));
+}
+
+// A menu item that opens a modal window: the menu closes and is forgotten while the modal loop
+// runs, but it is deleted only after the item's handler (and the native menu's click handling)
+// has returned.
+TEST_F(WindowTest, AMenuOutlivesTheModalLoopOfItsItemsHandler) {
+  auto w = app_.Open<RecordingWindow>("controls.xml");
+  Menu* menu = w->OpenMenu("test_menu.xml", w.Find("okbtn"));
+  ASSERT_NE(menu, nullptr) << w->LastError();
+  bool native_gone = false;
+  QObject::connect(menu->Native(), &QObject::destroyed, [&] { native_gone = true; });
+  bool gone_during_handler = true;
+  w->on_notify = [&](const Notification& n) {
+    if (n.type != "menu") return;
+    // What a modal window's loop does: events run until the menu is hidden and forgotten.
+    app_.WaitFor([&] { return !menu->Native()->isVisible(); });
+    QEventLoop modal;
+    QTimer::singleShot(100, &modal, &QEventLoop::quit);
+    modal.exec();
+    gone_during_handler = native_gone;
+  };
+  ASSERT_TRUE(testing::ChooseMenuItem(menu, "m_a"));
+  ASSERT_TRUE(app_.WaitFor([&] { return w->Saw("menu:m_a"); }));
+  EXPECT_FALSE(gone_during_handler);
+  EXPECT_TRUE(app_.WaitFor([&] { return native_gone; }));  // and then it goes
 }
 
 TEST_F(WindowTest, BrokenMenuFileOpensNothing) {
