@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QMouseEvent>
+#include <QTest>
 
 #include <QAction>
 #include <QApplication>
@@ -207,6 +209,45 @@ TEST_F(WindowTest, AMenuOutlivesTheModalLoopOfItsItemsHandler) {
   ASSERT_TRUE(app_.WaitFor([&] { return w->Saw("menu:m_a"); }));
   EXPECT_FALSE(gone_during_handler);
   EXPECT_TRUE(app_.WaitFor([&] { return native_gone; }));  // and then it goes
+}
+
+// A top-level window with a caption band: the window follows its maximised state whoever changed
+// it; a double click on the caption toggles it; dragging the caption of a normal window moves it.
+TEST_F(WindowTest, CaptionBandMaximisesRestoresAndMoves) {
+  class CaptionWindow : public RecordingWindow {
+   public:
+    CaptionWindow() : RecordingWindow("caption.xml") {}
+    void MaximizedChanged(bool maximized) override { states.push_back(maximized); }
+    std::vector<bool> states;
+  };
+  test::WriteSkinFile("caption.xml", R"(<Window size="400,300" caption="0,0,0,40">
+  <VerticalLayout name="root"><Label name="body" text="正文"/></VerticalLayout></Window>)");
+  CaptionWindow w;
+  ASSERT_TRUE(w.Create(nullptr, WindowOptions{"标题", true})) << w.LastError();
+  w.Show();
+  QWidget* native = w.Widget();
+  ASSERT_TRUE(app_.WaitFor([&] { return native->isVisible(); }));
+  const QPoint in_caption(200, 20);
+
+  QTest::mouseDClick(native, Qt::LeftButton, Qt::NoModifier, in_caption);
+  ASSERT_TRUE(app_.WaitFor([&] { return w.IsMaximized(); }));
+  ASSERT_TRUE(app_.WaitFor([&] { return w.states == std::vector<bool>{true}; }));
+  QTest::mouseDClick(native, Qt::LeftButton, Qt::NoModifier, in_caption);
+  ASSERT_TRUE(app_.WaitFor([&] { return !w.IsMaximized() && w.states == std::vector<bool>{true, false}; }));
+  w.Maximize();  // asked by the program: told the same way
+  ASSERT_TRUE(app_.WaitFor([&] { return w.states.size() == 3 && w.states.back(); }));
+  w.Restore();
+  ASSERT_TRUE(app_.WaitFor([&] { return w.states.size() == 4 && !w.states.back(); }));
+
+  const QPoint before = native->pos();
+  QTest::mousePress(native, Qt::LeftButton, Qt::NoModifier, in_caption);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(in_caption + QPoint(30, 25)),
+                   QPointF(native->mapToGlobal(in_caption + QPoint(30, 25))), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(native, &drag);
+  QTest::mouseRelease(native, Qt::LeftButton, Qt::NoModifier, in_caption + QPoint(30, 25));
+  EXPECT_EQ(native->pos(), before + QPoint(30, 25));
+  w.Close(0);
 }
 
 TEST_F(WindowTest, BrokenMenuFileOpensNothing) {
