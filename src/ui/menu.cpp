@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <QXmlStreamReader>
 #include <fstream>
 #include <sstream>
@@ -26,6 +29,21 @@ QIcon IconOf(const std::string& markup) {
     return QIcon(pixmap->copy(cell * image.index, 0, cell, pixmap->height()));
   }
   return QIcon(*pixmap);
+}
+
+// Where a menu of this size opens at the point so that it stays inside the work area of the
+// screen under the point: pushed left from the right edge, and opened upwards at the bottom.
+QPoint InsideScreen(QPoint at, QSize size) {
+  QScreen* screen = QGuiApplication::screenAt(at);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return at;
+  const QRect area = screen->availableGeometry();
+  QPoint p = at;
+  if (p.x() + size.width() > area.right() + 1) p.setX(area.right() + 1 - size.width());
+  if (p.y() + size.height() > area.bottom() + 1) p.setY(std::max(area.top(), at.y() - size.height()));
+  p.setX(std::max(p.x(), area.left()));
+  p.setY(std::max(p.y(), area.top()));
+  return p;
 }
 
 }  // namespace
@@ -141,7 +159,7 @@ void Menu::Retire(std::unique_ptr<Menu> menu) {
 }
 
 void Menu::Popup(Point screen_pos) {
-  native_->popup(QPoint(screen_pos.x, screen_pos.y));
+  native_->popup(InsideScreen(QPoint(screen_pos.x, screen_pos.y), native_->sizeHint()));
 }
 
 void Menu::Close() {

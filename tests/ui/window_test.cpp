@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -248,6 +250,20 @@ TEST_F(WindowTest, CaptionBandMaximisesRestoresAndMoves) {
   QTest::mouseRelease(native, Qt::LeftButton, Qt::NoModifier, in_caption + QPoint(30, 25));
   EXPECT_EQ(native->pos(), before + QPoint(30, 25));
   w.Close(0);
+}
+
+TEST_F(WindowTest, MenusOpenInsideTheScreen) {
+  auto w = app_.Open<RecordingWindow>("controls.xml");
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const Point corners[] = {{area.right() - 5, area.bottom() - 5}, {area.right() - 5, area.top()}, {area.left(), area.bottom()}};
+  for (const Point& at : corners) {
+    Menu* menu = w->OpenMenu("test_menu.xml", at);
+    ASSERT_NE(menu, nullptr) << w->LastError();
+    ASSERT_TRUE(app_.WaitFor([&] { return menu->Native()->isVisible(); }));
+    EXPECT_TRUE(area.contains(menu->Native()->geometry())) << at.x << "," << at.y;
+    menu->Close();
+    app_.WaitFor([&] { return !menu->Native()->isVisible(); });
+  }
 }
 
 TEST_F(WindowTest, BrokenMenuFileOpensNothing) {
