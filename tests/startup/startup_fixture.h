@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "startup/startup.h"
 #include "platform/instance_record.h"
 #include "platform/named_lock.h"
 #include "platform/process.h"
+#include "startup/startup.h"
 #include "support/isolation.h"
 
 namespace startup_test {
@@ -142,6 +143,31 @@ class OtherClient {
   std::optional<platform::NamedLock> lock_;
   std::optional<platform::PublishedInstanceRecord> record_;
 };
+
+// A client process that took the instance lock and published `published_id` in the instance
+// record, then was killed (SIGKILL) as a crash ends a process: its lock file and its record stay
+// behind. True when the client got that far before it was killed.
+inline bool LeaveAKilledClientBehind(uint32_t published_id) {
+  int ready[2];
+  if (pipe(ready) != 0) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    auto lock = platform::NamedLock::Create(startup::kInstanceLockName);
+    auto record = platform::PublishedInstanceRecord::Publish(startup::kInstanceRecordName, published_id);
+    const char ok = lock && record ? 1 : 0;
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char ok = 0;
+  const bool started = child > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
+  close(ready[0]);
+  close(ready[1]);
+  if (child > 0) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  return started;
+}
 
 class StartupTest : public ::testing::Test {
  protected:
