@@ -74,6 +74,7 @@ class ExecutableTest : public ::testing::Test {
   void TearDown() override {
     unsetenv("VOVUZOZO_NONINTERACTIVE");
     unsetenv("VOVUZOZO_DEPLOYMENT");
+    platform::SharedRecord::Remove(startup::kInstanceRecordName);  // what a killed client left
   }
   std::filesystem::path errors_;
 };

@@ -173,6 +173,23 @@ TEST_F(StartupTest, LockFileAndRecordLeftByAKilledClientAreNotBelieved) {
   EXPECT_EQ(record_during_login, std::to_string(getpid()));
 }
 
+TEST_F(StartupTest, RecordOfAKilledClientIsNotBelievedWhileAnotherStartHoldsTheLock) {
+  // A second start still asks its question, holding the lock, when the running client is killed;
+  // the killed client's process id has since gone to a process that is no client.
+  OtherClient asking(/*publish_record=*/false);
+  OtherClient stranger(/*publish_record=*/false, /*hold_lock=*/false);
+  ASSERT_TRUE(asking.Running() && stranger.Running());
+  ASSERT_TRUE(LeaveAKilledClientBehind(static_cast<uint32_t>(stranger.pid())));
+  prompt_.answer = startup::Answer::Yes;
+
+  EXPECT_EQ(Run(), startup::kExitOk);
+
+  EXPECT_TRUE(log_.Contains(kQuestion)) << "a start that holds the lock runs";
+  EXPECT_FALSE(log_.Contains("terminate " + std::to_string(stranger.pid())));
+  EXPECT_TRUE(stranger.Running());
+  EXPECT_TRUE(log_.Contains("login"));
+}
+
 TEST_F(StartupTest, InstanceRecordThatCannotBeCreatedEndsWithCode1) {
   inputs_.instance_record_name = std::string(300, 'R');  // longer than any shared-memory name
   EXPECT_EQ(Run(), startup::kExitNoInstanceRecord);
