@@ -104,9 +104,10 @@ TEST(FeedRouterTest, CountRepliesSetTheirCounterAndPostTheReset) {
 TEST(FeedRouterTest, OtherMessagesPostNothingAndCountNothing) {
   FeedRouter router;
   router.Route(CountReply(sotp::kSignCityChange, 10), false);
-  for (int32_t sign : {sotp::kSignLogin, sotp::kSignHistoryPage, sotp::kSignSearchPage, sotp::kSignPublish,
-                       sotp::kSignUserInfo, sotp::kSignKicked, sotp::kSignOfflineOrder,
-                       sotp::kSignServiceNotice, sotp::kSignSuperSearch, 0, 99}) {
+  for (int32_t sign : std::initializer_list<int32_t>{
+           sotp::kSignLogin, sotp::kSignHistoryPage, sotp::kSignSearchPage, sotp::kSignPublish,
+           sotp::kSignUserInfo, sotp::kSignKicked, sotp::kSignOfflineOrder, sotp::kSignServiceNotice,
+           sotp::kSignSuperSearch, 0, 99}) {
     EXPECT_FALSE(router.Route(CountReply(sign, 5), false).has_value()) << sign;
     EXPECT_FALSE(router.Route(Notice(sign, "x"), false).has_value()) << sign;
   }

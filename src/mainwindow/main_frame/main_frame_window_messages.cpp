@@ -21,6 +21,7 @@ namespace {
 constexpr char kPublishFailedText[] = "因网络错误，信息发布失败，请尝试重新发布。";
 constexpr char kLoggedInElsewhereText[] = "您的帐号已在别处登录，您被迫下线！";
 constexpr char kOfflineCaption[] = "下线通知";
+
 void SetLabel(ui::Window& window, const char* name, const std::string& text, int width) {
   if (ui::Control* label = window.FindControl(name)) {
     label->SetText(text);
