@@ -85,6 +85,13 @@ void ExpectDrawn(const QImage& image, const ui::Window& window, const ui::Contro
   EXPECT_LT(ink.pixels, ink.area / 2);
 }
 
+// The title area of a tab: inside its border, left of its close button.
+ui::Rect TitleArea(const citytree::COptionUIA& tab) {
+  constexpr int kBorder = 4;
+  const QPoint close = tab.CloseButton()->Widget()->mapTo(tab.Widget(), QPoint(0, 0));
+  return ui::Rect{kBorder, kBorder, close.x() - 1, tab.Widget()->height() - kBorder};
+}
+
 QImage Picture(const std::filesystem::path& file) {
   QImage image(QString::fromStdString(file.string()));
   EXPECT_FALSE(image.isNull()) << file;
@@ -167,18 +174,19 @@ TEST_F(MainFrameTest, ScreenshotsOfTheMainWindow) {
   auto* bar = w.Find<ui::Container>("TabCtrl");
   auto* pages = w.Find<ui::TabLayout>("switch");
   ASSERT_TRUE(bar && pages);
-  auto tab = std::make_unique<citytree::COptionUIA>();
-  tab->SetName("website_tab");
+  auto owned_tab = std::make_unique<citytree::COptionUIA>();
+  citytree::COptionUIA* tab = owned_tab.get();
   tab->SetText("官方网站");
   tab->SetFixedWidth(120);
-  bar->AddAt(std::move(tab), 1);
+  bar->AddAt(std::move(owned_tab), 1);
   pages->Add(std::make_unique<ui::VerticalLayout>());
-  ASSERT_TRUE(app_.WaitFor([&] { return w.Find("website_tab")->Pos().Width() == 120; }));
+  ASSERT_TRUE(app_.WaitFor([&] { return tab->Pos().Width() == 120; }));
   ASSERT_TRUE(ui::testing::SaveScreenshot(w.window(), folder / "main_frame_tabs.png"));
   // The new tab's title is drawn in the tab bar.
   const QImage tabs = Picture(folder / "main_frame_tabs.png");
   ASSERT_FALSE(tabs.isNull());
-  ExpectDrawn(tabs, w.window(), w.Find("website_tab"));
+  const ui::Rect title = TitleArea(*tab);
+  ExpectDrawn(tabs, w.window(), tab, &title);
 }
 
 }  // namespace
