@@ -65,7 +65,8 @@ Menu::Menu(Window* owner, Menu* parent) : owner_(owner), parent_(parent), native
       // The menu object goes after the chosen item's notification has been handled.
       Window* owner = owner_;
       QTimer::singleShot(0, native_, [owner, this] {
-        if (owner) owner->ForgetMenu(this);
+        // A retired menu no longer belongs to a window (which may be gone already).
+        if (owner && !retired_) owner->ForgetMenu(this);
       });
     });
   }
@@ -114,9 +115,29 @@ MenuItem* Menu::Find(std::string_view name) const {
   return nullptr;
 }
 
+Menu* Menu::Top() {
+  Menu* top = this;
+  while (top->parent_) top = top->parent_;
+  return top;
+}
+
 void Menu::Chosen(MenuItem* item) {
   if (item->Submenu() || item->IsSeparator()) return;
-  if (owner_) item->Notify("menu");
+  if (!owner_) return;
+  Menu* top = Top();
+  ++top->running_handlers_;
+  item->Notify("menu");  // may run a modal window, in whose loop the menu may be retired
+  if (--top->running_handlers_ == 0 && top->retired_) {
+    // The native menu's own click handling is still on the stack: delete from the event loop.
+    QTimer::singleShot(0, [top] { delete top; });
+  }
+}
+
+void Menu::Retire(std::unique_ptr<Menu> menu) {
+  if (menu && menu->running_handlers_ > 0) {
+    menu->retired_ = true;
+    menu.release();  // deleted by Chosen once its handler has returned
+  }
 }
 
 void Menu::Popup(Point screen_pos) {
@@ -124,9 +145,7 @@ void Menu::Popup(Point screen_pos) {
 }
 
 void Menu::Close() {
-  Menu* top = this;
-  while (top->parent_) top = top->parent_;
-  top->native_->close();
+  Top()->native_->close();
 }
 
 bool Menu::IsOpen() const {

@@ -48,6 +48,8 @@ class Window {
   virtual void InitWindow() {}
   // Keys that reach the window; true when handled. By default Escape closes with result 0.
   virtual bool KeyPressed(const KeyEvent& key);
+  // The window became maximised or normal (after the window system changed it, whoever asked).
+  virtual void MaximizedChanged(bool /*maximized*/) {}
 
   // --- what the toolkit provides ---
   // Builds the native window and its controls. False on a layout error (see LastError).
