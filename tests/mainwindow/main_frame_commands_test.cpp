@@ -5,12 +5,12 @@
 
 #include <fstream>
 
-#include "store/config_store.h"
-#include "store/saved_accounts.h"
 #include "deployment/settings.h"
 #include "main_frame_fixture.h"
 #include "messages/window_messages.h"
 #include "platform/folders.h"
+#include "store/config_store.h"
+#include "store/saved_accounts.h"
 #include "ui/controls/combo.h"
 #include "ui/menu.h"
 
@@ -270,6 +270,13 @@ TEST_F(MainFrameTest, PanelsScrollButtonsAndTheSearchPanelSize) {
   ASSERT_TRUE(app_.WaitFor([&] { return !w->IsMaximized(); }));
   EXPECT_TRUE(w.Find("maxbtn")->IsVisible());
   EXPECT_FALSE(w.Find("restorebtn")->IsVisible());
+  // Maximised and restored by other means (the window system, the caption), they follow too.
+  w->Maximize();
+  ASSERT_TRUE(
+      app_.WaitFor([&] { return !w.Find("maxbtn")->IsVisible() && w.Find("restorebtn")->IsVisible(); }));
+  w->Restore();
+  ASSERT_TRUE(
+      app_.WaitFor([&] { return w.Find("maxbtn")->IsVisible() && !w.Find("restorebtn")->IsVisible(); }));
 
   // Escape does not close the main window.
   ASSERT_TRUE(w.Press("stsearchedt", ui::KeyEvent::Key::kEscape));

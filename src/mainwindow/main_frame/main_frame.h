@@ -92,6 +92,8 @@ class MainFrame : public ui::Window,
   void Notify(const ui::Notification& n) override;
   void HandleMessage(ui::Message& message) override;
   bool KeyPressed(const ui::KeyEvent& key) override;
+  // Shows the maximise or the restore button for the state, whoever changed it.
+  void MaximizedChanged(bool maximized) override;
   void FinalRelease() override;
 
   // --- sotp::ZavClientHandler (dispatch thread) ---

@@ -85,7 +85,7 @@ void MainFrame::OnClick(ui::Control& sender) {
 }
 
 void MainFrame::SystemCommand(const std::string& button) {
-  const bool before = IsMaximized();
+  // The window buttons follow once the window system has changed the state (MaximizedChanged).
   if (button == "minbtn") {
     Minimize();
   } else if (button == "maxbtn") {
@@ -93,10 +93,11 @@ void MainFrame::SystemCommand(const std::string& button) {
   } else {
     Restore();
   }
-  const bool after = IsMaximized();
-  if (before == after) return;
-  if (ui::Control* max = FindControl("maxbtn")) max->SetVisible(!after);
-  if (ui::Control* restore = FindControl("restorebtn")) restore->SetVisible(after);
+}
+
+void MainFrame::MaximizedChanged(bool maximized) {
+  if (ui::Control* max = FindControl("maxbtn")) max->SetVisible(!maximized);
+  if (ui::Control* restore = FindControl("restorebtn")) restore->SetVisible(maximized);
 }
 
 void MainFrame::ToggleWebAdverts() {
