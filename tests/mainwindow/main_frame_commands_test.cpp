@@ -5,12 +5,12 @@
 
 #include <fstream>
 
-#include "store/config_store.h"
-#include "store/saved_accounts.h"
 #include "deployment/settings.h"
 #include "main_frame_fixture.h"
 #include "messages/window_messages.h"
 #include "platform/folders.h"
+#include "store/config_store.h"
+#include "store/saved_accounts.h"
 #include "ui/controls/combo.h"
 #include "ui/menu.h"
 
@@ -260,14 +260,23 @@ TEST_F(MainFrameTest, PanelsScrollButtonsAndTheSearchPanelSize) {
   EXPECT_EQ(master->View().first_displayed_row, 0);
 
   // The window buttons show maximise or restore for the state the window is in.
+  ASSERT_FALSE(w->IsMaximized());
+  ASSERT_TRUE(w.Find("maxbtn")->IsVisible());
   ASSERT_TRUE(w.Click("maxbtn"));
-  if (w->IsMaximized()) {
-    EXPECT_FALSE(w.Find("maxbtn")->IsVisible());
-    EXPECT_TRUE(w.Find("restorebtn")->IsVisible());
-    ASSERT_TRUE(w.Click("restorebtn"));
-    EXPECT_TRUE(w.Find("maxbtn")->IsVisible());
-    EXPECT_FALSE(w.Find("restorebtn")->IsVisible());
-  }
+  ASSERT_TRUE(app_.WaitFor([&] { return w->IsMaximized(); }));
+  EXPECT_FALSE(w.Find("maxbtn")->IsVisible());
+  EXPECT_TRUE(w.Find("restorebtn")->IsVisible());
+  ASSERT_TRUE(w.Click("restorebtn"));
+  ASSERT_TRUE(app_.WaitFor([&] { return !w->IsMaximized(); }));
+  EXPECT_TRUE(w.Find("maxbtn")->IsVisible());
+  EXPECT_FALSE(w.Find("restorebtn")->IsVisible());
+  // Maximised and restored by other means (the window system, the caption), they follow too.
+  w->Maximize();
+  ASSERT_TRUE(
+      app_.WaitFor([&] { return !w.Find("maxbtn")->IsVisible() && w.Find("restorebtn")->IsVisible(); }));
+  w->Restore();
+  ASSERT_TRUE(
+      app_.WaitFor([&] { return w.Find("maxbtn")->IsVisible() && !w.Find("restorebtn")->IsVisible(); }));
 
   // Escape does not close the main window.
   ASSERT_TRUE(w.Press("stsearchedt", ui::KeyEvent::Key::kEscape));

@@ -18,7 +18,9 @@ namespace mainframe {
 MainFrame::MainFrame(service::ZavBaseClient& client, MainFrameHooks hooks)
     : client_(client),
       hooks_(std::move(hooks)),
+      opener_(*this, [this] { Close(1); }),  // a window that cannot be created closes the main window
       quick_search_(hooks_.ticks ? hooks_.ticks : [&client] { return client.ClockOf().TickMs(); }) {
+  RegisterWindows();
   registered_ = client_.RegisterHandler(this);
   if (hooks_.update_worker) hooks_.update_worker->SetListener(this);
 }
@@ -41,6 +43,8 @@ std::unique_ptr<ui::Control> MainFrame::CreateControl(const std::string& class_n
 
 void MainFrame::Notify(const ui::Notification& n) {
   const std::string sender = n.sender ? n.sender->Name() : std::string();
+  // Buttons, menu items and double-clicked rows that open a window go to the opener first.
+  if (n.sender && opener_.Open(n.type, *n.sender)) return;
   if (n.type == "windowinit") {
     OnWindowInit();
   } else if (n.type == "click" && n.sender) {
@@ -62,7 +66,6 @@ void MainFrame::Notify(const ui::Notification& n) {
   } else if (n.type == "itemselect" && sender == "keywordcmb") {
     OnKeywordComboSelect(static_cast<int>(n.wparam));
   }
-  // "itemdblclick" opens the notice detail window, which this program does not have yet;
   // "killfocus", "timer" and "itemactivate" need nothing here.
 }
 
@@ -122,12 +125,7 @@ void MainFrame::EndProcess() {
 }
 
 int MainFrame::RunOwnedWindow(ui::Window& child, const std::string& title) {
-  if (!child.Create(this, ui::WindowOptions{title})) {
-    Close(1);
-    return -1;
-  }
-  child.CenterWindow();
-  return ui::RunModal(child, this);
+  return opener_.RunOwned(child, title);
 }
 
 }  // namespace mainframe

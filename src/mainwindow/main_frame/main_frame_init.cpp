@@ -26,7 +26,7 @@ int32_t TelephoneModeOf(const std::string& user_type) {
 void MainFrame::InitWindow() {
   if (ui::Control* notify = FindControl("txtcurcitynotify")) notify->SetText("{f 微软雅黑 13}城市(区号){/f}");
   if (ui::Control* counter = FindControl("txtsearchcounter")) {
-    counter->SetText(feed::CounterLabel(feed::FeedKind::kSearch, search_count_.Value()));
+    counter->SetText(feed_router_.Label(feed::FeedKind::kSearch));
   }
   {
     std::lock_guard lock(mutex_);

@@ -1,6 +1,7 @@
-// The main window's response handler. It runs on the service client's dispatch thread: it reads
-// the protocol message, makes records and counts, keeps the texts the user will be shown, and
-// posts message 2024 with a code to the window. Controls are changed only when the post arrives.
+// The main window's response handler. It runs on the service client's dispatch thread: the feed
+// router turns feed messages into records and counts, the handler keeps the texts the user will be
+// shown, and posts message 2024 with a code to the window. Controls are changed only when the post
+// arrives.
 #include "mainwindow/main_frame/main_frame.h"
 #include "messages/window_messages.h"
 #include "mainwindow/popups/popup_advert_fetcher.h"
@@ -19,11 +20,6 @@ bool MainFrame::Post(int64_t code, int64_t arg, std::unique_ptr<ui::Payload> pay
   return self.Post(messages::kWindowMessage, code, arg, std::move(payload));
 }
 
-void MainFrame::PostRecord(int64_t code, std::unique_ptr<feed::CMessageElementUI> record) {
-  if (!record) return;
-  Post(code, 0, ui::MakePayload(std::move(record)));
-}
-
 void MainFrame::ResponseArrived(const sotp::CPPSotp2& message) {
   if (message.CarriesResult() && message.IsOpenItem()) {
     // The reply to opening a session: log in again when the saved account logs in automatically.
@@ -40,30 +36,14 @@ void MainFrame::ResponseArrived(const sotp::CPPSotp2& message) {
     return;
   }
 
-  const bool own_notices = client_.Operations().MyMessagesMode();
+  if (std::optional<feed::FeedPost> post =
+          feed_router_.Route(message, client_.Operations().MyMessagesMode())) {
+    Post(post->code, post->arg, post->record ? ui::MakePayload(std::move(post->record)) : nullptr);
+    return;
+  }
   switch (message.SignOf()) {
     case sotp::kSignLogin:
       OnLoginReply(message);
-      break;
-    case sotp::kSignNotice:
-      PostRecord(messages::kPlaceCityNotice, feed::BuildRecord(message, own_notices));
-      break;
-    case sotp::kSignCityChange:
-      Post(messages::kResetCityFeed, city_count_.SetFromCountReply(message.ReadInt("MsgCount")));
-      break;
-    case sotp::kSignSearch:
-    case sotp::kSignMyNotices:
-      Post(messages::kResetSearchFeed, search_count_.SetFromCountReply(message.ReadInt("MsgCount")));
-      break;
-    case sotp::kSignLiveCityNotice:
-      PostRecord(messages::kAppendCityNotice, feed::BuildRecord(message, own_notices));
-      break;
-    case sotp::kSignSearchNotice:
-      PostRecord(messages::kPlaceSearchNotice, feed::BuildRecord(message, own_notices));
-      break;
-    case sotp::kSignLiveSearchNotice:
-      // No record while the search list shows the user's own notices.
-      PostRecord(messages::kAppendSearchNotice, feed::BuildRecord(message, own_notices));
       break;
     case sotp::kSignKicked:
       Post(messages::kLoggedInElsewhere);

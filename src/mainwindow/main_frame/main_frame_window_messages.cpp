@@ -1,6 +1,6 @@
-// The main window's posted messages, handled on the user-interface thread: records placed and
-// appended, feeds reset, counters and their labels, login results, offline orders, notices,
-// display preferences and forced updates.
+// The main window's posted messages, handled on the user-interface thread: the feed updates (see
+// main_frame_feed.cpp), login results, offline orders, notices, display preferences and forced
+// updates.
 #include <cstdio>
 
 #include "login/login_dialog.h"
@@ -11,7 +11,6 @@
 #include "mainwindow/message_list/message_list.h"
 #include "mainwindow/popups/popup_adverts.h"
 #include "mainwindow/popups/popup_dialog.h"
-#include "places/city_list.h"
 #include "platform/folders.h"
 #include "service/zav_base_client.h"
 #include "ui/dialogs.h"
@@ -19,18 +18,9 @@
 namespace mainframe {
 namespace {
 
-using message_list::CMessageListUI;
-using RecordPtr = std::unique_ptr<feed::CMessageElementUI>;
-
 constexpr char kPublishFailedText[] = "因网络错误，信息发布失败，请尝试重新发布。";
 constexpr char kLoggedInElsewhereText[] = "您的帐号已在别处登录，您被迫下线！";
 constexpr char kOfflineCaption[] = "下线通知";
-constexpr int kLabelWidth = 100;
-
-RecordPtr TakeRecord(ui::Message& message) {
-  RecordPtr* record = message.ValueAs<RecordPtr>();
-  return record ? std::move(*record) : nullptr;
-}
 
 void SetLabel(ui::Window& window, const char* name, const std::string& text, int width) {
   if (ui::Control* label = window.FindControl(name)) {
@@ -50,8 +40,10 @@ void MainFrame::HandleMessage(ui::Message& message) {
 }
 
 void MainFrame::OnCode(int64_t code, ui::Message& message) {
-  auto* master = Find<CMessageListUI>("Master");
-  auto* results = Find<CMessageListUI>("Search");
+  if (std::optional<feed::FeedUpdate> update = feed::UpdateOfCode(code)) {
+    OnFeedUpdate(*update, message);
+    return;
+  }
   switch (code) {
     case messages::kShowSearchSummary:
       ShowSearchSummary("");
@@ -61,37 +53,6 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
       break;
     case messages::kForcedUpdate:
       maintenance::HandleForcedUpdate(*this, platform::DataFolder());
-      break;
-    case messages::kPlaceCityNotice:
-    case messages::kPlaceSearchNotice: {
-      CMessageListUI* list = code == messages::kPlaceCityNotice ? master : results;
-      if (RecordPtr record = TakeRecord(message); record && list) list->Place(std::move(record));
-      break;
-    }
-    case messages::kAppendCityNotice:
-      if (RecordPtr record = TakeRecord(message); record && master) master->Append(std::move(record));
-      city_count_.AddLiveNotice();
-      SetCityCounterLabel();
-      break;
-    case messages::kAppendSearchNotice:
-      if (RecordPtr record = TakeRecord(message); record && results) results->Append(std::move(record));
-      search_count_.AddLiveNotice();
-      SetSearchCounterLabel();
-      if (search_sound_.load() == 1) sound_.Play();
-      break;
-    case messages::kResetCityFeed: {
-      if (ui::Control* button = FindControl("mainscrollbtn")) button->SetText("滚动");
-      if (master) master->Reset(static_cast<int32_t>(message.arg));
-      SetCityCounterLabel();
-      const std::string city = client_.Operations().WatchedCity();
-      SetLabel(*this, "txtcurcitynotify",
-               "{f 微软雅黑 13}" + city + "(" + places::CCityList().GetAreaCode(city) + "){/f}", -1);
-      break;
-    }
-    case messages::kResetSearchFeed:
-      if (ui::Control* button = FindControl("searchscrollbtn")) button->SetText("滚动");
-      if (results) results->Reset(static_cast<int32_t>(message.arg));
-      SetSearchCounterLabel();
       break;
     case messages::kLoggedInElsewhere:
       client_.Halt();
@@ -128,16 +89,6 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
     default:
       break;
   }
-}
-
-void MainFrame::SetCityCounterLabel() {
-  SetLabel(*this, "txtcurcitycounter", feed::CounterLabel(feed::FeedKind::kCity, city_count_.Value()),
-           kLabelWidth);
-}
-
-void MainFrame::SetSearchCounterLabel() {
-  SetLabel(*this, "txtsearchcounter", feed::CounterLabel(feed::FeedKind::kSearch, search_count_.Value()),
-           kLabelWidth);
 }
 
 void MainFrame::ReloadDisplayPreferences() {
