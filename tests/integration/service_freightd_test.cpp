@@ -40,12 +40,6 @@ class Recorder : public sotp::ZavClientHandler {
     return found;
   }
   size_t Count(int32_t sign) const { return Calls(sign).size(); }
-  bool SawOpen() const {
-    std::lock_guard lock(mutex_);
-    for (const auto& m : messages_)
-      if (m.IsOpenItem() && m.CarriesResult()) return true;
-    return false;
-  }
   bool SawActive(int32_t result) const {
     std::lock_guard lock(mutex_);
     for (const auto& m : messages_)
@@ -66,7 +60,6 @@ class Recorder : public sotp::ZavClientHandler {
 struct Peer {
   explicit Peer(uint16_t port) : client(Options(port)) {
     client.SetAppName(service::kApplicationName);
-    client.SetMachine("test-machine");
     client.RegisterHandler(&recorder);
     client.BeginConnecting();
   }
@@ -79,11 +72,10 @@ struct Peer {
     o.task_spacing = std::chrono::milliseconds(100);
     return o;
   }
-  // Connects and logs in; the login response's result code.
+  // Logs in (on the open session, or on the next one); the login response's result code.
   int Login(const std::string& account, const std::string& password) {
-    EXPECT_TRUE(testsupport::WaitFor([&] { return recorder.SawOpen(); }));
     const size_t before = recorder.Count(1);
-    EXPECT_TRUE(client.AccRegister(account, password));
+    client.Session().Start({account, password, "test-machine"});
     EXPECT_TRUE(testsupport::WaitFor([&] { return recorder.Count(1) > before; }));
     const auto logins = recorder.Calls(1);
     return logins.empty() ? -999 : logins.back().ResultCode();

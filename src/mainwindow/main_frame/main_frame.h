@@ -22,6 +22,7 @@
 #include "mainwindow/main_frame/display_preferences.h"
 #include "search/search_core/quick_search.h"
 #include "search/search_core/search_request.h"
+#include "service/login_session.h"
 #include "sotp/session_client.h"
 #include "ui/window.h"
 
@@ -112,7 +113,7 @@ class MainFrame : public ui::Window,
 
  private:
   // --- response handling (dispatch thread), main_frame_responses.cpp ---
-  void OnLoginReply(const sotp::CPPSotp2& message);
+  void OnSessionEvent(const service::SessionEvent& event);
   bool Post(int64_t code, int64_t arg = 0, std::unique_ptr<ui::Payload> payload = nullptr);
   void PostRecord(int64_t code, std::unique_ptr<feed::CMessageElementUI> record);
   void StartPopupAdvertsOnce();
@@ -121,9 +122,8 @@ class MainFrame : public ui::Window,
   void OnCode(int64_t code, ui::Message& message);
   void ReloadDisplayPreferences();
   void ReloadHighlightKeywords();
-  void OnLoginResult(int result);
+  void OnLoginResult(ui::Message& message);
   void ReopenLoginWindow();
-  void ShowServiceNotice();
   void ShowPopupAdverts(const std::string& document);
   void SetCityCounterLabel();
   void SetSearchCounterLabel();
@@ -179,15 +179,10 @@ class MainFrame : public ui::Window,
   MainFrameHooks hooks_;
   bool registered_ = false;
   bool released_ = false;
+  service::SessionSubscription session_events_;  // events of the client's login session
 
   mutable std::mutex mutex_;  // guards the fields below, shared with the dispatch thread
   ui::WindowHandle self_;
-  std::string saved_user_;
-  std::string saved_password_;
-  std::string login_error_;
-  std::string offline_reason_;
-  std::string notice_title_;
-  std::string notice_content_;
   std::unique_ptr<popups::PopupAdvertFetcher> advert_fetcher_;
 
   std::atomic<int> automatic_login_{0};
