@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <variant>
 
 #include "deployment/settings.h"
 #include "freight_service.h"
@@ -265,6 +266,10 @@ TEST_F(FreightdTest, RestartedServiceIsReconnectedAndLoggedInAgain) {
   ASSERT_TRUE(peer.client.CityChange("北京", 0));
   ASSERT_TRUE(testsupport::WaitFor([&] { return peer.recorder.Count(3) == 1; }));
 
+  std::atomic<int> logged_in{0};
+  service::SessionSubscription events = peer.client.Session().Subscribe([&](const service::SessionEvent& e) {
+    if (std::holds_alternative<service::LoggedIn>(e)) ++logged_in;
+  });
   service->Stop();
   ASSERT_TRUE(testsupport::WaitFor([&] { return !peer.client.LoggedIn(); }));
   StartService();
@@ -272,6 +277,7 @@ TEST_F(FreightdTest, RestartedServiceIsReconnectedAndLoggedInAgain) {
   ASSERT_TRUE(testsupport::WaitFor([&] { return peer.recorder.Count(1) == 2; }, std::chrono::seconds(20)));
   EXPECT_EQ(peer.recorder.Calls(1).back().ResultCode(), 0);
   EXPECT_TRUE(peer.client.LoggedIn());
+  EXPECT_EQ(logged_in.load(), 1);  // the windows hear of the re-login
   // The watched city was forgotten with the connection: the same city goes out again.
   ASSERT_TRUE(peer.client.CityChange("北京", 0));
   EXPECT_TRUE(testsupport::WaitFor([&] { return peer.recorder.Count(3) == 2; }));

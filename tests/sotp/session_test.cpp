@@ -155,7 +155,7 @@ TEST(SessionTest, OpenRequestCallIdsAndResponses) {
   EXPECT_EQ(peer.Received().at(0), "OPEN SOTP/2.0\nCid: 1\nApp: Rozozedar\n");
   EXPECT_EQ(client.LastSessionId(), "S1");
   ASSERT_TRUE(WaitFor([&] { return recorder.count() == 1; }));
-  EXPECT_EQ(recorder.seen()[0].item, kItemOpen);  // auto re-login is off: handlers see the open response
+  EXPECT_EQ(recorder.seen()[0].item, kItemOpen);  // nothing above answers it: the handlers see it
 
   // The first call after the open request has call id 1 as well, then 2, 3.
   int32_t id = 0;
@@ -246,7 +246,7 @@ TEST(SessionTest, SessionIdRules) {
       {"OPEN SOTP/2.0 0\nCid: 1\nSid: S7\n", "S7"},
   };
   for (const Case& c : cases) {
-    // Every message reaches the handlers once (auto re-login is off), so the count orders them.
+    // Every message reaches the handlers once (nothing above answers one), so the count orders them.
     const size_t before = recorder.count() + 1;
     ASSERT_TRUE(peer.Send("OPEN SOTP/2.0 0\nCid: 1\nSid: S1\n"));
     ASSERT_TRUE(WaitFor([&] { return recorder.count() == before; }));
