@@ -1,19 +1,23 @@
 #include "login/login_dialog.h"
 
+#include <memory>
+#include <variant>
+
+#include "messages/window_messages.h"
 #include "service/machine_id.h"
+#include "service/zav_base_client.h"
+#include "sotp/vocabulary.h"
 #include "store/config_store.h"
 #include "store/saved_accounts.h"
-#include "service/zav_base_client.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
 #include "ui/controls/edit.h"
 #include "ui/dialogs.h"
-#include "sotp/vocabulary.h"
-#include "messages/window_messages.h"
 
 namespace login {
 namespace {
 
+using RefusalPtr = std::unique_ptr<service::LoginRefused>;
 
 const char* CheckedText(const std::string& name) {
   return name == "savepwdchk" ? "{l}{i imagelist.checkbox.png 6 0}保存密码{/l}"
@@ -37,7 +41,8 @@ std::atomic<bool>& LoginWindowOpen() {
 
 LoginDialog::LoginDialog(service::ZavBaseClient& client, MainWindowFactory create_main_window)
     : client_(client), create_main_window_(std::move(create_main_window)) {
-  registered_ = client_.RegisterHandler(this);
+  session_events_ =
+      client_.Session().Subscribe([this](const service::SessionEvent& event) { OnSessionEvent(event); });
 }
 
 LoginDialog::~LoginDialog() {
@@ -45,10 +50,7 @@ LoginDialog::~LoginDialog() {
 }
 
 void LoginDialog::FinalRelease() {
-  if (registered_) {
-    client_.UnregisterHandler(this);
-    registered_ = false;
-  }
+  session_events_.Reset();
   LoginWindowOpen() = false;
 }
 
@@ -81,10 +83,9 @@ void LoginDialog::Notify(const ui::Notification& n) {
   } else if (n.type == "itemselect" && sender == "username") {
     auto* combo = Find<ui::Combo>("username");
     if (combo && n.wparam >= 0 && n.wparam < combo->Count()) OnAccountChosen(combo->ItemText(int(n.wparam)));
-  } else if (n.type == "return") {
-    OnEnter();
   }
-  // "killfocus", "timer" and "selectchanged" need nothing here.
+  // "return" from an edit needs nothing: the window's own key handling acts on Enter, and acting
+  // on both would start the login twice. "killfocus", "timer" and "selectchanged" need nothing.
 }
 
 bool LoginDialog::KeyPressed(const ui::KeyEvent& key) {
@@ -112,14 +113,9 @@ void LoginDialog::OnInit() {
     SetBox("savepwdchk", !last->password.empty());
     SetBox("autologinchk", last->auto_login);
     user->SetFocus();
-    if (last->auto_login) {
-      HandMachineToSession();
-      CaptureCredentials();
-      client_.BeginConnecting();
-    }
+    if (last->auto_login) StartLogin();  // automatic login; the button stays enabled
   }
   LoginWindowOpen() = true;
-  HandMachineToSession();
 }
 
 void LoginDialog::OnEnter() {
@@ -161,8 +157,7 @@ void LoginDialog::OnLogin() {
   }
   if (auto* only = Find<ui::Option>("onlythisip")) client_.SetUserServerOnly(only->IsSelected());
   if (ui::Control* ip = FindControl("ipedit")) client_.SetUserServer(ip->Text());
-  CaptureCredentials();
-  client_.BeginConnecting();
+  StartLogin();
 }
 
 void LoginDialog::OnAccountChosen(const std::string& text) {
@@ -192,61 +187,37 @@ void LoginDialog::OnAccountChosen(const std::string& text) {
   }
 }
 
-void LoginDialog::ResponseArrived(const sotp::CPPSotp2& message) {
-  if (message.CarriesResult() && message.IsOpenItem()) {
-    std::string account, password;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      account = login_account_;
-      password = login_password_;
-    }
-    client_.AccRegister(account, password);
-    return;
-  }
-  if (message.SignOf() != sotp::kSignLogin) return;
-  const int code = message.ResultCode();
+void LoginDialog::OnSessionEvent(const service::SessionEvent& event) {
   ui::WindowHandle self;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (code == -1) error_text_ = message.ReadText("Message");
     self = self_;
   }
-  self.Post(messages::kWindowMessage, code);
+  if (std::holds_alternative<service::LoggedIn>(event)) {
+    self.Post(messages::kWindowMessage, sotp::kResultOk);
+  } else if (const auto* refused = std::get_if<service::LoginRefused>(&event)) {
+    self.Post(messages::kWindowMessage, refused->code, 0,
+              ui::MakePayload(std::make_unique<service::LoginRefused>(*refused)));
+  }
+  // The other events concern the main window.
 }
 
 void LoginDialog::HandleMessage(ui::Message& message) {
-  if (message.id == messages::kWindowMessage) OnLoginResult(static_cast<int>(message.code));
+  if (message.id == messages::kWindowMessage) OnLoginResult(message);
 }
 
-void LoginDialog::OnLoginResult(int code) {
-  if (code != 0) client_.Halt();
-  ui::Control* login = FindControl("loginbtn");
-  switch (code) {
-    case 0:
-      if (create_main_window_) create_main_window_();
-      Close(1);
-      break;
-    case 10:
-    case 11:
-    case 12: {
-      const char* text = code == 10   ? "此帐号已登录！"
-                         : code == 11 ? "用户名或密码错误！"
-                                      : "您登录的用户已被锁定！";
-      ui::MessageBox(this, text, "提示");
-      if (login) login->SetEnabled(true);
-      break;
-    }
-    case -1: {
-      std::string text;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        text = error_text_;
-      }
-      ui::MessageBox(this, text.empty() ? "服务器错误！" : text, "错误");
-      break;
-    }
-    default:
-      break;
+void LoginDialog::OnLoginResult(ui::Message& message) {
+  if (message.code == sotp::kResultOk) {
+    if (create_main_window_) create_main_window_();
+    Close(1);
+    return;
+  }
+  // The session has stopped the client already.
+  RefusalPtr* refused = message.ValueAs<RefusalPtr>();
+  if (!refused || !*refused) return;
+  if (!(*refused)->text.empty()) ui::MessageBox(this, (*refused)->text, (*refused)->caption);
+  if (service::MayRetryAfter((*refused)->code)) {
+    if (ui::Control* login = FindControl("loginbtn")) login->SetEnabled(true);
   }
 }
 
@@ -273,15 +244,9 @@ void LoginDialog::FillAccountNames() {
   combo->AddItem(kClearHistory);
 }
 
-void LoginDialog::HandMachineToSession() {
+void LoginDialog::StartLogin() {
   static const std::string machine = service::MachineIdentifier();
-  client_.SetMachine(machine);
-}
-
-void LoginDialog::CaptureCredentials() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  login_account_ = TextOf(*this, "usernameedit");
-  login_password_ = TextOf(*this, "pwdedit");
+  client_.Session().Start({TextOf(*this, "usernameedit"), TextOf(*this, "pwdedit"), machine});
 }
 
 }  // namespace login

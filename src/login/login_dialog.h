@@ -1,15 +1,15 @@
 #pragma once
 // The login window: the last used account, saved accounts with or without their passwords,
-// automatic login, the server panel, and the result of the login call turned into the main
-// window or a message.
+// automatic login, the server panel, and the result of the login turned into the main window or
+// a message. The login itself (credentials, the login call, the result texts) belongs to the
+// client's login session; the window starts it and hears its events.
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
 
-#include "sotp/session_client.h"
+#include "service/login_session.h"
 #include "ui/window.h"
-#include "messages/window_messages.h"
 
 namespace service {
 class ZavBaseClient;
@@ -23,8 +23,7 @@ std::atomic<bool>& LoginWindowOpen();
 // Creates and shows the main window after a successful login; false when there is none.
 using MainWindowFactory = std::function<bool()>;
 
-
-class LoginDialog : public ui::Window, public sotp::ZavClientHandler {
+class LoginDialog : public ui::Window {
  public:
   static constexpr const char* kClearHistory = "清除历史记录...";
 
@@ -38,30 +37,25 @@ class LoginDialog : public ui::Window, public sotp::ZavClientHandler {
   bool KeyPressed(const ui::KeyEvent& key) override;
   void FinalRelease() override;
 
-  // Session responses, on the dispatch thread.
-  void ResponseArrived(const sotp::CPPSotp2& message) override;
-
  private:
+  // Session events, on the dispatch thread: posted on to the window.
+  void OnSessionEvent(const service::SessionEvent& event);
   void OnInit();
   void OnLogin();
   void OnEnter();
   void OnAccountChosen(const std::string& text);
-  void OnLoginResult(int code);
+  void OnLoginResult(ui::Message& message);
   void SetBox(const char* name, bool checked);
   bool BoxChecked(const char* name) const;
   void FillAccountNames();
-  void HandMachineToSession();
-  // Remembers the account and password that the next open response logs in with.
-  void CaptureCredentials();
+  // Starts the login with the account and password as they are typed now.
+  void StartLogin();
 
   service::ZavBaseClient& client_;
   MainWindowFactory create_main_window_;
+  service::SessionSubscription session_events_;
+  mutable std::mutex mutex_;  // guards self_, set on the user-interface thread, read on dispatch
   ui::WindowHandle self_;
-  bool registered_ = false;
-  mutable std::mutex mutex_;  // guards the fields below, shared with the dispatch thread
-  std::string login_account_;
-  std::string login_password_;
-  std::string error_text_;
 };
 
 }  // namespace login

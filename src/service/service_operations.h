@@ -38,7 +38,6 @@ using CityCodeLookup = std::function<std::string(const std::string& city_name)>;
 
 // The values a login supplies to the operations.
 struct LoginValues {
-  std::string machine;  // machine identifier text of this installation
   int32_t user_id = 0;  // logged-in user
   std::string number;   // member number: published texts start with "闻洛:<number> "
 };
@@ -48,9 +47,8 @@ class ServiceOperations {
   ServiceOperations(CallChannel& channel, CityCodeLookup city_codes,
                     const platform::Clock& clock = platform::DefaultClock());
 
-  // sign 1; `before_send` runs first (the session turns automatic re-login on there).
-  bool AccRegister(const std::string& account, const std::string& password,
-                   const std::function<void()>& before_send = {});
+  // sign 1, sent by the login session only.
+  bool AccRegister(const std::string& account, const std::string& password, const std::string& machine);
   bool CityChange(const std::string& city, int32_t type);  // sign 3
   bool GetHistoryMsg(int32_t page);                        // sign 4
   bool SearchPageMsg(int32_t page);                        // sign 5
@@ -83,8 +81,6 @@ class ServiceOperations {
   int32_t LastSearchType() const;
   bool MyMessagesMode() const;
 
-  // Set by the login window.
-  void SetMachine(const std::string& machine);
   // Set from the account profile of each successful login.
   void SetProfileValues(int32_t user_id, const std::string& number);
   LoginValues GetLoginValues() const;

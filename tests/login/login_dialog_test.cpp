@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "store/config_store.h"
-#include "store/saved_accounts.h"
 #include "deployment/settings.h"
 #include "freight_service.h"
 #include "service/zav_base_client.h"
 #include "sotp/message.h"
+#include "store/config_store.h"
+#include "store/saved_accounts.h"
 #include "support/isolation.h"
 #include "support/loopback_service.h"
 #include "support/loopback_session.h"
@@ -134,8 +134,7 @@ TEST_F(LoginDialogTest, AccountLoggedInElsewhereIsRefusedWithCode10) {
   // Another session holds the account that refuses a second one.
   service::ZavBaseClient other(LoopbackOptions());
   other.SetAppName(service::kApplicationName);
-  other.EnableAutoRelogin("single", "single");
-  other.BeginConnecting();
+  other.Session().Start({"single", "single", "other-machine"});
   ASSERT_TRUE(app_.WaitFor([&] { return other.LoggedIn(); }));
 
   auto w = Open();
@@ -152,7 +151,7 @@ TEST_F(LoginDialogTest, ServerErrorWithoutMessageFallsBackToItsOwnText) {
   sotp::zavParameterMap none;
   sotp::CPPSotp2 reply;
   ASSERT_TRUE(reply.Parse(sotp::ComposeCallResponse(-1, 5, 1, none)));
-  w->ResponseArrived(reply);  // as the dispatch thread delivers it
+  client_->Session().Receive(reply);  // as the dispatch thread delivers it
   ASSERT_TRUE(app_.WaitFor([&] { return app_.dialogs().Said("服务器错误！"); }));
   EXPECT_EQ(app_.dialogs().Last().caption, "错误");
 }
@@ -208,6 +207,22 @@ TEST_F(LoginDialogTest, EnterActsOnTheButtonOnceBothFieldsAreFilled) {
   ASSERT_TRUE(w.Type("pwdedit", "demo"));
   ASSERT_TRUE(w.Press("pwdedit", ui::KeyEvent::Key::kReturn));
   ASSERT_TRUE(app_.WaitFor([&] { return main_windows_ == 1; }));
+}
+
+// Enter in an edit starts the login once: a second run would find the new account saved already
+// and take automatic login away from every other account.
+TEST_F(LoginDialogTest, EnterInAnEditStartsTheLoginOnce) {
+  store::SavedAccounts accounts(store::ConfigDB());
+  accounts.SaveLogin("hebei", "hebei", true, true);
+  accounts.SaveLogin("other", "", false, false);  // the newest: nothing logs in by itself
+  auto w = Open();
+  ASSERT_TRUE(w);
+  w.Find("usernameedit")->SetText("demo");
+  w.Find("pwdedit")->SetText("demo");
+  ASSERT_TRUE(w.Press("pwdedit", ui::KeyEvent::Key::kReturn));
+  ASSERT_TRUE(app_.WaitFor([&] { return main_windows_ == 1; }));
+  EXPECT_EQ(store::ConfigDB().execScalar("select isautologin from Account_tbl where username='hebei'"), 1);
+  EXPECT_EQ(store::ConfigDB().execScalar("select count(*) from Account_tbl where username='demo'"), 1);
 }
 
 TEST_F(LoginDialogTest, SavedAccountsAreOfferedAndCanBeCleared) {

@@ -55,7 +55,7 @@ TEST_F(MainFrameTest, QuickSearchHistoryNoticeTypesAndTelephoneToggle) {
   ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 1; }));
   ASSERT_TRUE(app_.WaitFor([&] { return results->Announced() == w->SearchCount(); }));
   EXPECT_TRUE(w.Find("searchpanle")->IsVisible());
-  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索即时信息[钢材|水泥]+[]");
+  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索即时信息[钢材|水泥]");
   EXPECT_EQ(w.Find("stsearchedt")->Text(), "钢材 水泥");
   EXPECT_EQ(results->Keywords(), (std::vector<std::string>{"钢材", "水泥"}));
   ASSERT_FALSE(History().empty());
@@ -324,7 +324,7 @@ TEST_F(MainFrameTest, StartRestoresTheNewestSearchWhenThePanelWasShown) {
   EXPECT_EQ(client_->Operations().LastSearchKeyWord1(), "冷藏车");
   EXPECT_EQ(client_->Operations().LastSearchType(), 2);
   EXPECT_TRUE(w.Find("searchpanle")->IsVisible());
-  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索车源信息[冷藏车]+[]");
+  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索车源信息[冷藏车]");
   EXPECT_EQ(History().size(), 2u);  // a restored search is not recorded again
 }
 

@@ -22,7 +22,6 @@ namespace mainframe_test {
 class Watcher : public sotp::ZavClientHandler {
  public:
   void ResponseArrived(const sotp::CPPSotp2& message) override;
-  bool SawOpen() const;
   std::vector<sotp::CPPSotp2> Calls(int32_t sign) const;
 
  private:

@@ -22,6 +22,8 @@ MainFrame::MainFrame(service::ZavBaseClient& client, MainFrameHooks hooks)
       quick_search_(hooks_.ticks ? hooks_.ticks : [&client] { return client.ClockOf().TickMs(); }) {
   RegisterWindows();
   registered_ = client_.RegisterHandler(this);
+  session_events_ =
+      client_.Session().Subscribe([this](const service::SessionEvent& e) { OnSessionEvent(e); });
   if (hooks_.update_worker) hooks_.update_worker->SetListener(this);
 }
 
@@ -82,6 +84,7 @@ void MainFrame::FinalRelease() {
     client_.UnregisterHandler(this);
     registered_ = false;
   }
+  session_events_.Reset();
   std::unique_ptr<popups::PopupAdvertFetcher> fetcher;
   {
     std::lock_guard lock(mutex_);

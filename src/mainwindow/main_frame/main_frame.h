@@ -24,6 +24,7 @@
 #include "mainwindow/window_opener/window_opener.h"
 #include "search/search_core/quick_search.h"
 #include "search/search_core/search_request.h"
+#include "service/login_session.h"
 #include "sotp/session_client.h"
 #include "ui/window.h"
 
@@ -122,7 +123,7 @@ class MainFrame : public ui::Window,
 
  private:
   // --- response handling (dispatch thread), main_frame_responses.cpp ---
-  void OnLoginReply(const sotp::CPPSotp2& message);
+  void OnSessionEvent(const service::SessionEvent& event);
   bool Post(int64_t code, int64_t arg = 0, std::unique_ptr<ui::Payload> payload = nullptr);
   void StartPopupAdvertsOnce();
 
@@ -130,9 +131,8 @@ class MainFrame : public ui::Window,
   void OnCode(int64_t code, ui::Message& message);
   void ReloadDisplayPreferences();
   void ReloadHighlightKeywords();
-  void OnLoginResult(int result);
+  void OnLoginResult(ui::Message& message);
   void ReopenLoginWindow();
-  void ShowServiceNotice();
   void ShowPopupAdverts(const std::string& document);
   void EndProcess();
 
@@ -193,15 +193,10 @@ class MainFrame : public ui::Window,
   MainFrameHooks hooks_;
   bool registered_ = false;
   bool released_ = false;
+  service::SessionSubscription session_events_;  // events of the client's login session
 
   mutable std::mutex mutex_;  // guards the fields below, shared with the dispatch thread
   ui::WindowHandle self_;
-  std::string saved_user_;
-  std::string saved_password_;
-  std::string login_error_;
-  std::string offline_reason_;
-  std::string notice_title_;
-  std::string notice_content_;
   std::unique_ptr<popups::PopupAdvertFetcher> advert_fetcher_;
 
   std::atomic<int> automatic_login_{0};

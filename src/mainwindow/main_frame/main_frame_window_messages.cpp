@@ -2,6 +2,7 @@
 // main_frame_feed.cpp), login results, offline orders, notices, display preferences and forced
 // updates.
 #include <cstdio>
+#include <memory>
 
 #include "login/login_dialog.h"
 #include "store/config_store.h"
@@ -13,6 +14,7 @@
 #include "mainwindow/popups/popup_dialog.h"
 #include "platform/folders.h"
 #include "service/zav_base_client.h"
+#include "sotp/vocabulary.h"
 #include "ui/dialogs.h"
 
 namespace mainframe {
@@ -59,19 +61,16 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
       ui::MessageBox(this, kLoggedInElsewhereText, kOfflineCaption);
       EndProcess();
       break;
-    case messages::kOfflineOrder: {
-      client_.Halt();
-      std::string reason;
-      {
-        std::lock_guard lock(mutex_);
-        reason = offline_reason_;
+    case messages::kOfflineOrder:
+      if (auto* order = message.ValueAs<std::unique_ptr<service::OfflineOrder>>(); order && *order) {
+        client_.Halt();
+        ui::MessageBox(this, (*order)->reason, kOfflineCaption);
+        EndProcess();
       }
-      ui::MessageBox(this, reason, kOfflineCaption);
-      EndProcess();
       break;
-    }
     case messages::kServiceNotice:
-      ShowServiceNotice();
+      if (auto* notice = message.ValueAs<std::unique_ptr<service::ServiceNotice>>(); notice && *notice)
+        popups::ShowPopupNotice(this, (*notice)->title, (*notice)->content, false, 0);
       break;
     case messages::kReloadHighlightKeywords:
       ReloadHighlightKeywords();
@@ -80,7 +79,7 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
       ReopenLoginWindow();
       break;
     case messages::kLoginResult:
-      OnLoginResult(static_cast<int>(message.arg));
+      OnLoginResult(message);
       break;
     case messages::kShowPopupAdverts:
       if (const std::string* document = message.ValueAs<std::string>())
@@ -114,35 +113,18 @@ void MainFrame::ReloadHighlightKeywords() {
   }
 }
 
-void MainFrame::OnLoginResult(int result) {
-  switch (result) {
-    case 0:
-      SetLabel(*this, "txtusername", client_.Account(), kLabelWidth);
-      break;
-    case 10:
-    case 11:
-    case 12:
-      // An open login window reports the result itself.
-      if (login::LoginWindowOpen().load()) break;
-      ui::MessageBox(this,
-                     result == 10   ? "此帐号已登录！"
-                     : result == 11 ? "用户名或密码错误！"
-                                    : "您登录的用户已被锁定！",
-                     "提示");
-      Post(messages::kReopenLogin);
-      break;
-    case -1: {
-      std::string text;
-      {
-        std::lock_guard lock(mutex_);
-        text = login_error_;
-      }
-      ui::MessageBox(this, text.empty() ? "服务器错误！" : text, "错误");
-      break;
-    }
-    default:
-      break;
+void MainFrame::OnLoginResult(ui::Message& message) {
+  if (message.arg == sotp::kResultOk) {
+    SetLabel(*this, "txtusername", client_.Account(), kLabelWidth);
+    return;
   }
+  auto* refused = message.ValueAs<std::unique_ptr<service::LoginRefused>>();
+  if (!refused || !*refused) return;
+  const bool may_retry = service::MayRetryAfter((*refused)->code);
+  // An open login window reports those results itself.
+  if (may_retry && login::LoginWindowOpen().load()) return;
+  if (!(*refused)->text.empty()) ui::MessageBox(this, (*refused)->text, (*refused)->caption);
+  if (may_retry) Post(messages::kReopenLogin);
 }
 
 void MainFrame::ReopenLoginWindow() {
@@ -153,16 +135,6 @@ void MainFrame::ReopenLoginWindow() {
   }
   login::LoginDialog login(client_, [] { return true; });  // the main window is already there
   RunOwnedWindow(login, "登录");
-}
-
-void MainFrame::ShowServiceNotice() {
-  std::string title, content;
-  {
-    std::lock_guard lock(mutex_);
-    title = notice_title_;
-    content = notice_content_;
-  }
-  popups::ShowPopupNotice(this, title, content, false, 0);
 }
 
 }  // namespace mainframe
