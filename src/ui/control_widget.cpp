@@ -1,4 +1,4 @@
-#include "ui/control_widget.h"
+#include "ui/control_widget_internal.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include "ui/control.h"
+#include "ui/native_internal.h"
 #include "ui/painter.h"
 
 namespace ui {
@@ -83,7 +84,7 @@ void ControlWidget::paintEvent(QPaintEvent*) {
   QPainter qp(this);
   qp.setRenderHint(QPainter::SmoothPixmapTransform);
   qp.setRenderHint(QPainter::TextAntialiasing);
-  Painter painter(qp);
+  Painter painter = detail::NativeAccess::MakePainter(qp);
   control_->Paint(painter);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "ui/native_internal.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -11,12 +12,12 @@ class QtDialogs : public Dialogs {
  public:
   void Message(Window* owner, const std::string& text, const std::string& caption) override {
     QMessageBox box(QMessageBox::Information, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Ok, owner ? owner->Widget() : nullptr);
+                    QMessageBox::Ok, WidgetOf(owner));
     box.exec();
   }
   bool Question(Window* owner, const std::string& text, const std::string& caption) override {
     QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Yes | QMessageBox::No, owner ? owner->Widget() : nullptr);
+                    QMessageBox::Yes | QMessageBox::No, WidgetOf(owner));
     return box.exec() == QMessageBox::Yes;
   }
   int RunModal(Window& child, Window* owner) override { return child.ShowModal(owner); }

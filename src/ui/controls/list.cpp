@@ -1,7 +1,5 @@
 #include "ui/controls/list.h"
 
-#include <QWidget>
-
 #include "ui/painter.h"
 
 namespace ui {
@@ -88,7 +86,7 @@ Rect TextArea(const Rect& rect, const ListItemStyle& style) {
 }  // namespace
 
 ListLabelElement::ListLabelElement(std::string class_name) : Control(std::move(class_name)) {
-  Widget()->setFocusPolicy(Qt::ClickFocus);
+  SetFocusPolicy(FocusPolicy::kClick);
   SetFixedHeight(ListItemStyle{}.item_height);
 }
 
@@ -150,7 +148,7 @@ std::string ListTextElement::LinkTarget(int index) const {
 }
 
 ListContainerElement::ListContainerElement() : Container("ListContainerElement", LayoutKind::kHorizontal) {
-  Widget()->setFocusPolicy(Qt::ClickFocus);
+  SetFocusPolicy(FocusPolicy::kClick);
   SetFixedHeight(ListItemStyle{}.item_height);
 }
 
@@ -168,7 +166,7 @@ void ListContainerElement::Paint(Painter& painter) {
 
 List::List() : Container("List", LayoutKind::kVertical) {
   EnableVScrollBar(true);
-  Widget()->setFocusPolicy(Qt::ClickFocus);
+  SetFocusPolicy(FocusPolicy::kClick);
 }
 
 Control* List::AddItem(std::unique_ptr<Control> item) {
@@ -200,9 +198,9 @@ bool List::SelectItem(int index, bool notify) {
 
 void List::EnsureVisible(int index) {
   Control* item = Item(index);
-  if (!item || !HasVScrollBar() || !Widget()) return;
+  if (!item || !HasVScrollBar()) return;
   Rect r = item->Pos();
-  int height = Widget()->height();
+  int height = LocalRect().Height();
   if (r.top < 0)
     SetScrollPos(ScrollPos() + r.top);
   else if (r.bottom > height)

@@ -1,0 +1,28 @@
+#include "ui/testing/native.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include "ui/native_internal.h"
+
+namespace ui::testing {
+
+QWidget* WidgetOf(const Control* control) {
+  return ui::WidgetOf(control);
+}
+
+QWidget* WidgetOf(const Window& window) {
+  return ui::WidgetOf(&window);
+}
+
+QAction* ActionOf(const MenuItem* item) {
+  return item ? detail::NativeAccess::Action(*item) : nullptr;
+}
+
+void PaintOn(QImage& image, const std::function<void(Painter&)>& paint) {
+  QPainter qp(&image);
+  Painter painter = detail::NativeAccess::MakePainter(qp);
+  paint(painter);
+}
+
+}  // namespace ui::testing

@@ -1,0 +1,28 @@
+#pragma once
+// Test access to the Qt objects behind the toolkit, for tests that look at what the platform
+// shows (pixels, cursor shapes, window flags, menu actions) or send it raw input events. Windows
+// and controls never use this; they have the ui:: API.
+#include <functional>
+
+class QAction;
+class QImage;
+class QWidget;
+
+namespace ui {
+class Control;
+class MenuItem;
+class Painter;
+class Window;
+}  // namespace ui
+
+namespace ui::testing {
+
+// The Qt widget of a control or window; nullptr when it has none (a window not created).
+QWidget* WidgetOf(const Control* control);
+QWidget* WidgetOf(const Window& window);
+// The native menu action of a menu item.
+QAction* ActionOf(const MenuItem* item);
+// Paints on the image with a toolkit painter, as a control's Paint would.
+void PaintOn(QImage& image, const std::function<void(Painter&)>& paint);
+
+}  // namespace ui::testing
