@@ -1,11 +1,10 @@
-#include "ui/control_widget_internal.h"
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include "ui/control.h"
+#include "ui/control_widget_internal.h"
 #include "ui/native_internal.h"
 #include "ui/painter.h"
 

@@ -20,8 +20,8 @@ struct HandleState {
   enum class Phase { kWaiting, kOpen, kClosed };
   std::mutex mutex;
   Phase phase = Phase::kWaiting;
-  QObject* target = nullptr;  // the native window while open
-  Window* window = nullptr;   // until the native window goes
+  QObject* target = nullptr;     // the native window while open
+  Window* window = nullptr;      // until the native window goes
   std::vector<Message> waiting;  // posted while waiting, in order
 };
 

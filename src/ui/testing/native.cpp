@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "ui/fonts_internal.h"
 #include "ui/native_internal.h"
 
 namespace ui::testing {
@@ -11,12 +12,20 @@ QWidget* WidgetOf(const Control* control) {
   return ui::WidgetOf(control);
 }
 
+QWidget* WidgetOf(const Window* window) {
+  return ui::WidgetOf(window);
+}
+
 QWidget* WidgetOf(const Window& window) {
   return ui::WidgetOf(&window);
 }
 
 QAction* ActionOf(const MenuItem* item) {
   return item ? detail::NativeAccess::Action(*item) : nullptr;
+}
+
+const QFont& QtFontOf(const FontSpec& font_spec) {
+  return QtFont(font_spec);
 }
 
 void PaintOn(QImage& image, const std::function<void(Painter&)>& paint) {

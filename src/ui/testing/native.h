@@ -5,10 +5,12 @@
 #include <functional>
 
 class QAction;
+class QFont;
 class QImage;
 class QWidget;
 
 namespace ui {
+struct FontSpec;
 class Control;
 class MenuItem;
 class Painter;
@@ -19,9 +21,12 @@ namespace ui::testing {
 
 // The Qt widget of a control or window; nullptr when it has none (a window not created).
 QWidget* WidgetOf(const Control* control);
+QWidget* WidgetOf(const Window* window);
 QWidget* WidgetOf(const Window& window);
 // The native menu action of a menu item.
 QAction* ActionOf(const MenuItem* item);
+// The Qt font the toolkit draws a font description with.
+const QFont& QtFontOf(const FontSpec& font_spec);
 // Paints on the image with a toolkit painter, as a control's Paint would.
 void PaintOn(QImage& image, const std::function<void(Painter&)>& paint);
 
