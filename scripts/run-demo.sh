@@ -13,10 +13,10 @@ CLIENT_HOME="$DEMO/client"
 SHOTS="$DEMO/screenshots"
 mkdir -p "$SERVICE_DATA" "$CLIENT_HOME" "$SHOTS"
 
-# The service: fresh ports on loopback, a fixed seed, two live notices a second.
+# The service: fresh ports on loopback, a fixed seed, two live notices a second, demo adverts.
 rm -f "$DEMO/freightd.log"
 ./$B/server/freightd --data "$SERVICE_DATA" --listen 127.0.0.1 --port 0 --echo-port 0 --http-port 0 \
-  --seed 1 --simulate "${DEMO_RATE:-2}" > "$DEMO/freightd.log" 2>&1 &
+  --seed 1 --simulate "${DEMO_RATE:-2}" --demo-adverts > "$DEMO/freightd.log" 2>&1 &
 SERVICE_PID=$!
 stop_service() { kill "$SERVICE_PID" 2>/dev/null || true; wait "$SERVICE_PID" 2>/dev/null || true; }
 trap stop_service EXIT

@@ -57,15 +57,22 @@ Notice NoticeMaker::Make(const City& city, const std::vector<int32_t>& publisher
   n.phone = Telephone();
   if (n.type == 1) {
     n.message = city.name + "到" + other.name + "，有" + Pick(kWeights) + Pick(kGoods) + "，求" +
-                Pick(kLengths) + Pick(kBodies) + "车，" + Pick(kPrices) + "，" + Pick(kExtras) + "。电话" +
-                n.phone;
+                Pick(kLengths) + Pick(kBodies) + "车，" + Pick(kPrices) + "，" + Pick(kExtras) + "。";
   } else {
     n.message = Pick(kLengths) + Pick(kBodies) + "车，" + city.name + "回" + other.name + "，求" +
-                Pick(kGoods) + "等货源，" + Pick(kExtras) + "。电话" + n.phone;
+                Pick(kGoods) + "等货源，" + Pick(kExtras) + "。";
   }
   n.sent_ms = sent_ms;
   n.send_time = FormatSendTime(sent_ms);
   return n;
+}
+
+Notice MakeSimulatedNotice(uint32_t seed, int64_t index, const std::vector<int32_t>& publishers,
+                           int64_t sent_ms) {
+  std::seed_seq sequence{seed, static_cast<uint32_t>(index), static_cast<uint32_t>(index >> 32)};
+  NoticeMaker maker(sequence);
+  const City& city = maker.AnyCity();
+  return maker.Make(city, publishers, sent_ms);
 }
 
 std::vector<int32_t> SeedDemoData(NoticeStore& store, uint32_t seed, int per_city) {

@@ -19,11 +19,15 @@ struct City {
 const std::vector<City>& DemoCities();
 
 // Makes notice texts, telephones and routes from the keyword tables.
+// The telephone goes into the notice's telephone field only, never into its text.
 class NoticeMaker {
  public:
   explicit NoticeMaker(uint32_t seed) : random_(seed) {}
+  explicit NoticeMaker(std::seed_seq& seed) : random_(seed) {}
   // A notice listed under `city`, of a random type, by one of the publisher accounts.
   Notice Make(const City& city, const std::vector<int32_t>& publishers, int64_t sent_ms);
+  // One of the demo cities.
+  const City& AnyCity() { return Pick(DemoCities()); }
 
  private:
   template <typename T>
@@ -34,6 +38,12 @@ class NoticeMaker {
 
   std::mt19937 random_;
 };
+
+// Live notice number `index` of the simulation for the seed, in a random city. The same index
+// always gives the same notice, so a service restarted on its data folder goes on after the last
+// notice it made instead of making the same ones again.
+Notice MakeSimulatedNotice(uint32_t seed, int64_t index, const std::vector<int32_t>& publishers,
+                           int64_t sent_ms);
 
 // Seeds accounts and `per_city` notices for every city into an empty store, in one transaction.
 // Returns the user ids of the publisher accounts (used by the simulation).

@@ -164,7 +164,7 @@ ListeningPorts FreightService::Impl::Start() {
   ReceiveEcho();
   SweepIdle();
   if (config_.simulate_rate > 0 && !publishers_.empty()) {
-    simulator_ = std::make_unique<NoticeMaker>(config_.seed * 7919u + 1);
+    simulated_ = store_->SimulatedCount();
     ScheduleSimulation();
   }
   loop_ = std::thread([this] {
@@ -498,7 +498,8 @@ void FreightService::Impl::HandleCall(const std::shared_ptr<Connection>& c, Sess
     }
     case sotp::kSignDeleteMine: {
       const bool deleted = store_->MarkDeleted(m.ReadInt("GlobalID"), s.user_id);
-      Reply(c, m, deleted ? sotp::kResultOk : sotp::kResultError, deleted ? zavParameterMap() : MessageParam("只能删除自己发布的信息"));
+      Reply(c, m, deleted ? sotp::kResultOk : sotp::kResultError,
+            deleted ? zavParameterMap() : MessageParam("只能删除自己发布的信息"));
       return;
     }
     case sotp::kSignMyNotices: {
@@ -761,19 +762,20 @@ void FreightService::Impl::ScheduleSimulation() {
   simulate_timer_.async_wait([this](asio::error_code error) {
     if (error) return;
     simulate_carry_ += config_.simulate_rate * 0.01;
-    const auto& cities = DemoCities();
     if (simulate_carry_ >= 1.0) store_->Begin();
     const bool batch = simulate_carry_ >= 1.0;
     std::vector<Notice> made;
     while (simulate_carry_ >= 1.0) {
       simulate_carry_ -= 1.0;
-      static thread_local std::mt19937 pick(config_.seed);
-      const City& city = cities[std::uniform_int_distribution<size_t>(0, cities.size() - 1)(pick)];
-      Notice n = simulator_->Make(city, publishers_, NowMs());
+      Notice n = MakeSimulatedNotice(config_.seed, simulated_++, publishers_, NowMs());
       store_->AddNotice(n);
       made.push_back(std::move(n));
     }
-    if (batch) store_->Commit();
+    // In the batch's transaction, so that the count never disagrees with the notices stored.
+    if (batch) {
+      store_->SetSimulatedCount(simulated_);
+      store_->Commit();
+    }
     for (const auto& n : made) PushLive(n);
     ScheduleSimulation();
   });

@@ -22,6 +22,8 @@ struct ServiceConfig {
   uint32_t seed = 1;
   double simulate_rate = 0;  // live notices per second from the demo publishers
   int notices_per_city = 40;
+  // The popup-advert query answers the demo's adverts while the data folder has no adverts.json.
+  bool demo_adverts = false;
 
   // Limits (see README.md).
   size_t max_connections = 4096;

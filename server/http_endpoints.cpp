@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "demo_adverts.h"
 #include "service_impl.h"
 #include "sotp/vocabulary.h"
 
@@ -116,9 +117,12 @@ void FreightService::Impl::StartHttp() {
     std::lock_guard lock(files_mutex_);
     response.set_content(ReadFile(data / "release.json", kDefaultRelease), "application/json; charset=utf-8");
   });
-  server.Get("/loginpopupad.aspx", [this, data](const httplib::Request&, httplib::Response& response) {
+  // The operator's adverts.json, else the demo's adverts when asked for, else none.
+  const std::string default_adverts = config_.demo_adverts ? ToJson(DemoAdverts()) : "[]";
+  server.Get("/loginpopupad.aspx", [this, data, default_adverts](const httplib::Request&,
+                                                                 httplib::Response& response) {
     std::lock_guard lock(files_mutex_);
-    response.set_content(ReadFile(data / "adverts.json", "[]"), "application/json; charset=utf-8");
+    response.set_content(ReadFile(data / "adverts.json", default_adverts), "application/json; charset=utf-8");
   });
   server.Get(R"(/syslog/([^/]+))", [data](const httplib::Request& request, httplib::Response& response) {
     const std::string name = request.matches[1];
@@ -218,7 +222,8 @@ void FreightService::Impl::StartAdmin() {
                 p.Insert(sotp::zavParameter::Text("Content", request.get_param_value("content")));
                 return p;
               }));
-  server.Post("/kick", push(sotp::kSignKicked, true, [](const httplib::Request&) { return sotp::zavParameterMap(); }));
+  server.Post("/kick",
+              push(sotp::kSignKicked, true, [](const httplib::Request&) { return sotp::zavParameterMap(); }));
   server.Post("/release", [this, data](const httplib::Request& request, httplib::Response& response) {
     Json::Value release;
     try {

@@ -141,6 +141,8 @@ NoticeStore::NoticeStore(const std::filesystem::path& file) {
   Exec(
       "CREATE TABLE IF NOT EXISTS extracts (id INTEGER PRIMARY KEY, global_id INTEGER, user_id INTEGER, "
       "message TEXT, created_ms INTEGER)");
+  Exec(
+      "CREATE TABLE IF NOT EXISTS simulation (id INTEGER PRIMARY KEY CHECK (id = 1), made INTEGER NOT NULL)");
   checkpointer_ = std::thread([this, file] { CheckpointLoop(file); });
 }
 
@@ -339,6 +341,17 @@ std::vector<int64_t> NoticeStore::NoticesOf(int32_t user_id, size_t limit) const
 int64_t NoticeStore::LatestId() const {
   Statement s(db_, "SELECT COALESCE(MAX(global_id), 0) FROM notices");
   return s.Step() ? s.Int(0) : 0;
+}
+
+int64_t NoticeStore::SimulatedCount() const {
+  Statement s(db_, "SELECT made FROM simulation WHERE id = 1");
+  return s.Step() ? s.Int(0) : 0;
+}
+
+void NoticeStore::SetSimulatedCount(int64_t count) {
+  Statement s(db_, "INSERT OR REPLACE INTO simulation (id, made) VALUES (1, ?)");
+  s.Bind(1, count);
+  s.Step();
 }
 
 int32_t NoticeStore::CountPublishedSince(int32_t user_id, int64_t since_ms) const {

@@ -72,6 +72,9 @@ class NoticeStore {
                                                                 int32_t type, size_t limit) const;
   std::vector<int64_t> NoticesOf(int32_t user_id, size_t limit) const;
   int64_t LatestId() const;
+  // How many live notices the demo simulation has made in this data folder so far.
+  int64_t SimulatedCount() const;
+  void SetSimulatedCount(int64_t count);
   // Notices the user published since the given wall-clock millisecond.
   int32_t CountPublishedSince(int32_t user_id, int64_t since_ms) const;
   std::optional<int64_t> LastPublishMs(int32_t user_id) const;

@@ -169,7 +169,7 @@ class FreightService::Impl {
   };
   std::unordered_map<int32_t, PublishPace> pace_;
   PublishPace& PaceOf(int32_t user_id);
-  std::unique_ptr<NoticeMaker> simulator_;
+  int64_t simulated_ = 0;  // live notices the simulation made in this data folder, the next one's index
   double simulate_carry_ = 0;
 
   std::unique_ptr<httplib::Server> http_, admin_;

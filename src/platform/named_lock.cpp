@@ -3,8 +3,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -36,6 +39,14 @@ bool HeldByOthers(int fd) {
     return false;
   }
   return errno == EWOULDBLOCK;
+}
+
+// The inode number in a line of the kernel's lock table ("... fe:00:10954468 0 EOF": device
+// numbers, then the inode). Only the inode is compared: on stacked file systems the device that
+// stat reports need not be the one the lock table names.
+bool SameInode(const std::string& table_id, ino_t inode) {
+  const size_t colon = table_id.rfind(':');
+  return colon != std::string::npos && table_id.substr(colon + 1) == std::to_string(inode);
 }
 
 }  // namespace
@@ -100,6 +111,24 @@ bool NamedLock::IsHeld(std::string_view name) {
   const bool held = HeldByOthers(fd);
   close(fd);
   return held;
+}
+
+bool NamedLock::IsHeldBy(std::string_view name, int process_id) {
+  const auto file = FileFor(name);
+  struct stat info {};
+  if (process_id <= 0 || file.empty() || stat(file.c_str(), &info) != 0) return false;
+  std::ifstream table("/proc/locks");
+  if (!table) return IsHeld(name);
+  // A held lock: "1: FLOCK  ADVISORY  READ 4321 fe:00:10954468 0 EOF"; a waiting one has "->"
+  // after the number.
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string number, kind, advisory, access, holder, id;
+    if (!(fields >> number >> kind >> advisory >> access >> holder >> id)) continue;
+    if (kind == "FLOCK" && holder == std::to_string(process_id) && SameInode(id, info.st_ino)) return true;
+  }
+  return false;
 }
 
 NamedLock::NamedLock(NamedLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

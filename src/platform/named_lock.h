@@ -17,6 +17,9 @@ class NamedLock {
   static std::optional<NamedLock> Create(std::string_view name, std::error_code* error = nullptr);
   // True when a live process holds the lock. Takes nothing.
   static bool IsHeld(std::string_view name);
+  // True when the process with that id is one of the lock's holders, as the kernel's table of
+  // file locks names them. Where that table cannot be read, any live holder counts.
+  static bool IsHeldBy(std::string_view name, int process_id);
   // The lock file of a name; empty for a name that cannot be a file name or without a runtime folder.
   static std::filesystem::path FileFor(std::string_view name);
 

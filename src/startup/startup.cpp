@@ -1,11 +1,13 @@
 #include "startup/startup.h"
 
-#include "startup/modes.h"
+#include <limits>
+
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/install_record.h"
 #include "platform/instance_record.h"
 #include "platform/named_lock.h"
+#include "startup/modes.h"
 
 namespace startup {
 namespace {
@@ -24,12 +26,14 @@ void CreateDataSubfolders(const std::filesystem::path& data_folder) {
   platform::CreateFolderPath(data_folder / "Plugs");
 }
 
-// The running client's process id. The record is only believed while the instance lock is held:
-// a client that was killed leaves its record behind, and its id may since belong to an unrelated
-// process that must be neither waited for nor ended.
+// The running client's process id. The record is only believed while the process it names holds
+// the instance lock: a client that was killed leaves its record behind, and its id may since
+// belong to an unrelated process that must be neither waited for nor ended, even while another
+// start (one still asking its question) holds the lock.
 uint32_t RunningClient(const StartupInputs& inputs) {
-  if (!platform::NamedLock::IsHeld(inputs.instance_lock_name)) return 0;
-  return platform::ReadInstanceProcessId(inputs.instance_record_name);
+  const uint32_t recorded = platform::ReadInstanceProcessId(inputs.instance_record_name);
+  if (recorded == 0 || recorded > static_cast<uint32_t>(std::numeric_limits<int>::max())) return 0;
+  return platform::NamedLock::IsHeldBy(inputs.instance_lock_name, static_cast<int>(recorded)) ? recorded : 0;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "ui/control.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QDateTime>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
+#include "ui/accessibility_internal.h"
 #include "ui/container.h"
 #include "ui/control_widget_internal.h"
 #include "ui/image_string.h"
@@ -23,6 +25,7 @@ Control::Control(std::string class_name, QWidget* native)
 
 Control::~Control() {
   timers_.clear();
+  TagControlWidget(widget_, nullptr);  // assistive technology no longer reaches this control
   if (auto* painted = dynamic_cast<ControlWidget*>(widget_)) painted->Detach();
   delete widget_;
 }
@@ -30,6 +33,20 @@ Control::~Control() {
 void Control::AttachTo(Window* window, Container* parent) {
   window_ = window;
   parent_ = parent;
+  TagControlWidget(widget_, this);
+}
+
+std::string Control::AccessibleName() const {
+  std::string name = MarkupToPlainText(Text());
+  if (name.empty()) name = tooltip_;
+  if (name.empty()) name = name_;
+  return name;
+}
+
+void Control::AccessibleItemsChanged() {
+  if (!widget_ || !QAccessible::isActive()) return;
+  QAccessibleEvent event(widget_, QAccessible::ObjectReorder);
+  QAccessible::updateAccessibility(&event);
 }
 
 bool Control::AddChild(std::unique_ptr<Control>) {
@@ -40,6 +57,10 @@ void Control::SetText(const std::string& text) {
   if (text == text_) return;
   text_ = text;
   Invalidate();
+  if (widget_ && QAccessible::isActive()) {
+    QAccessibleEvent event(widget_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void Control::SetVisible(bool visible) {
@@ -64,6 +85,7 @@ void Control::SetEnabled(bool enabled) {
 void Control::SetToolTip(const std::string& tooltip) {
   tooltip_ = tooltip;
   if (widget_) widget_->setToolTip(QString::fromStdString(tooltip));
+  RefreshAccessibleName(widget_);
 }
 
 void Control::SetFixedWidth(int width) {

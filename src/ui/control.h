@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/accessible.h"
 #include "ui/fonts.h"
 #include "ui/geometry.h"
 #include "ui/layout_engine.h"
@@ -129,6 +130,24 @@ class Control {
   void Invalidate();
   // Raises a notification of this control at its window (nothing when it has none).
   void Notify(const std::string& type, int64_t wparam = 0, int64_t lparam = 0);
+
+  // --- Accessibility (screen readers and UI automation) ---
+  virtual AccessibleRole Role() const { return AccessibleRole::kPane; }
+  // The visible text without markup; else the tooltip; else the control's name.
+  virtual std::string AccessibleName() const;
+  // The name of a control without visible text of its own (an edit, a list, a combo box).
+  std::string TooltipOrName() const { return tooltip_.empty() ? name_ : tooltip_; }
+  // Checked (check box, radio button) or selected (page tab, list item).
+  virtual bool IsChecked() const { return false; }
+  // What a click does (press, toggle, activate); false when a click does nothing.
+  virtual bool DoDefaultAction() { return false; }
+  // Rows the control paints itself, exposed as list items; activating one does what a double
+  // click on it does.
+  virtual int AccessibleItemCount() const { return 0; }
+  virtual AccessibleItem AccessibleItemAt(int /*index*/) const { return {}; }
+  virtual void ActivateAccessibleItem(int /*index*/) {}
+  // Tells assistive technology that the rows changed (count or texts).
+  void AccessibleItemsChanged();
 
   // Toolkit internals: attaching to a window and a parent.
   virtual void AttachTo(Window* window, Container* parent);

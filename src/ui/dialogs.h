@@ -8,6 +8,14 @@ namespace ui {
 
 class Window;
 
+// The buttons and icons of the program's message boxes.
+inline constexpr char kOkText[] = "确定";
+inline constexpr char kYesText[] = "是";
+inline constexpr char kNoText[] = "否";
+inline constexpr char kCancelText[] = "取消";
+inline constexpr char kInformationIcon[] = "msg_information.png";
+inline constexpr char kQuestionIcon[] = "msg_question.png";
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;

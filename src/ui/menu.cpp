@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <QXmlStreamReader>
 #include <fstream>
 #include <sstream>
@@ -26,6 +29,21 @@ QIcon IconOf(const std::string& markup) {
     return QIcon(pixmap->copy(cell * image.index, 0, cell, pixmap->height()));
   }
   return QIcon(*pixmap);
+}
+
+// Where a menu of this size opens at the point so that it stays inside the work area of the
+// screen under the point: pushed left from the right edge, and opened upwards at the bottom.
+QPoint InsideScreen(QPoint at, QSize size) {
+  QScreen* screen = QGuiApplication::screenAt(at);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return at;
+  const QRect area = screen->availableGeometry();
+  QPoint p = at;
+  if (p.x() + size.width() > area.right() + 1) p.setX(area.right() + 1 - size.width());
+  if (p.y() + size.height() > area.bottom() + 1) p.setY(std::max(area.top(), at.y() - size.height()));
+  p.setX(std::max(p.x(), area.left()));
+  p.setY(std::max(p.y(), area.top()));
+  return p;
 }
 
 }  // namespace
@@ -65,7 +83,8 @@ Menu::Menu(Window* owner, Menu* parent) : owner_(owner), parent_(parent), native
       // The menu object goes after the chosen item's notification has been handled.
       Window* owner = owner_;
       QTimer::singleShot(0, native_, [owner, this] {
-        if (owner) owner->ForgetMenu(this);
+        // A retired menu no longer belongs to a window (which may be gone already).
+        if (owner && !retired_) owner->ForgetMenu(this);
       });
     });
   }
@@ -114,19 +133,37 @@ MenuItem* Menu::Find(std::string_view name) const {
   return nullptr;
 }
 
+Menu* Menu::Top() {
+  Menu* top = this;
+  while (top->parent_) top = top->parent_;
+  return top;
+}
+
 void Menu::Chosen(MenuItem* item) {
   if (item->Submenu() || item->IsSeparator()) return;
-  if (owner_) item->Notify("menu");
+  if (!owner_) return;
+  Menu* top = Top();
+  ++top->running_handlers_;
+  item->Notify("menu");  // may run a modal window, in whose loop the menu may be retired
+  if (--top->running_handlers_ == 0 && top->retired_) {
+    // The native menu's own click handling is still on the stack: delete from the event loop.
+    QTimer::singleShot(0, [top] { delete top; });
+  }
+}
+
+void Menu::Retire(std::unique_ptr<Menu> menu) {
+  if (menu && menu->running_handlers_ > 0) {
+    menu->retired_ = true;
+    menu.release();  // deleted by Chosen once its handler has returned
+  }
 }
 
 void Menu::Popup(Point screen_pos) {
-  native_->popup(QPoint(screen_pos.x, screen_pos.y));
+  native_->popup(InsideScreen(QPoint(screen_pos.x, screen_pos.y), native_->sizeHint()));
 }
 
 void Menu::Close() {
-  Menu* top = this;
-  while (top->parent_) top = top->parent_;
-  top->native_->close();
+  Top()->native_->close();
 }
 
 bool Menu::IsOpen() const {

@@ -70,16 +70,23 @@ class Menu {
   bool IsOpen() const;
   Window* Owner() const { return owner_; }
 
+  // Deletes the menu now, or, while one of its items' handlers runs (a modal window opened from
+  // a menu item), once that handler has returned to the event loop.
+  static void Retire(std::unique_ptr<Menu> menu);
+
  private:
   friend struct detail::NativeAccess;
   Menu(Window* owner, Menu* parent);
   void Chosen(MenuItem* item);
+  Menu* Top();
   MenuItem* AddAction(QAction* action, const std::string& text, const std::string& name, int64_t tag);
 
   Window* owner_;
   Menu* parent_;
   QMenu* native_;
   std::vector<std::unique_ptr<MenuItem>> items_;
+  int running_handlers_ = 0;  // on the top menu: item handlers on the stack
+  bool retired_ = false;     // deleted once no handler runs
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "ui/accessibility_internal.h"
 #include "ui/fonts.h"
 #include "ui/image_string.h"
 #include "ui/markup.h"
@@ -24,6 +25,7 @@ Toolkit::Toolkit(int& argc, char** argv) {
   // window, such as the login window before the main window shows, must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
   InstallFaceSubstitutions();
+  InstallAccessibility();
 }
 
 Toolkit::~Toolkit() {

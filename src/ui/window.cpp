@@ -1,5 +1,6 @@
 #include "ui/window.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -61,14 +62,60 @@ void WindowWidget::resizeEvent(QResizeEvent* e) {
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* e) {
-  // A press that no control took, inside the caption band, moves the window.
-  if (e->button() == Qt::LeftButton && e->position().y() < caption_height_ && windowHandle()) {
-    windowHandle()->startSystemMove();
+  // A press that no control took, inside the caption band, may start a move (once the pointer
+  // moves: a move started at the press would swallow a double click) or a double click.
+  if (e->button() == Qt::LeftButton && e->position().y() < caption_height_) {
+    caption_press_ = e->globalPosition().toPoint();
+    caption_offset_ = *caption_press_ - frameGeometry().topLeft();
     e->accept();
     return;
   }
   QDialog::mousePressEvent(e);
 }
+
+void WindowWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (!caption_press_ || !(e->buttons() & Qt::LeftButton) || isMaximized()) {
+    QDialog::mouseMoveEvent(e);
+    return;
+  }
+  const QPoint now = e->globalPosition().toPoint();
+  if ((now - *caption_press_).manhattanLength() < QApplication::startDragDistance()) return;
+  // The window manager moves the window where it can; elsewhere (no window system) it is moved
+  // by hand with the pointer.
+  if (windowHandle() && windowHandle()->startSystemMove()) {
+    caption_press_.reset();
+  } else {
+    move(now - caption_offset_);
+  }
+  e->accept();
+}
+
+void WindowWidget::mouseReleaseEvent(QMouseEvent* e) {
+  caption_press_.reset();
+  QDialog::mouseReleaseEvent(e);
+}
+
+void WindowWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  // A double click on the caption band of a window that can be maximised toggles it.
+  caption_press_.reset();
+  if (e->button() == Qt::LeftButton && e->position().y() < caption_height_ &&
+      (windowFlags() & Qt::WindowMaximizeButtonHint)) {
+    isMaximized() ? showNormal() : showMaximized();
+    e->accept();
+    return;
+  }
+  QDialog::mouseDoubleClickEvent(e);
+}
+
+void WindowWidget::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange || !window_) return;
+  const bool maximized = isMaximized();
+  if (maximized == was_maximized_) return;
+  was_maximized_ = maximized;
+  window_->MaximizedChanged(maximized);
+}
+
 
 namespace {
 Rect ToRect(const QRect& r) {
@@ -271,6 +318,7 @@ void Window::DestroyNative() {
   }
   unsent.clear();  // payloads are freed outside the lock
   handle_state_.reset();
+  for (auto& menu : menus_) Menu::Retire(std::move(menu));
   menus_.clear();
   root_.reset();
   if (widget_) {
@@ -403,7 +451,9 @@ Menu* Window::OpenMenu(const std::string& layout_file, const Control* anchor) {
 void Window::ForgetMenu(Menu* menu) {
   for (auto it = menus_.begin(); it != menus_.end(); ++it) {
     if (it->get() == menu) {
+      std::unique_ptr<Menu> forgotten = std::move(*it);
       menus_.erase(it);
+      Menu::Retire(std::move(forgotten));
       return;
     }
   }

@@ -56,6 +56,8 @@ class Window {
   virtual bool KeyPressed(const KeyEvent& key);
   // The pointer entered the window or moved over it.
   virtual void PointerOver() {}
+  // The window became maximised or normal (after the window system changed it, whoever asked).
+  virtual void MaximizedChanged(bool /*maximized*/) {}
 
   // --- what the toolkit provides ---
   // Builds the native window and its controls. False on a layout error (see LastError). With an

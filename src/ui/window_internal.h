@@ -3,7 +3,9 @@
 // src/ui/testing include it.
 #include <QDialog>
 #include <QEvent>
+#include <QPoint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "ui/notification.h"
@@ -52,10 +54,17 @@ class WindowWidget : public QDialog {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   Window* window_;
   int caption_height_ = 0;
+  bool was_maximized_ = false;
+  std::optional<QPoint> caption_press_;  // where a press in the caption band began (global)
+  QPoint caption_offset_;                // that point from the window's top left
 };
 
 }  // namespace ui

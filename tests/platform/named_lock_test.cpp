@@ -38,6 +38,7 @@ class LockHolder {
     }
   }
   bool held() const { return held_; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -61,6 +62,24 @@ TEST(NamedLock, ExistsExactlyWhileALiveProcessHoldsIt) {
   joined.reset();
   EXPECT_FALSE(platform::NamedLock::IsHeld(kName));
   EXPECT_FALSE(platform::NamedLock::OpenExisting(kName)) << "a file left by ended processes is no lock";
+}
+
+TEST(NamedLock, HoldersAreKnownByTheirProcessIds) {
+  LockHolder holder(kName);
+  ASSERT_TRUE(holder.held());
+  const pid_t holder_id = holder.pid();
+  EXPECT_TRUE(platform::NamedLock::IsHeldBy(kName, holder_id));
+  EXPECT_FALSE(platform::NamedLock::IsHeldBy(kName, getpid())) << "a live process that holds nothing";
+  EXPECT_FALSE(platform::NamedLock::IsHeldBy("Other.Lock", holder_id));
+
+  auto joined = platform::NamedLock::OpenExisting(kName);
+  ASSERT_TRUE(joined);
+  EXPECT_TRUE(platform::NamedLock::IsHeldBy(kName, getpid()));
+  holder.End();
+  EXPECT_FALSE(platform::NamedLock::IsHeldBy(kName, holder_id)) << "a killed holder holds nothing";
+  EXPECT_TRUE(platform::NamedLock::IsHeldBy(kName, getpid()));
+  joined.reset();
+  EXPECT_FALSE(platform::NamedLock::IsHeldBy(kName, getpid()));
 }
 
 TEST(NamedLock, CreatedLockIsSeenByOtherOpeners) {

@@ -24,12 +24,12 @@ const std::string kKey = "k3pxw7ra9,mqtzhe";
 
 // Time stands still for a client unless its test moves the clock: no keep-alive request or
 // retransmission comes in between what a test sends and checks.
-Clock* FrozenClock() {
+platform::Clock* FrozenClock() {
   static ManualClock frozen;
   return &frozen;
 }
 
-SessionOptions LocalOptions(int port, Clock* clock = FrozenClock()) {
+SessionOptions LocalOptions(int port, platform::Clock* clock = FrozenClock()) {
   SessionOptions o;
   o.servers = {"127.0.0.1"};
   o.fallback_server = "127.0.0.1";

@@ -1,12 +1,16 @@
 // The built client executable, run as a user would run it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
 #include "platform/install_record.h"
+#include "platform/instance_record.h"
+#include "platform/named_lock.h"
 #include "platform/process.h"
 #include "startup_fixture.h"
 #include "support/isolation.h"
+#include "support/wait.h"
 
 namespace startup_test {
 namespace {
@@ -32,6 +36,31 @@ int RunProgram(const std::filesystem::path& program, const std::vector<std::stri
   return WEXITSTATUS(status);
 }
 
+// What a scripted start writes when it finds a running client (and answers "No").
+constexpr char kToldClientRuns[] = "提示: 客户端不能重复运行，是否关闭之前的程序！";
+
+// A client started interactively (windows offscreen): it waits at its login window until killed.
+class ClientAtLoginWindow {
+ public:
+  ClientAtLoginWindow(const std::filesystem::path& program, const std::filesystem::path& errors_file) {
+    auto pid = platform::StartProgram("/bin/sh", {"-c", "unset VOVUZOZO_NONINTERACTIVE; exec \"$@\" 2>\"$0\"",
+                                                  errors_file.string(), program.string()});
+    if (pid) pid_ = *pid;
+  }
+  ~ClientAtLoginWindow() { Kill(); }
+  int pid() const { return pid_; }
+  // Ends it as a crash would: none of its own clean-up runs.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  int pid_ = -1;
+};
+
 class ExecutableTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,7 +71,11 @@ class ExecutableTest : public ::testing::Test {
     std::filesystem::create_directories(testsupport::CaseDir() / "home" / "Desktop");
   }
   std::filesystem::path DataFolder() const { return testsupport::CaseDir() / "data" / "VOVuzozo"; }
-  void TearDown() override { unsetenv("VOVUZOZO_NONINTERACTIVE"); }
+  void TearDown() override {
+    unsetenv("VOVUZOZO_NONINTERACTIVE");
+    unsetenv("VOVUZOZO_DEPLOYMENT");
+    platform::SharedRecord::Remove(startup::kInstanceRecordName);  // what a killed client left
+  }
   std::filesystem::path errors_;
 };
 
@@ -62,10 +95,43 @@ TEST_F(ExecutableTest, SecondStartIsToldAndAnswersNo) {
   OtherClient other;
   ASSERT_TRUE(other.Running());
   EXPECT_EQ(RunProgram(ClientExecutable(), {}, errors_), 0);
-  EXPECT_NE(ReadAll(errors_).find("提示: 客户端不能重复运行，是否关闭之前的程序！"), std::string::npos)
-      << ReadAll(errors_);
+  EXPECT_NE(ReadAll(errors_).find(kToldClientRuns), std::string::npos) << ReadAll(errors_);
   EXPECT_TRUE(other.Running());
   EXPECT_FALSE(std::filesystem::exists(DataFolder() / "VUVedaza.db"));
+}
+
+TEST_F(ExecutableTest, AClientKilledAtItsLoginWindowNoLongerCountsAsRunning) {
+  // The held client's session looks for its service on loopback only.
+  const auto settings = testsupport::CaseDir() / "deployment.ini";
+  WriteFile(settings, "[service]\nservers=127.0.0.1\nport=1\necho_port=1\n[web]\nhost=127.0.0.1\nport=1\n");
+  setenv("VOVUZOZO_DEPLOYMENT", settings.c_str(), 1);
+  const auto first_errors = testsupport::CaseDir() / "first-errors.txt";
+  ClientAtLoginWindow first(ClientExecutable(), first_errors);
+  ASSERT_GT(first.pid(), 0);
+  // The shell execs the client, so the client has the shell's process id.
+  ASSERT_TRUE(testsupport::WaitFor(
+      [&] {
+        return platform::ReadInstanceProcessId(startup::kInstanceRecordName) ==
+                   static_cast<uint32_t>(first.pid()) &&
+               std::filesystem::exists(DataFolder() / "VUVedaza.db");
+      },
+      std::chrono::seconds(60)))
+      << ReadAll(first_errors);
+  EXPECT_EQ(RunProgram(ClientExecutable(), {}, errors_), 0);
+  ASSERT_NE(ReadAll(errors_).find(kToldClientRuns), std::string::npos)
+      << "while the first client runs, another start is told: " << ReadAll(errors_);
+
+  const auto killed = static_cast<uint32_t>(first.pid());
+  first.Kill();
+  EXPECT_EQ(platform::ReadInstanceProcessId(startup::kInstanceRecordName), killed)
+      << "the killed client left its record behind";
+  EXPECT_TRUE(std::filesystem::exists(platform::NamedLock::FileFor(startup::kInstanceLockName)))
+      << "the killed client left its lock file behind";
+
+  EXPECT_EQ(RunProgram(ClientExecutable(), {}, errors_), 0);
+  EXPECT_EQ(ReadAll(errors_).find(kToldClientRuns), std::string::npos) << ReadAll(errors_);
+  EXPECT_EQ(platform::ReadInstanceProcessId(startup::kInstanceRecordName), 0u)
+      << "the next client put its own id over the stale one and removed it when it ended";
 }
 
 TEST_F(ExecutableTest, UpdateCopyReplacesTheInstalledClientAndRemovesItself) {

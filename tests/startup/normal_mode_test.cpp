@@ -152,12 +152,41 @@ TEST_F(StartupTest, SecondStartAnsweredYesWithoutRecordPausesAndContinues) {
   EXPECT_EQ(record_during_login, std::to_string(getpid()));
 }
 
-TEST_F(StartupTest, RecordLeftByAKilledClientIsNotBelieved) {
-  // The record names a live process, but no client holds the lock: that process is not ours.
-  OtherClient stranger(/*publish_record=*/true, /*hold_lock=*/false);
+TEST_F(StartupTest, LockFileAndRecordLeftByAKilledClientAreNotBelieved) {
+  // A killed client leaves its lock file and its record behind; its process id has since gone to a
+  // live process that is not ours.
+  OtherClient stranger(/*publish_record=*/false, /*hold_lock=*/false);
+  ASSERT_TRUE(LeaveAKilledClientBehind(static_cast<uint32_t>(stranger.pid())));
+  ASSERT_TRUE(std::filesystem::exists(platform::NamedLock::FileFor(startup::kInstanceLockName)));
+  ASSERT_EQ(platform::ReadInstanceProcessId(startup::kInstanceRecordName),
+            static_cast<uint32_t>(stranger.pid()));
+  std::string record_during_login;
+  during_login_ = [&] {
+    record_during_login = std::to_string(platform::ReadInstanceProcessId(startup::kInstanceRecordName));
+  };
+
   EXPECT_EQ(Run(), startup::kExitOk);
-  EXPECT_TRUE(stranger.Running());
+
   EXPECT_FALSE(log_.Contains(kQuestion));
+  EXPECT_FALSE(log_.Contains("terminate " + std::to_string(stranger.pid())));
+  EXPECT_TRUE(stranger.Running());
+  EXPECT_EQ(record_during_login, std::to_string(getpid()));
+}
+
+TEST_F(StartupTest, RecordOfAKilledClientIsNotBelievedWhileAnotherStartHoldsTheLock) {
+  // A second start still asks its question, holding the lock, when the running client is killed;
+  // the killed client's process id has since gone to a process that is no client.
+  OtherClient asking(/*publish_record=*/false);
+  OtherClient stranger(/*publish_record=*/false, /*hold_lock=*/false);
+  ASSERT_TRUE(asking.Running() && stranger.Running());
+  ASSERT_TRUE(LeaveAKilledClientBehind(static_cast<uint32_t>(stranger.pid())));
+  prompt_.answer = startup::Answer::Yes;
+
+  EXPECT_EQ(Run(), startup::kExitOk);
+
+  EXPECT_TRUE(log_.Contains(kQuestion)) << "a start that holds the lock runs";
+  EXPECT_FALSE(log_.Contains("terminate " + std::to_string(stranger.pid())));
+  EXPECT_TRUE(stranger.Running());
   EXPECT_TRUE(log_.Contains("login"));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "startup/startup.h"
 #include "platform/instance_record.h"
 #include "platform/named_lock.h"
 #include "platform/process.h"
+#include "startup/startup.h"
 #include "support/isolation.h"
 
 namespace startup_test {
@@ -104,31 +105,55 @@ class LoggingProcesses : public startup::SystemProcesses {
   EventLog& log_;
 };
 
-// A client that runs in another process: a child process, with the instance lock held and its
-// process id in the instance record, as a running client leaves them.
+// What a client process holds while it runs, taken in a child process of the test; the child
+// reports over `ready` whether it got it all, then waits to be killed. Nothing is released
+// by the child itself, so a killed child leaves behind what a crashed client leaves.
+[[noreturn]] inline void HoldAsAClient(int ready, bool hold_lock, std::optional<uint32_t> published_id) {
+  std::optional<platform::NamedLock> lock;
+  if (hold_lock) lock = platform::NamedLock::Create(startup::kInstanceLockName);
+  std::optional<platform::PublishedInstanceRecord> record =
+      published_id ? platform::PublishedInstanceRecord::Publish(startup::kInstanceRecordName, *published_id)
+                   : std::optional<platform::PublishedInstanceRecord>();
+  const char ok = (!hold_lock || lock) && (!published_id || record) ? 1 : 0;
+  if (write(ready, &ok, 1) != 1) _exit(1);
+  for (;;) pause();
+}
+
+// Forks a child that runs HoldAsAClient; its process id, or -1 when it did not get that far.
+inline pid_t StartHolder(bool hold_lock, bool publish_own_id, std::optional<uint32_t> published_id = {}) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    HoldAsAClient(ready[1], hold_lock, publish_own_id ? static_cast<uint32_t>(getpid()) : published_id);
+  }
+  close(ready[1]);
+  char ok = 0;
+  const bool started = child > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
+  close(ready[0]);
+  if (child > 0 && !started) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+  }
+  return child;
+}
+
+// A client that runs in another process: a child process that holds the instance lock and has
+// its own process id in the instance record, as a running client has them. With both flags
+// false it is a live process that is no client.
 class OtherClient {
  public:
-  // hold_lock false: a client that was killed and left only its record behind.
-  explicit OtherClient(bool publish_record = true, bool hold_lock = true) {
-    auto pid = platform::StartProgram("/usr/bin/sleep", {"60"});
-    if (!pid) return;
-    pid_ = *pid;
-    if (hold_lock) lock_ = platform::NamedLock::Create(startup::kInstanceLockName);
-    if (publish_record) {
-      record_.emplace(std::move(*platform::PublishedInstanceRecord::Publish(startup::kInstanceRecordName,
-                                                                            static_cast<uint32_t>(pid_))));
-    }
-  }
-  ~OtherClient() {
-    End();
-    lock_.reset();
-    record_.reset();
-  }
+  explicit OtherClient(bool publish_record = true, bool hold_lock = true)
+      : pid_(StartHolder(hold_lock, publish_record)) {}
+  ~OtherClient() { End(); }
   int pid() const { return pid_; }
   bool Running() const {
     auto handle = platform::ProcessHandle::Open(pid_);
     return handle && handle->IsRunning();
   }
+  // Kills it (SIGKILL), as a crash ends a client.
   void End() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
@@ -139,9 +164,18 @@ class OtherClient {
 
  private:
   int pid_ = -1;
-  std::optional<platform::NamedLock> lock_;
-  std::optional<platform::PublishedInstanceRecord> record_;
 };
+
+// A client process that took the instance lock and published `published_id` in the instance
+// record, then was killed: its lock file and its record stay behind. True when the client got
+// that far before it was killed.
+inline bool LeaveAKilledClientBehind(uint32_t published_id) {
+  const pid_t child = StartHolder(/*hold_lock=*/true, /*publish_own_id=*/false, published_id);
+  if (child <= 0) return false;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return true;
+}
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -189,6 +223,9 @@ class StartupTest : public ::testing::Test {
     hooks.run_message_loop = [this] { log_.Add("message loop"); };
     hooks.shut_down = [this] { log_.Add("shut down"); };
   }
+
+  // A killed client's record outlives it; removed so that no case leaves shared memory behind.
+  void TearDown() override { platform::SharedRecord::Remove(startup::kInstanceRecordName); }
 
   int Run(const std::string& command_line = "") {
     inputs_.command_line = command_line;

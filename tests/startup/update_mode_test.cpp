@@ -1,3 +1,4 @@
+#include <atomic>
 #include <thread>
 
 #include "startup_fixture.h"
@@ -92,15 +93,27 @@ TEST_F(UpdateModeTest, WaitsForTheRunningClientBeforeReplacingIt) {
   EXPECT_FALSE(std::filesystem::exists(update_copy_));
 }
 
-TEST_F(UpdateModeTest, ClientThatIsGoneIsNotWaitedFor) {
-  OtherClient client;
-  const int pid = client.pid();
-  client.End();  // the record names a process that has ended; the lock is still held by the test
-  EXPECT_EQ(Run(command_line_), startup::kExitOk);
-  const Events events = log_.events();
-  ASSERT_EQ(events.size(), 4u);
-  EXPECT_EQ(Events(events.begin() + 2, events.end()),
-            (Events{"wait " + std::to_string(pid), "nothing to wait for"}));
+TEST_F(UpdateModeTest, RecordOfAKilledClientIsNotWaitedFor) {
+  // The client was killed while another start held the lock; its process id has since gone to a
+  // process that is no client and that never ends by itself.
+  OtherClient asking(/*publish_record=*/false);
+  OtherClient stranger(/*publish_record=*/false, /*hold_lock=*/false);
+  const int stranger_id = stranger.pid();
+  ASSERT_TRUE(LeaveAKilledClientBehind(static_cast<uint32_t>(stranger_id)));
+
+  std::atomic<bool> done{false};
+  int exit_code = -1;
+  std::thread update([&] {
+    exit_code = Run(command_line_);
+    done = true;
+  });
+  const bool went_on = testsupport::WaitFor([&] { return done.load(); });
+  stranger.End();  // lets an update copy that waits for it go on
+  update.join();
+
+  EXPECT_TRUE(went_on) << "the update copy waited for a process that is no client";
+  EXPECT_FALSE(log_.Contains("wait " + std::to_string(stranger_id)));
+  EXPECT_EQ(exit_code, startup::kExitOk);
   EXPECT_EQ(ReadAll(installed_), kNewBuild);
 }
 

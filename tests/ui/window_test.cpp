@@ -2,9 +2,17 @@
 // popup menus and the dialogs service.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMouseEvent>
+#include <QTest>
+
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
+#include <QWidget>
 #include <atomic>
 #include <thread>
 
@@ -216,6 +224,84 @@ TEST_F(WindowTest, PopupMenuItemsChangeAtRunTimeAndRaiseMenu) {
   ASSERT_TRUE(app_.WaitFor([&] { return w->Saw("menu:menu_help_localip"); }));
   EXPECT_EQ(tag_seen, 42);
   EXPECT_FALSE(w->Saw("menu:m_a"));
+}
+
+// A menu item that opens a modal window: the menu closes and is forgotten while the modal loop
+// runs, but it is deleted only after the item's handler (and the native menu's click handling)
+// has returned.
+TEST_F(WindowTest, AMenuOutlivesTheModalLoopOfItsItemsHandler) {
+  auto w = app_.Open<RecordingWindow>("controls.xml");
+  Menu* menu = w->OpenMenu("test_menu.xml", w.Find("okbtn"));
+  ASSERT_NE(menu, nullptr) << w->LastError();
+  bool native_gone = false;
+  QObject::connect(testing::NativeMenuOf(menu), &QObject::destroyed, [&] { native_gone = true; });
+  bool gone_during_handler = true;
+  w->on_notify = [&](const Notification& n) {
+    if (n.type != "menu") return;
+    // What a modal window's loop does: events run until the menu is hidden and forgotten.
+    app_.WaitFor([&] { return !testing::NativeMenuOf(menu)->isVisible(); });
+    QEventLoop modal;
+    QTimer::singleShot(100, &modal, &QEventLoop::quit);
+    modal.exec();
+    gone_during_handler = native_gone;
+  };
+  ASSERT_TRUE(testing::ChooseMenuItem(menu, "m_a"));
+  ASSERT_TRUE(app_.WaitFor([&] { return w->Saw("menu:m_a"); }));
+  EXPECT_FALSE(gone_during_handler);
+  EXPECT_TRUE(app_.WaitFor([&] { return native_gone; }));  // and then it goes
+}
+
+// A top-level window with a caption band: the window follows its maximised state whoever changed
+// it; a double click on the caption toggles it; dragging the caption of a normal window moves it.
+TEST_F(WindowTest, CaptionBandMaximisesRestoresAndMoves) {
+  class CaptionWindow : public RecordingWindow {
+   public:
+    CaptionWindow() : RecordingWindow("caption.xml") {}
+    void MaximizedChanged(bool maximized) override { states.push_back(maximized); }
+    std::vector<bool> states;
+  };
+  test::WriteSkinFile("caption.xml", R"(<Window size="400,300" caption="0,0,0,40">
+  <VerticalLayout name="root"><Label name="body" text="正文"/></VerticalLayout></Window>)");
+  CaptionWindow w;
+  ASSERT_TRUE(w.Create(nullptr, WindowOptions{"标题", true})) << w.LastError();
+  w.Show();
+  QWidget* native = testing::WidgetOf(w);
+  ASSERT_TRUE(app_.WaitFor([&] { return native->isVisible(); }));
+  const QPoint in_caption(200, 20);
+
+  QTest::mouseDClick(native, Qt::LeftButton, Qt::NoModifier, in_caption);
+  ASSERT_TRUE(app_.WaitFor([&] { return w.IsMaximized(); }));
+  ASSERT_TRUE(app_.WaitFor([&] { return w.states == std::vector<bool>{true}; }));
+  QTest::mouseDClick(native, Qt::LeftButton, Qt::NoModifier, in_caption);
+  ASSERT_TRUE(app_.WaitFor([&] { return !w.IsMaximized() && w.states == std::vector<bool>{true, false}; }));
+  w.Maximize();  // asked by the program: told the same way
+  ASSERT_TRUE(app_.WaitFor([&] { return w.states.size() == 3 && w.states.back(); }));
+  w.Restore();
+  ASSERT_TRUE(app_.WaitFor([&] { return w.states.size() == 4 && !w.states.back(); }));
+
+  const QPoint before = native->pos();
+  QTest::mousePress(native, Qt::LeftButton, Qt::NoModifier, in_caption);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(in_caption + QPoint(30, 25)),
+                   QPointF(native->mapToGlobal(in_caption + QPoint(30, 25))), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(native, &drag);
+  QTest::mouseRelease(native, Qt::LeftButton, Qt::NoModifier, in_caption + QPoint(30, 25));
+  EXPECT_EQ(native->pos(), before + QPoint(30, 25));
+  w.Close(0);
+}
+
+TEST_F(WindowTest, MenusOpenInsideTheScreen) {
+  auto w = app_.Open<RecordingWindow>("controls.xml");
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const Point corners[] = {{area.right() - 5, area.bottom() - 5}, {area.right() - 5, area.top()}, {area.left(), area.bottom()}};
+  for (const Point& at : corners) {
+    Menu* menu = w->OpenMenu("test_menu.xml", at);
+    ASSERT_NE(menu, nullptr) << w->LastError();
+    ASSERT_TRUE(app_.WaitFor([&] { return testing::NativeMenuOf(menu)->isVisible(); }));
+    EXPECT_TRUE(area.contains(testing::NativeMenuOf(menu)->geometry())) << at.x << "," << at.y;
+    menu->Close();
+    app_.WaitFor([&] { return !testing::NativeMenuOf(menu)->isVisible(); });
+  }
 }
 
 TEST_F(WindowTest, BrokenMenuFileOpensNothing) {

@@ -221,6 +221,28 @@ QImage AppIcon(int size) {
   return image;
 }
 
+// The message box icons: a round badge with a mark, in the program's blue (information) or its
+// amber (question).
+QImage MessageIcon(QColor color, const QString& mark) {
+  const int size = 48;
+  QImage image = Blank(size, size);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient gradient(0, 0, 0, size);
+  gradient.setColorAt(0, color.lighter(125));
+  gradient.setColorAt(1, color);
+  p.setPen(QPen(color.darker(115), 1.5));
+  p.setBrush(gradient);
+  p.drawEllipse(QRectF(3, 3, size - 6, size - 6));
+  QFont font("DejaVu Sans");
+  font.setBold(true);
+  font.setPixelSize(28);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, mark);
+  return image;
+}
+
 bool Save(const QImage& image, const QString& folder, const char* name, const char* format = "PNG") {
   QString path = folder + "/" + name;
   if (!image.save(path, format)) {
@@ -246,6 +268,8 @@ int main(int argc, char** argv) {
             Save(TreeHot(), folder, "tree_hot.bmp", "BMP") && Save(TreeTop(), folder, "tree_top.png") &&
             Save(SysClose(), folder, "sys_close.png") &&
             Save(PrimaryButton(), folder, "button_primary.png") &&
-            Save(AppIcon(64), folder, "app_icon.png") && Save(AppIcon(256), folder, "app_icon_256.png");
+            Save(AppIcon(64), folder, "app_icon.png") && Save(AppIcon(256), folder, "app_icon_256.png") &&
+            Save(MessageIcon(kBlue, "i"), folder, "msg_information.png") &&
+            Save(MessageIcon(QColor(0xE0, 0x8A, 0x1E), "?"), folder, "msg_question.png");
   return ok ? 0 : 1;
 }

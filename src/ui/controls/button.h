@@ -9,6 +9,11 @@ namespace ui {
 
 class Button : public Label {
  public:
+  AccessibleRole Role() const override { return AccessibleRole::kPushButton; }
+  bool DoDefaultAction() override {
+    Activate();
+    return true;
+  }
   Button() : Button("Button") {}
   void Paint(Painter& painter) override;
   bool OnMouse(const MouseEvent& event) override;
@@ -26,6 +31,10 @@ class Button : public Label {
 
 class Option : public Button {
  public:
+  AccessibleRole Role() const override {
+    return group_.empty() ? AccessibleRole::kCheckBox : AccessibleRole::kRadioButton;
+  }
+  bool IsChecked() const override { return selected_; }
   Option();
   bool IsSelected() const { return selected_; }
   // Changes the check state; raises "selectchanged" when it changed and notify is set. Selecting

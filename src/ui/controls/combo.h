@@ -11,6 +11,8 @@ namespace ui {
 
 class Combo : public Control {
  public:
+  AccessibleRole Role() const override { return AccessibleRole::kComboBox; }
+  std::string AccessibleName() const override { return TooltipOrName(); }
   Combo();
   int Count() const;
   // Appends an item; returns its index.

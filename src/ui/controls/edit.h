@@ -12,6 +12,10 @@ namespace ui {
 
 class Edit : public Control {
  public:
+  AccessibleRole Role() const override {
+    return IsPassword() ? AccessibleRole::kPasswordText : AccessibleRole::kText;
+  }
+  std::string AccessibleName() const override { return TooltipOrName(); }
   Edit();
   std::string Text() const override;
   void SetText(const std::string& text) override;
@@ -37,6 +41,8 @@ class Edit : public Control {
 
 class RichEdit : public Control {
  public:
+  AccessibleRole Role() const override { return AccessibleRole::kText; }
+  std::string AccessibleName() const override { return TooltipOrName(); }
   RichEdit();
   std::string Text() const override;
   void SetText(const std::string& text) override;

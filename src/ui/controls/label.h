@@ -10,6 +10,7 @@ namespace ui {
 
 class Label : public Control {
  public:
+  AccessibleRole Role() const override { return AccessibleRole::kLabel; }
   Label() : Label("Label") {}
   void Paint(Painter& painter) override;
   bool OnMouse(const MouseEvent& event) override;

@@ -38,6 +38,14 @@ bool ListElement::HandleMouse(const MouseEvent& event) {
   }
 }
 
+bool ListElement::ActivateItem() {
+  Control* self = AsControl();
+  if (!self->IsEnabled()) return false;
+  if (List* list = OwnerList()) list->SelectItem(list->IndexOf(self));
+  self->Notify("itemactivate");
+  return true;
+}
+
 bool ListElement::HandleKey(const KeyEvent& event) {
   if (event.key == KeyEvent::Key::kReturn) {
     AsControl()->Notify("itemactivate");

@@ -19,6 +19,8 @@ class ListElement {
   bool IsSelected() const { return selected_; }
   List* OwnerList() const;
   bool IsSelectedInLayout() const { return selected_in_layout_; }
+  // What a double click does: selects the item and raises "itemactivate".
+  bool ActivateItem();
 
  protected:
   friend class List;
@@ -42,6 +44,9 @@ class ListLabelElement : public Control, public ListElement {
  public:
   ListLabelElement() : ListLabelElement("ListLabelElement") {}
   Control* AsControl() override { return this; }
+  AccessibleRole Role() const override { return AccessibleRole::kListItem; }
+  bool DoDefaultAction() override { return ActivateItem(); }
+  bool IsChecked() const override { return IsSelected(); }
   void Paint(Painter& painter) override;
   bool OnMouse(const MouseEvent& event) override { return HandleMouse(event); }
   bool OnKey(const KeyEvent& event) override { return HandleKey(event); }
@@ -66,6 +71,9 @@ class ListContainerElement : public Container, public ListElement {
  public:
   ListContainerElement();
   Control* AsControl() override { return this; }
+  AccessibleRole Role() const override { return AccessibleRole::kListItem; }
+  bool DoDefaultAction() override { return ActivateItem(); }
+  bool IsChecked() const override { return IsSelected(); }
   void Paint(Painter& painter) override;
   bool OnMouse(const MouseEvent& event) override { return HandleMouse(event); }
   bool OnKey(const KeyEvent& event) override { return HandleKey(event); }
@@ -91,6 +99,8 @@ struct ListItemStyle {
 
 class List : public Container {
  public:
+  AccessibleRole Role() const override { return AccessibleRole::kList; }
+  std::string AccessibleName() const override { return TooltipOrName(); }
   List();
   // Items (the list's children in order).
   Control* AddItem(std::unique_ptr<Control> item);

@@ -44,6 +44,7 @@ class Slider : public Control {
 
 class ScrollBar : public Control {
  public:
+  AccessibleRole Role() const override { return AccessibleRole::kScrollBar; }
   ScrollBar();
   int ScrollPos() const;
   void SetScrollPos(int pos);

@@ -20,6 +20,10 @@ QWidget* WidgetOf(const Window& window) {
   return ui::WidgetOf(&window);
 }
 
+QMenu* NativeMenuOf(const Menu* menu) {
+  return menu ? detail::NativeAccess::NativeMenu(*menu) : nullptr;
+}
+
 QAction* ActionOf(const MenuItem* item) {
   return item ? detail::NativeAccess::Action(*item) : nullptr;
 }

@@ -7,11 +7,13 @@
 class QAction;
 class QFont;
 class QImage;
+class QMenu;
 class QWidget;
 
 namespace ui {
 struct FontSpec;
 class Control;
+class Menu;
 class MenuItem;
 class Painter;
 class Window;
@@ -23,7 +25,8 @@ namespace ui::testing {
 QWidget* WidgetOf(const Control* control);
 QWidget* WidgetOf(const Window* window);
 QWidget* WidgetOf(const Window& window);
-// The native menu action of a menu item.
+// The native menu of a popup menu, and the action of one of its items.
+QMenu* NativeMenuOf(const Menu* menu);
 QAction* ActionOf(const MenuItem* item);
 // The Qt font the toolkit draws a font description with.
 const QFont& QtFontOf(const FontSpec& font_spec);

@@ -1,0 +1,145 @@
+"""Drives the real client from outside through AT-SPI, as a screen reader or a UI robot would.
+
+Started by run_client_under_atspi.sh, which provides the X server, the window manager, the
+accessibility bus, a fresh freightd and a logged-out client. Each step waits on a condition with
+a deadline; a failed step names what it waited for.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+DEADLINE_S = 30
+CLIENT_PID = int(os.environ["CLIENT_PID"])
+FREIGHTCTL = os.environ["FREIGHTCTL"]
+FREIGHTD_DATA = os.environ["FREIGHTD_DATA"]
+MAIN_TITLE = "闻洛物流全国网"
+CHECKS = []
+
+
+def wait_for(what, probe, deadline_s=DEADLINE_S):
+    end = time.monotonic() + deadline_s
+    while True:
+        try:
+            value = probe()
+        except Exception:  # the tree changes under us while windows open and close
+            value = None
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.2)
+
+
+def check(label, condition):
+    CHECKS.append((label, bool(condition)))
+    print(("ok   " if condition else "FAIL ") + label, flush=True)
+
+
+def client_app():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.get_process_id() == CLIENT_PID:
+            return app
+    return None
+
+
+def descendants(root, predicate):
+    found = []
+
+    def walk(node, depth):
+        if node is None or depth > 40:
+            return
+        try:
+            if predicate(node):
+                found.append(node)
+            for child in node:
+                walk(child, depth + 1)
+        except Exception:
+            pass
+
+    walk(root, 0)
+    return found
+
+
+def visible(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def squeezed(text):
+    return "".join((text or "").split())
+
+
+def by_role_name(root, role, name):
+    """Visible nodes of the role whose name is the given one, white space aside ("登    录")."""
+    return [n for n in descendants(root, lambda n: n.getRole() == role and squeezed(n.name) == squeezed(name))
+            if visible(n)]
+
+
+def text_of(node):
+    try:
+        t = node.queryText()
+        return t.getText(0, t.characterCount)
+    except NotImplementedError:
+        return node.name
+
+
+def freightctl(*args):
+    return subprocess.run([FREIGHTCTL, "--data", FREIGHTD_DATA, *args], capture_output=True, text=True,
+                          timeout=20).stdout
+
+
+def main():
+    app = wait_for("the client on the accessibility bus", client_app)
+
+    # The login window: account and password edits and the login button, found by role and name.
+    account = wait_for("the account edit", lambda: by_role_name(app, pyatspi.ROLE_TEXT, "usernameedit") or
+                       by_role_name(app, pyatspi.ROLE_COMBO_BOX, "username"))[0]
+    password = wait_for("the password edit", lambda: by_role_name(app, pyatspi.ROLE_PASSWORD_TEXT, "pwdedit"))[0]
+    login = wait_for("the login button", lambda: by_role_name(app, pyatspi.ROLE_PUSH_BUTTON, "登 录"))[0]
+    check("login button is enabled", login.getState().contains(pyatspi.STATE_ENABLED))
+
+    account.queryEditableText().setTextContents("demo")
+    password.queryEditableText().setTextContents("demo")
+    check("account edit reads back the typed account", text_of(account) == "demo")
+    login.queryAction().doAction(0)
+
+    sessions = wait_for("freightd to list the demo session", lambda: "demo" in freightctl("sessions") and
+                        freightctl("sessions"))
+    check("freightd lists the session of the demo account", "demo" in sessions)
+
+    # The main window: its title, the rows of the feed list as painted.
+    main_window = wait_for("the main window", lambda: [w for w in app if w is not None and w.name == MAIN_TITLE])[0]
+    check("main window exposes its title", main_window.name == MAIN_TITLE)
+    feed = wait_for("the feed list", lambda: by_role_name(main_window, pyatspi.ROLE_LIST, "Master"))[0]
+    rows = wait_for("rows in the feed list",
+                    lambda: [text_of(r) for r in feed if r is not None and r.getRole() == pyatspi.ROLE_LIST_ITEM
+                             and text_of(r).strip()])
+    check("feed list exposes rows with their text (%d rows, first: %s)" % (len(rows), rows[0][:40]), len(rows) > 0)
+
+    # A city of the tree, activated as a double click would: the service then watches it.
+    tree = wait_for("the city tree", lambda: by_role_name(main_window, pyatspi.ROLE_LIST, "gamelist") or
+                    by_role_name(main_window, pyatspi.ROLE_TREE, "gamelist"))[0]
+    province = wait_for("the province 河北 in the tree", lambda: [n for n in descendants(tree, lambda n: n.name == "河北")])[0]
+    province.queryAction().doAction(0)
+    city = wait_for("the city 石家庄 under 河北", lambda: [n for n in descendants(tree, lambda n: n.name == "石家庄")
+                                                       if visible(n)])[0]
+    city.queryAction().doAction(0)
+    watched = wait_for("freightd to watch 石家庄 for the demo session",
+                       lambda: "石家庄" in freightctl("sessions") and freightctl("sessions"))
+    check("activating a city of the tree switches the watched city", "石家庄" in watched)
+
+    failed = [label for label, ok in CHECKS if not ok]
+    print("%d passed, %d failed" % (len(CHECKS) - len(failed), len(failed)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except AssertionError as error:
+        print("FAIL " + str(error))
+        print("%d passed, %d failed" % (sum(1 for _, ok in CHECKS if ok), sum(1 for _, ok in CHECKS if not ok) + 1))
+        sys.exit(1)

@@ -1,0 +1,180 @@
+// The demo that freightd carries: seeded and live notices that the client's own rules accept,
+// a live simulation that survives a restart, and the demo's popup adverts.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo_data.h"
+#include "freight_service.h"
+#include "mainwindow/popups/popup_adverts.h"
+#include "notice_store.h"
+#include "service/http_get_text.h"
+#include "support/isolation.h"
+#include "support/loopback_service.h"
+#include "support/wait.h"
+#include "telephone_run.h"
+
+namespace {
+
+TEST(TelephoneRun, SevenTelephoneLikeCharactersInARowAreARun) {
+  struct Case {
+    const char* text;
+    int gap;
+    bool run;
+  };
+  const Case cases[] = {
+      {"电话1234567", 0, true},
+      {"电话123456", 0, false},
+      {"123456a7", 0, false},
+      {"０１２３４５６", 0, true},
+      {"一二三四五六七", 0, true},
+      {"壹贰叁肆伍陆柒", 0, true},
+      {"ⅠⅡⅢⅣⅤⅥⅦ", 0, true},
+      {"①②③④⑤⑥⑦", 0, true},
+      {"⑴⒉㈢4五ⅵ柒", 0, true},  // the forms mix within one run
+      {"保发司、保发司、保发司、", 0, false},
+      {"整车5200元，每吨120元", 0, false},
+      {"123 456 7", 0, false},
+      {"123 456 7", 1, true},  // one other character inside the run is tolerated
+      {"123  4567", 1, false},
+      {"", 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(freightd::HasTelephoneRun(c.text, c.gap), c.run) << c.text << " with gap " << c.gap;
+  }
+}
+
+// Every notice a seeded store holds, oldest first.
+std::vector<freightd::Notice> AllNotices(const freightd::NoticeStore& store) {
+  std::vector<freightd::Notice> notices;
+  for (int64_t id = 1; id <= store.LatestId(); ++id) {
+    if (auto notice = store.NoticeById(id)) notices.push_back(*notice);
+  }
+  return notices;
+}
+
+// The texts of the notices that carry a telephone in their text rather than in their telephone
+// field only, where the list can hide it (a text with a telephone could not even be published).
+std::vector<std::string> TelephonesInText(const std::vector<freightd::Notice>& notices) {
+  std::vector<std::string> found;
+  for (const auto& notice : notices) {
+    if (freightd::HasTelephoneRun(notice.message) || !freightd::HasTelephoneRun(notice.phone) ||
+        notice.message.find(notice.phone) != std::string::npos) {
+      found.push_back(notice.message + " / " + notice.phone);
+    }
+  }
+  return found;
+}
+
+TEST(FreightdDemo, DemoNoticesKeepTheirTelephoneOutOfTheirText) {
+  freightd::NoticeStore store(testsupport::MakeTempDir("store") / "freightd.db");
+  const auto publishers = freightd::SeedDemoData(store, 1, 2);
+  const auto seeded = AllNotices(store);
+  ASSERT_EQ(seeded.size(), 2 * freightd::DemoCities().size());
+  std::vector<freightd::Notice> live;
+  for (int64_t index = 0; index < 500; ++index) {
+    live.push_back(freightd::MakeSimulatedNotice(1, index, publishers, 0));
+  }
+  const std::pair<const char*, const std::vector<freightd::Notice>*> kinds[] = {{"seeded", &seeded},
+                                                                                {"live", &live}};
+  for (const auto& [kind, notices] : kinds) {
+    const auto found = TelephonesInText(*notices);
+    EXPECT_TRUE(found.empty()) << found.size() << " of " << notices->size() << " " << kind
+                               << " notices, first: " << found.front();
+  }
+}
+
+// The notices in a service's file, read through a connection of the test's own (the service may
+// be running).
+class NoticeFile {
+ public:
+  explicit NoticeFile(std::filesystem::path file) : file_(std::move(file)) {}
+  int64_t Count() const {
+    auto rows = Query("SELECT COUNT(*) FROM notices");
+    return rows.empty() ? -1 : std::stoll(rows[0]);
+  }
+  // Each notice that was stored more than once with the same text, city and telephone.
+  std::vector<std::string> Repeated() const {
+    return Query(
+        "SELECT message || ' / ' || city_id || ' / ' || phone FROM notices "
+        "GROUP BY message, city_id, phone HAVING COUNT(*) > 1");
+  }
+
+ private:
+  std::vector<std::string> Query(const char* sql) const {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+      }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+  }
+  std::filesystem::path file_;
+};
+
+TEST(FreightdDemo, RestartedSimulationGoesOnAfterItsLastNotice) {
+  freightd::ServiceConfig config = testsupport::LoopbackServiceConfig();
+  config.seed = 7;
+  config.notices_per_city = 1;
+  config.simulate_rate = 500;
+  const NoticeFile notices(config.data_dir / "freightd.db");
+  // A replayed notice repeats text, city and telephone; only its time is new.
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    freightd::FreightService service(config);
+    service.Start();
+    const int64_t before = notices.Count();
+    ASSERT_GT(before, 0);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return notices.Count() >= before + 30; }));
+    service.Stop();
+  }
+  const auto repeated = notices.Repeated();
+  EXPECT_TRUE(repeated.empty()) << repeated.size() << " notices sent again, first: " << repeated.front();
+}
+
+TEST(FreightdDemo, DemoAdvertsAreServedInTheDocumentTheClientShows) {
+  freightd::ServiceConfig config = testsupport::LoopbackServiceConfig();
+  config.demo_adverts = true;
+  freightd::FreightService service(config);
+  const auto ports = service.Start();
+  const std::string url = "http://127.0.0.1:" + std::to_string(ports.http) + "/loginpopupad.aspx?uid=demo";
+
+  std::string body;
+  ASSERT_EQ(service::HttpGetText(url, body), service::kHttpOk);
+  Json::Value document;
+  std::istringstream body_stream(body);
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), body_stream, &document, nullptr)) << body;
+  const auto adverts = popups::ParsePopupAdverts(body);
+  ASSERT_TRUE(adverts.has_value()) << body;
+  EXPECT_GE(adverts->size(), 2u);
+  EXPECT_EQ(adverts->size(), document.size()) << "the client shows every advert: " << body;
+  for (const auto& advert : *adverts) {
+    // Chinese text for the user, and time to read it before it fades.
+    EXPECT_TRUE(std::any_of(advert.content.begin(), advert.content.end(), [](char c) {
+      return static_cast<unsigned char>(c) >= 0x80;
+    })) << advert.content;
+    if (advert.auto_close) {
+      EXPECT_GE(advert.delay, 5u) << advert.content;
+    }
+  }
+
+  // An operator's own adverts take their place.
+  std::ofstream(config.data_dir / "adverts.json") << "[]";
+  ASSERT_EQ(service::HttpGetText(url, body), service::kHttpOk);
+  EXPECT_EQ(body, "[]");
+  service.Stop();
+}
+
+}  // namespace
