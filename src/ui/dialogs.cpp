@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <QPixmap>
 
-#include "ui/native_internal.h"
 #include "ui/image_string_internal.h"
+#include "ui/native_internal.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -14,9 +14,10 @@ namespace {
 // The program speaks Chinese whatever the desktop's locale, so the buttons are named here
 // instead of by Qt's translations.
 void NameButtons(QMessageBox& box) {
-  const std::pair<QMessageBox::StandardButton, const char*> names[] = {
-      {QMessageBox::Ok, kOkText}, {QMessageBox::Yes, kYesText}, {QMessageBox::No, kNoText},
-      {QMessageBox::Cancel, kCancelText}};
+  const std::pair<QMessageBox::StandardButton, const char*> names[] = {{QMessageBox::Ok, kOkText},
+                                                                       {QMessageBox::Yes, kYesText},
+                                                                       {QMessageBox::No, kNoText},
+                                                                       {QMessageBox::Cancel, kCancelText}};
   for (const auto& [button, text] : names) {
     if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(text));
   }

@@ -116,7 +116,6 @@ void WindowWidget::changeEvent(QEvent* e) {
   window_->MaximizedChanged(maximized);
 }
 
-
 namespace {
 Rect ToRect(const QRect& r) {
   return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};

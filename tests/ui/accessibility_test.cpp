@@ -44,7 +44,7 @@ TEST_F(AccessibilityTest, RolesAndNamesOfEachKindOfControl) {
       {"okbtn", QAccessible::Button, "确定"},
       {"chk", QAccessible::CheckBox, "选项"},
       {"r1", QAccessible::RadioButton, "甲"},
-      {"edit1", QAccessible::EditableText, "edit1"},  // no text of its own, no tooltip: its name
+      {"edit1", QAccessible::EditableText, "edit1"},   // no text of its own, no tooltip: its name
       {"edit2", QAccessible::EditableText, "关键字"},  // its tooltip
       {"cmb", QAccessible::ComboBox, "cmb"},
       {"lnk", QAccessible::StaticText, "AAAABBBB"},  // the visible text without markup

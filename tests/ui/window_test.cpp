@@ -2,15 +2,14 @@
 // popup menus and the dialogs service.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QMouseEvent>
-#include <QTest>
-
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -293,7 +292,8 @@ TEST_F(WindowTest, CaptionBandMaximisesRestoresAndMoves) {
 TEST_F(WindowTest, MenusOpenInsideTheScreen) {
   auto w = app_.Open<RecordingWindow>("controls.xml");
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  const Point corners[] = {{area.right() - 5, area.bottom() - 5}, {area.right() - 5, area.top()}, {area.left(), area.bottom()}};
+  const Point corners[] = {
+      {area.right() - 5, area.bottom() - 5}, {area.right() - 5, area.top()}, {area.left(), area.bottom()}};
   for (const Point& at : corners) {
     Menu* menu = w->OpenMenu("test_menu.xml", at);
     ASSERT_NE(menu, nullptr) << w->LastError();
