@@ -4,11 +4,12 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <string>
 
 #include "text/gbk_bytes.h"
 #include "ui/markup.h"
+#include "ui/painter.h"
+#include "ui/testing/native.h"
 
 namespace {
 
@@ -35,11 +36,12 @@ void BM_MeasureAndDrawRow(benchmark::State& state) {
   const ui::MarkupStyle style = RowStyle();
   const int width = static_cast<int>(state.range(0));
   QImage canvas(width, 200, QImage::Format_ARGB32_Premultiplied);
-  QPainter painter(&canvas);
-  for (auto _ : state) {
-    int height = ui::MeasureMarkup(kRow, width - 10, style);
-    ui::DrawMarkup(painter, kRow, ui::Rect{5, 5, width - 5, 5 + height}, style);
-  }
+  ui::testing::PaintOn(canvas, [&](ui::Painter& painter) {
+    for (auto _ : state) {
+      int height = ui::MeasureMarkup(kRow, width - 10, style);
+      painter.DrawMarkup(kRow, ui::Rect{5, 5, width - 5, 5 + height}, style);
+    }
+  });
   state.counters["row_bytes"] = static_cast<double>(text::GbkByteLength(kRow));
 }
 BENCHMARK(BM_MeasureAndDrawRow)->Arg(400)->Arg(900);
@@ -49,16 +51,17 @@ void BM_MeasureAndDrawNewRow(benchmark::State& state) {
   const ui::MarkupStyle style = RowStyle();
   const int width = static_cast<int>(state.range(0));
   QImage canvas(width, 200, QImage::Format_ARGB32_Premultiplied);
-  QPainter painter(&canvas);
   int serial = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const size_t at = kRow.find("13米");
-    std::string row = kRow.substr(0, at) + std::to_string(10 + serial++ % 90) + kRow.substr(at + 2);
-    state.ResumeTiming();
-    int height = ui::MeasureMarkup(row, width - 10, style);
-    ui::DrawMarkup(painter, row, ui::Rect{5, 5, width - 5, 5 + height}, style);
-  }
+  ui::testing::PaintOn(canvas, [&](ui::Painter& painter) {
+    for (auto _ : state) {
+      state.PauseTiming();
+      const size_t at = kRow.find("13米");
+      std::string row = kRow.substr(0, at) + std::to_string(10 + serial++ % 90) + kRow.substr(at + 2);
+      state.ResumeTiming();
+      int height = ui::MeasureMarkup(row, width - 10, style);
+      painter.DrawMarkup(row, ui::Rect{5, 5, width - 5, 5 + height}, style);
+    }
+  });
 }
 BENCHMARK(BM_MeasureAndDrawNewRow)->Arg(900);
 

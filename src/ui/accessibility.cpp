@@ -1,4 +1,4 @@
-#include "ui/accessibility.h"
+#include "ui/accessibility_internal.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -7,7 +7,7 @@
 #include <map>
 
 #include "ui/control.h"
-#include "ui/control_widget.h"
+#include "ui/control_widget_internal.h"
 
 namespace ui {
 namespace {

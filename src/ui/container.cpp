@@ -1,8 +1,9 @@
 #include "ui/container.h"
 
-#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
+
+#include "ui/native_internal.h"
 
 namespace ui {
 namespace {
@@ -28,12 +29,11 @@ Control* Container::AddAt(std::unique_ptr<Control> child, size_t index) {
   index = std::min(index, children_.size());
   Control* raw = child.get();
   raw->AttachTo(GetWindow(), this);
-  if (raw->Widget()) {
-    raw->Widget()->setParent(Widget());
-    raw->Widget()->setVisible(false);
+  if (QWidget* widget = WidgetOf(raw)) {
+    widget->setParent(WidgetOf(this));
+    widget->setVisible(false);
   }
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
-  if (scrollbar_) scrollbar_->raise();
   Arrange();
   return raw;
 }
@@ -81,32 +81,42 @@ LayoutItem Container::ItemOf(size_t index) const {
 
 void Container::EnableVScrollBar(bool enable) {
   vscroll_enabled_ = enable;
-  if (enable && !scrollbar_ && Widget()) {
-    scrollbar_ = new QScrollBar(Qt::Vertical, Widget());
-    scrollbar_->hide();
-    QObject::connect(scrollbar_, &QScrollBar::valueChanged, [this](int) { Arrange(); });
+  if (enable && !scrollbar_ && WidgetOf(this)) {
+    scrollbar_ = std::make_unique<VScrollBar>(*this);
+    scrollbar_->OnUserMove([this](int) { Arrange(); });
   }
-  if (!enable && scrollbar_) {
-    delete scrollbar_;
-    scrollbar_ = nullptr;
-  }
+  if (!enable) scrollbar_.reset();
   Arrange();
 }
 
 int Container::ScrollPos() const {
-  return scrollbar_ && scrollbar_->isVisible() ? scrollbar_->value() : 0;
+  return scrollbar_ && scrollbar_->IsVisible() ? scrollbar_->Value() : 0;
 }
 
 int Container::ScrollRange() const {
-  return scrollbar_ && scrollbar_->isVisible() ? scrollbar_->maximum() : 0;
+  return scrollbar_ && scrollbar_->IsVisible() ? scrollbar_->Maximum() : 0;
 }
 
 void Container::SetScrollPos(int pos) {
-  if (scrollbar_) scrollbar_->setValue(pos);
+  if (!scrollbar_) return;
+  const int before = scrollbar_->Value();
+  scrollbar_->SetValue(pos);
+  if (scrollbar_->Value() != before) Arrange();
+}
+
+void Container::PlaceChild(Control& child, const Rect& rect) {
+  if (QWidget* widget = WidgetOf(&child)) {
+    widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    widget->show();
+  }
+}
+
+void Container::HideChild(Control& child) {
+  if (QWidget* widget = WidgetOf(&child)) widget->hide();
 }
 
 void Container::Arrange() {
-  QWidget* w = Widget();
+  QWidget* w = WidgetOf(this);
   if (!w || arranging_) return;
   arranging_ = true;
   std::vector<LayoutItem> items;
@@ -120,40 +130,30 @@ void Container::Arrange() {
       Size narrow{area.width - kScrollBarWidth, area.height};
       arrangement = ui::Arrange(params_, narrow, items);
       int range = std::max(0, arrangement.content_height - area.height);
-      {
-        QSignalBlocker block(scrollbar_);
-        scrollbar_->setRange(0, range);
-        scrollbar_->setPageStep(area.height);
-        scrollbar_->setSingleStep(kWheelStep);
-      }
-      scrollbar_->setGeometry(area.width - kScrollBarWidth, 0, kScrollBarWidth, area.height);
-      scrollbar_->show();
-      scrollbar_->raise();
-      params_.scroll_offset = scrollbar_->value();
+      scrollbar_->SetMaximum(range);
+      scrollbar_->SetSteps(area.height, kWheelStep);
+      scrollbar_->Show(Rect{area.width - kScrollBarWidth, 0, area.width, area.height});
+      params_.scroll_offset = scrollbar_->Value();
       arrangement = ui::Arrange(params_, narrow, items);
     } else {
-      scrollbar_->hide();
-      QSignalBlocker block(scrollbar_);
-      scrollbar_->setValue(0);
+      scrollbar_->Hide();
+      scrollbar_->SetValue(0);
     }
   }
   for (size_t i = 0; i < children_.size(); ++i) {
-    QWidget* child = children_[i]->Widget();
-    if (!child) continue;
     const Rect& r = arrangement.rects[i];
     if (!items[i].visible || r.Empty()) {
-      child->hide();
-      continue;
+      HideChild(*children_[i]);
+    } else {
+      PlaceChild(*children_[i], r);
     }
-    child->setGeometry(r.left, r.top, r.Width(), r.Height());
-    child->show();
   }
   arranging_ = false;
   w->update();
 }
 
 bool Container::OnMouse(const MouseEvent& event) {
-  if (event.kind == MouseEvent::Kind::kWheel && scrollbar_ && scrollbar_->isVisible()) {
+  if (event.kind == MouseEvent::Kind::kWheel && scrollbar_ && scrollbar_->IsVisible()) {
     SetScrollPos(ScrollPos() - event.wheel_delta / 120 * kWheelStep);
     return true;
   }

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "ui/control.h"
-
-class QScrollBar;
+#include "ui/vscroll_bar.h"
 
 namespace ui {
 
@@ -41,19 +40,21 @@ class Container : public Control {
   int ScrollPos() const;
   void SetScrollPos(int pos);
   int ScrollRange() const;
-  QScrollBar* VScrollBar() const { return scrollbar_; }
 
  protected:
   AttributeStatus SetAttr(const std::string& name, const std::string& value) override;
   // The layout item of a child as this container sees it (a tab layout hides all but one).
   virtual LayoutItem ItemOf(size_t index) const;
   LayoutParams& Params() { return params_; }
+  // Puts a child at a rectangle of this control and shows it; hides it (for own arrangements).
+  static void PlaceChild(Control& child, const Rect& rect);
+  static void HideChild(Control& child);
 
  private:
   std::vector<std::unique_ptr<Control>> children_;
   LayoutParams params_;
   bool vscroll_enabled_ = false;
-  QScrollBar* scrollbar_ = nullptr;
+  std::unique_ptr<VScrollBar> scrollbar_;
   bool arranging_ = false;
 };
 

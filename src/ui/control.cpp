@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "ui/accessibility.h"
+#include "ui/accessibility_internal.h"
 #include "ui/container.h"
-#include "ui/control_widget.h"
+#include "ui/control_widget_internal.h"
 #include "ui/image_string.h"
 #include "ui/painter.h"
 #include "ui/window.h"
@@ -151,17 +151,59 @@ bool Control::HasFocus() const {
   return widget_ && widget_->hasFocus();
 }
 
+void Control::SetCursor(CursorShape shape) {
+  if (!widget_) return;
+  switch (shape) {
+    case CursorShape::kDefault:
+      widget_->unsetCursor();
+      break;
+    case CursorShape::kPointingHand:
+      widget_->setCursor(Qt::PointingHandCursor);
+      break;
+    case CursorShape::kSizeVertical:
+      widget_->setCursor(Qt::SizeVerCursor);
+      break;
+    case CursorShape::kSizeHorizontal:
+      widget_->setCursor(Qt::SizeHorCursor);
+      break;
+  }
+}
+
+void Control::SetMouseTracking(bool on) {
+  if (widget_) widget_->setMouseTracking(on);
+}
+
+void Control::SetFocusPolicy(FocusPolicy policy) {
+  if (!widget_) return;
+  widget_->setFocusPolicy(policy == FocusPolicy::kNone    ? Qt::NoFocus
+                          : policy == FocusPolicy::kClick ? Qt::ClickFocus
+                                                          : Qt::StrongFocus);
+}
+
 void Control::SetTimer(int id, int interval_ms) {
   auto& timer = timers_[id];
   if (!timer) {
     timer = std::make_unique<QTimer>();
-    QObject::connect(timer.get(), &QTimer::timeout, [this, id] { Notify("timer", id, 0); });
+    QObject::connect(timer.get(), &QTimer::timeout, [this, id] { OnTimer(id); });
   }
   timer->start(std::max(1, interval_ms));
 }
 
 void Control::KillTimer(int id) {
-  timers_.erase(id);
+  // Stopped, not deleted: a handler of the tick may kill its own timer.
+  auto it = timers_.find(id);
+  if (it != timers_.end()) it->second->stop();
+}
+
+void Control::OnTimer(int id) {
+  Notify("timer", id, 0);
+}
+
+void Control::RunLater(std::function<void()> task) {
+  std::weak_ptr<int> life = life_;
+  QTimer::singleShot(0, [life, task = std::move(task)] {
+    if (!life.expired()) task();
+  });
 }
 
 Control* Control::FindControl(std::string_view name) {

@@ -1,8 +1,11 @@
 #pragma once
-// ui::Control: one node of a window's control tree, found by name. Every control wraps one Qt
-// widget; controls painted by the toolkit (and the system's own controls) override Paint and
-// the input hooks, native ones (edits, combos) wrap a Qt input widget.
+// ui::Control: one node of a window's control tree, found by name. Controls painted by the
+// toolkit (and the system's own controls) override Paint and the input hooks; the toolkit's
+// native ones (edits, combos) wrap an input widget of the platform. Nothing here is Qt: the
+// widget behind a control is the toolkit's business (see ui/hosted_widget.h for the one way to
+// show a Qt component in a window).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +25,16 @@ namespace ui {
 class Container;
 class Painter;
 class Window;
+class Edit;
+class RichEdit;
+class Combo;
+class Slider;
+class ScrollBar;
+class MenuItem;
+
+namespace detail {
+struct NativeAccess;
+}
 
 struct MouseEvent {
   enum class Kind { kPress, kRelease, kDoubleClick, kMove, kEnter, kLeave, kWheel };
@@ -39,6 +52,12 @@ struct KeyEvent {
 };
 
 enum class AttributeStatus { kApplied, kUnknown, kBadValue };
+
+// The pointer's look over a control.
+enum class CursorShape { kDefault, kPointingHand, kSizeVertical, kSizeHorizontal };
+
+// How a control takes the keyboard focus.
+enum class FocusPolicy { kNone, kClick, kTabAndClick };
 
 class Control {
  public:
@@ -90,9 +109,18 @@ class Control {
   void SetFocus();
   bool HasFocus() const;
 
-  // Control timers: ticks arrive at the window as "timer" with the id as first argument.
+  // The pointer's look over the control (kDefault: the look of its parent).
+  void SetCursor(CursorShape shape);
+  // Pointer moves reach OnMouse while no button is held too (off by default).
+  void SetMouseTracking(bool on);
+  void SetFocusPolicy(FocusPolicy policy);
+
+  // Control timers: every tick calls OnTimer with the id (by default a "timer" notification).
   void SetTimer(int id, int interval_ms);
   void KillTimer(int id);
+  // Runs the task from the event loop once the current event has been handled; dropped when the
+  // control goes first. For work that may delete the control (a close button removing its tab).
+  void RunLater(std::function<void()> task);
 
   Window* GetWindow() const { return window_; }
   Container* Parent() const { return parent_; }
@@ -121,9 +149,6 @@ class Control {
   // Tells assistive technology that the rows changed (count or texts).
   void AccessibleItemsChanged();
 
-  // The Qt widget (toolkit internals and tests only).
-  QWidget* Widget() const { return widget_; }
-
   // Toolkit internals: attaching to a window and a parent.
   virtual void AttachTo(Window* window, Container* parent);
   // Takes a child given in the layout; false when this control has no children.
@@ -136,14 +161,11 @@ class Control {
   virtual void OnResize() {}
   // Focus changes; editors raise "setfocus" and "killfocus".
   virtual void OnFocus(bool gained);
+  // A tick of a control timer; raises "timer" with the id as first argument at the window.
+  virtual void OnTimer(int id);
 
  protected:
-  // A control around a native Qt widget (taken over; nullptr for controls without one).
-  Control(std::string class_name, QWidget* native);
-
   virtual AttributeStatus SetAttr(const std::string& name, const std::string& value);
-  // For native controls whose widget needs the control to exist first.
-  void SetNativeWidget(QWidget* widget) { widget_ = widget; }
   // Parent re-arranges after size or visibility changes.
   void RelayoutParent();
 
@@ -166,6 +188,17 @@ class Control {
   MarkupStyle TextStyle(Color color) const;
 
  private:
+  // The toolkit's native controls and the Qt host: a control around a widget made elsewhere
+  // (taken over; nullptr for controls without one, or to set it once the control exists).
+  friend class Edit;
+  friend class RichEdit;
+  friend class Combo;
+  friend class Slider;
+  friend class ScrollBar;
+  friend class MenuItem;
+  friend struct detail::NativeAccess;
+  Control(std::string class_name, QWidget* native);
+
   std::string class_name_;
   std::string name_;
   std::string text_;
@@ -187,6 +220,7 @@ class Control {
   int font_id_ = -1;
   std::map<std::string, std::string> attributes_;
   std::map<int, std::unique_ptr<QTimer>> timers_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);  // RunLater tasks hold it weakly
   Window* window_ = nullptr;
   Container* parent_ = nullptr;
   QWidget* widget_ = nullptr;

@@ -1,11 +1,11 @@
-#include "ui/control_widget.h"
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include "ui/control.h"
+#include "ui/control_widget_internal.h"
+#include "ui/native_internal.h"
 #include "ui/painter.h"
 
 namespace ui {
@@ -83,7 +83,7 @@ void ControlWidget::paintEvent(QPaintEvent*) {
   QPainter qp(this);
   qp.setRenderHint(QPainter::SmoothPixmapTransform);
   qp.setRenderHint(QPainter::TextAntialiasing);
-  Painter painter(qp);
+  Painter painter = detail::NativeAccess::MakePainter(qp);
   control_->Paint(painter);
 }
 

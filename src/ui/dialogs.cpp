@@ -4,7 +4,8 @@
 #include <QMessageBox>
 #include <QPixmap>
 
-#include "ui/image_string.h"
+#include "ui/image_string_internal.h"
+#include "ui/native_internal.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -13,9 +14,10 @@ namespace {
 // The program speaks Chinese whatever the desktop's locale, so the buttons are named here
 // instead of by Qt's translations.
 void NameButtons(QMessageBox& box) {
-  const std::pair<QMessageBox::StandardButton, const char*> names[] = {
-      {QMessageBox::Ok, kOkText}, {QMessageBox::Yes, kYesText}, {QMessageBox::No, kNoText},
-      {QMessageBox::Cancel, kCancelText}};
+  const std::pair<QMessageBox::StandardButton, const char*> names[] = {{QMessageBox::Ok, kOkText},
+                                                                       {QMessageBox::Yes, kYesText},
+                                                                       {QMessageBox::No, kNoText},
+                                                                       {QMessageBox::Cancel, kCancelText}};
   for (const auto& [button, text] : names) {
     if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(text));
   }
@@ -30,14 +32,14 @@ class QtDialogs : public Dialogs {
  public:
   void Message(Window* owner, const std::string& text, const std::string& caption) override {
     QMessageBox box(QMessageBox::Information, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Ok, owner ? owner->Widget() : nullptr);
+                    QMessageBox::Ok, WidgetOf(owner));
     NameButtons(box);
     SetSkinIcon(box, kInformationIcon);
     box.exec();
   }
   bool Question(Window* owner, const std::string& text, const std::string& caption) override {
     QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Yes | QMessageBox::No, owner ? owner->Widget() : nullptr);
+                    QMessageBox::Yes | QMessageBox::No, WidgetOf(owner));
     NameButtons(box);
     SetSkinIcon(box, kQuestionIcon);
     return box.exec() == QMessageBox::Yes;

@@ -2,10 +2,13 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <tuple>
+
+#include "ui/fonts_internal.h"
 
 namespace ui {
 
@@ -95,6 +98,15 @@ const QFont& QtFont(const FontSpec& font_spec) {
   font.setUnderline(font_spec.underline);
   font.setItalic(font_spec.italic);
   return cache.emplace(key, font).first->second;
+}
+
+double TextWidth(const FontSpec& font_spec, std::string_view text) {
+  return QFontMetricsF(QtFont(font_spec))
+      .horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+double LineHeight(const FontSpec& font_spec) {
+  return QFontMetricsF(QtFont(font_spec)).height();
 }
 
 }  // namespace ui

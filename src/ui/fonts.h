@@ -2,9 +2,8 @@
 // Fonts as the layouts and the markup name them: a face, a pixel size and styles. The system's
 // face names ("宋体", "微软雅黑") are mapped to an installed CJK face when the toolkit starts.
 #include <string>
+#include <string_view>
 #include <vector>
-
-class QFont;
 
 namespace ui {
 
@@ -36,11 +35,13 @@ class FontTable {
   bool has_default_ = false;
 };
 
-// The Qt font for a font description (cached; the face is mapped through the substitutions).
-const QFont& QtFont(const FontSpec& font_spec);
+// The advance of one line of plain text in the font, in pixels. Fractional: the line is shaped as
+// a whole, which can come out wider than the sum of rounded glyph advances.
+double TextWidth(const FontSpec& font_spec, std::string_view text);
+// The height of a line of the font, in pixels.
+double LineHeight(const FontSpec& font_spec);
 
-// Forgets cached fonts (the toolkit does it before the application goes; references returned by
-// QtFont become invalid).
+// Forgets cached fonts (the toolkit does it before the application goes).
 void ClearFontCache();
 
 // Registers the substitutions of the system's face names by installed CJK faces. Idempotent.

@@ -7,9 +7,6 @@
 
 #include "ui/geometry.h"
 
-class QPainter;
-class QPixmap;
-
 namespace ui {
 
 struct ImageString {
@@ -29,15 +26,7 @@ struct ImageStringResult {
 
 ImageStringResult ParseImageString(std::string_view text);
 
-// The image file of the skin folder, cached; nullptr when it cannot be read.
-const QPixmap* SkinImage(const std::string& file);
 // Forgets cached images (after the skin folder changed).
 void ClearSkinImageCache();
-
-// Draws the image into the control rectangle: the source part goes to dest (offset by the
-// control's top-left) or to the whole rectangle, scaled with its corners kept.
-// False when the file cannot be read.
-bool DrawImageString(QPainter& painter, const ImageString& image, const Rect& control_rect);
-bool DrawImageString(QPainter& painter, std::string_view image_string, const Rect& control_rect);
 
 }  // namespace ui

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "ui/image_string.h"
+#include "ui/image_string_internal.h"
 #include "ui/skin_folder.h"
 
 namespace ui {

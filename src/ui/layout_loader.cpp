@@ -1,6 +1,8 @@
 #include "ui/layout_loader.h"
 
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -234,6 +236,12 @@ LayoutResult LoadLayoutFile(const std::filesystem::path& file, const ControlFact
   std::ostringstream text;
   text << in.rdbuf();
   return LoadLayoutText(text.str(), file.filename().string(), factory);
+}
+
+bool SameClassName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
 }
 
 }  // namespace ui

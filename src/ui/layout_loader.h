@@ -43,4 +43,8 @@ LayoutResult LoadLayoutFile(const std::filesystem::path& file, const ControlFact
 // nullptr.
 std::unique_ptr<Control> CreateBuiltinControl(const std::string& class_name);
 
+// Layout class names are compared without regard to case (ASCII); factories of the system's own
+// controls use this too.
+bool SameClassName(std::string_view a, std::string_view b);
+
 }  // namespace ui

@@ -15,8 +15,6 @@
 #include "ui/fonts.h"
 #include "ui/geometry.h"
 
-class QPainter;
-
 namespace ui {
 
 struct MarkupOp {
@@ -76,10 +74,6 @@ struct LinkArea {
 int MeasureMarkup(std::string_view markup, int width, const MarkupStyle& style);
 // Width of the widest line when not wrapped.
 int MeasureMarkupWidth(std::string_view markup, const MarkupStyle& style);
-
-// Draws the text inside the rectangle, clipped to it; fills links with the areas of links.
-void DrawMarkup(QPainter& painter, std::string_view markup, const Rect& rect, const MarkupStyle& style,
-                std::vector<LinkArea>* links = nullptr);
 
 // Forgets shaped text and font metrics kept between paints (before fonts go).
 void ClearMarkupCaches();

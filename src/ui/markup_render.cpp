@@ -8,8 +8,9 @@
 #include <climits>
 #include <unordered_map>
 
-#include "ui/image_string.h"
-#include "ui/markup.h"
+#include "ui/fonts_internal.h"
+#include "ui/image_string_internal.h"
+#include "ui/markup_internal.h"
 
 namespace ui {
 namespace {

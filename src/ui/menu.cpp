@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ui/image_string.h"
+#include "ui/image_string_internal.h"
 #include "ui/markup.h"
 #include "ui/window.h"
 
@@ -96,7 +96,7 @@ Menu::~Menu() {
 }
 
 MenuItem* Menu::AddAction(QAction* action, const std::string& text, const std::string& name, int64_t tag) {
-  auto item = std::make_unique<MenuItem>(this, action);
+  std::unique_ptr<MenuItem> item(new MenuItem(this, action));
   MenuItem* raw = item.get();
   raw->SetName(name);
   raw->SetTag(tag);

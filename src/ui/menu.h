@@ -24,9 +24,12 @@ namespace ui {
 class Menu;
 class Window;
 
+namespace detail {
+struct NativeAccess;
+}
+
 class MenuItem : public Control {
  public:
-  MenuItem(Menu* menu, QAction* action);
   void SetText(const std::string& text) override;
   void SetVisible(bool visible) override;
   void SetEnabled(bool enabled) override;
@@ -34,10 +37,11 @@ class MenuItem : public Control {
   // The submenu, or nullptr.
   Menu* Submenu() const { return submenu_.get(); }
   Menu* OwnerMenu() const { return menu_; }
-  QAction* Action() const { return action_; }
 
  private:
   friend class Menu;
+  friend struct detail::NativeAccess;
+  MenuItem(Menu* menu, QAction* action);
   Menu* menu_;
   QAction* action_;
   std::unique_ptr<Menu> submenu_;
@@ -64,7 +68,6 @@ class Menu {
   void Popup(Point screen_pos);
   void Close();
   bool IsOpen() const;
-  QMenu* Native() const { return native_; }
   Window* Owner() const { return owner_; }
 
   // Deletes the menu now, or, while one of its items' handlers runs (a modal window opened from
@@ -72,6 +75,7 @@ class Menu {
   static void Retire(std::unique_ptr<Menu> menu);
 
  private:
+  friend struct detail::NativeAccess;
   Menu(Window* owner, Menu* parent);
   void Chosen(MenuItem* item);
   Menu* Top();

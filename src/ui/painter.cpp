@@ -3,7 +3,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "ui/image_string.h"
+#include "ui/fonts_internal.h"
+#include "ui/image_string_internal.h"
+#include "ui/markup_internal.h"
 
 namespace ui {
 namespace {
@@ -65,6 +67,15 @@ void Painter::DrawText(std::string_view text, const Rect& rect, const FontSpec& 
 void Painter::DrawMarkup(std::string_view markup, const Rect& rect, const MarkupStyle& style,
                          std::vector<LinkArea>* links) {
   ui::DrawMarkup(painter_, markup, rect, style, links);
+}
+
+void Painter::PushClip(const Rect& rect) {
+  painter_.save();
+  painter_.setClipRect(ToQRect(rect), painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void Painter::PopClip() {
+  painter_.restore();
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
-// What controls need to paint, in control coordinates: fills, lines, image strings and markup.
+// What controls need to paint, in control coordinates: fills, lines, image strings, plain and
+// marked-up text, and clipping. The toolkit hands a painter to Control::Paint.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,10 @@ class QPainter;
 
 namespace ui {
 
+namespace detail {
+struct NativeAccess;
+}
+
 enum Align : unsigned {
   kAlignLeft = 0,
   kAlignCenter = 1,
@@ -20,12 +25,13 @@ enum Align : unsigned {
   kAlignVCenter = 4,
   kAlignBottom = 8,
   kAlignWrap = 16,
-  kAlignEllipsis = 32,
+  kAlignEllipsis = 32,  // one line cut with "…" when it does not fit
 };
 
 class Painter {
  public:
-  explicit Painter(QPainter& painter) : painter_(painter) {}
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
 
   void FillRect(const Rect& rect, Color color);
   void DrawLine(Point from, Point to, Color color, int width = 1);
@@ -36,9 +42,27 @@ class Painter {
   void DrawMarkup(std::string_view markup, const Rect& rect, const MarkupStyle& style,
                   std::vector<LinkArea>* links = nullptr);
 
-  QPainter& Qt() { return painter_; }
+  // Limits painting to the rectangle (within a clip already set) until the matching PopClip.
+  void PushClip(const Rect& rect);
+  void PopClip();
+
+  // Clips for the life of the object.
+  class Clip {
+   public:
+    Clip(Painter& painter, const Rect& rect) : painter_(painter) { painter_.PushClip(rect); }
+    ~Clip() { painter_.PopClip(); }
+    Clip(const Clip&) = delete;
+    Clip& operator=(const Clip&) = delete;
+
+   private:
+    Painter& painter_;
+  };
 
  private:
+  // Painters are made by the toolkit around its Qt painter.
+  friend struct detail::NativeAccess;
+  explicit Painter(QPainter& painter) : painter_(painter) {}
+
   QPainter& painter_;
 };
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "ui/accessibility.h"
+#include "ui/accessibility_internal.h"
 #include "ui/fonts.h"
 #include "ui/image_string.h"
 #include "ui/markup.h"

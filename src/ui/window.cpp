@@ -9,9 +9,11 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "ui/control_widget.h"
+#include "ui/control_widget_internal.h"
+#include "ui/fonts_internal.h"
 #include "ui/layout_loader.h"
 #include "ui/menu.h"
+#include "ui/native_internal.h"
 #include "ui/skin_folder.h"
 #include "ui/window_internal.h"
 
@@ -25,6 +27,15 @@ bool WindowWidget::event(QEvent* e) {
   if (e->type() == detail::MessageEvent::EventType()) {
     if (window_) window_->DeliverMessage(static_cast<detail::MessageEvent*>(e)->message());
     return true;
+  }
+  switch (e->type()) {
+    case QEvent::Enter:
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+      if (window_) window_->PointerOver();
+      break;
+    default:
+      break;
   }
   return QDialog::event(e);
 }
@@ -47,7 +58,7 @@ void WindowWidget::closeEvent(QCloseEvent* e) {
 
 void WindowWidget::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  if (window_ && window_->Root() && window_->Root()->Widget()) window_->Root()->Widget()->resize(size());
+  if (QWidget* root = window_ ? WidgetOf(window_->Root()) : nullptr) root->resize(size());
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* e) {
@@ -105,10 +116,18 @@ void WindowWidget::changeEvent(QEvent* e) {
   window_->MaximizedChanged(maximized);
 }
 
-Window::Window() = default;
+namespace {
+Rect ToRect(const QRect& r) {
+  return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+}  // namespace
+
+Window::Window() : handle_state_(std::make_shared<detail::HandleState>()) {
+  handle_state_->window = this;
+}
 
 Window::~Window() {
-  if (widget_) DestroyNative();
+  DestroyNative();
 }
 
 std::filesystem::path Window::SkinFolder() const {
@@ -131,10 +150,6 @@ bool Window::KeyPressed(const KeyEvent& key) {
   return false;
 }
 
-QWidget* Window::Widget() const {
-  return widget_;
-}
-
 bool Window::Create(Window* owner, const WindowOptions& options) {
   if (widget_) return true;
   error_.clear();
@@ -153,6 +168,9 @@ bool Window::Create(Window* owner, const WindowOptions& options) {
   Qt::WindowFlags flags = options.top_level
                               ? (Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
                               : (Qt::Dialog | Qt::WindowCloseButtonHint);
+  if (options.tool_window) {
+    flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint;
+  }
   if (layout.caption_height > 0) flags |= Qt::FramelessWindowHint;
   widget_->setWindowFlags(flags);
   widget_->SetCaptionBand(layout.caption_height);
@@ -173,9 +191,7 @@ bool Window::Create(Window* owner, const WindowOptions& options) {
     owner_widget_ = owner->widget_;
   }
 
-  handle_state_ = std::make_shared<detail::HandleState>();
-  handle_state_->target = widget_;
-  handle_state_->window = this;
+  OpenHandleState();
 
   SetRoot(std::move(layout.root));
   closing_ = false;
@@ -188,9 +204,10 @@ void Window::SetRoot(std::unique_ptr<Control> root) {
   root_ = std::move(root);
   if (!root_ || !widget_) return;
   root_->AttachTo(this, nullptr);
-  root_->Widget()->setParent(widget_);
-  root_->Widget()->setGeometry(0, 0, widget_->width(), widget_->height());
-  root_->Widget()->setVisible(root_->IsVisible());
+  QWidget* root_widget = WidgetOf(root_.get());
+  root_widget->setParent(widget_);
+  root_widget->setGeometry(0, 0, widget_->width(), widget_->height());
+  root_widget->setVisible(root_->IsVisible());
 }
 
 int Window::ShowModal(Window* owner) {
@@ -243,6 +260,7 @@ void Window::Close(int result) {
   // From now on posts are dropped; those already queued go with the native window.
   {
     std::lock_guard lock(handle_state_->mutex);
+    handle_state_->phase = detail::HandleState::Phase::kClosed;
     handle_state_->target = nullptr;
   }
   widget_->hide();
@@ -272,12 +290,32 @@ void Window::OnNativeClosed() {
   FinalRelease();  // may delete this
 }
 
+void Window::OpenHandleState() {
+  // A window opened again after its close takes a new state: the old handles stay closed.
+  if (!handle_state_) {
+    handle_state_ = std::make_shared<detail::HandleState>();
+    handle_state_->window = this;
+  }
+  std::lock_guard lock(handle_state_->mutex);
+  handle_state_->phase = detail::HandleState::Phase::kOpen;
+  handle_state_->target = widget_;
+  // What was posted while waiting goes first, in order: later posts queue behind it.
+  for (Message& waiting : handle_state_->waiting) {
+    QCoreApplication::postEvent(widget_, new detail::MessageEvent(std::move(waiting)));
+  }
+  handle_state_->waiting.clear();
+}
+
 void Window::DestroyNative() {
+  std::vector<Message> unsent;
   if (handle_state_) {
     std::lock_guard lock(handle_state_->mutex);
+    handle_state_->phase = detail::HandleState::Phase::kClosed;
     handle_state_->target = nullptr;
     handle_state_->window = nullptr;
+    unsent.swap(handle_state_->waiting);
   }
+  unsent.clear();  // payloads are freed outside the lock
   handle_state_.reset();
   for (auto& menu : menus_) Menu::Retire(std::move(menu));
   menus_.clear();
@@ -313,6 +351,28 @@ void Window::Resize(int width, int height) {
 
 Size Window::ClientSize() const {
   return widget_ ? Size{widget_->width(), widget_->height()} : Size{};
+}
+
+Rect Window::FrameRect() const {
+  return widget_ ? ToRect(widget_->frameGeometry()) : Rect{};
+}
+
+void Window::Move(Point top_left) {
+  if (widget_) widget_->move(top_left.x, top_left.y);
+}
+
+Rect Window::ScreenWorkArea() const {
+  QScreen* screen = widget_ ? widget_->screen() : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? ToRect(screen->availableGeometry()) : Rect{};
+}
+
+void Window::SetOpacity(double opacity) {
+  if (widget_) widget_->setWindowOpacity(opacity);
+}
+
+double Window::Opacity() const {
+  return widget_ ? widget_->windowOpacity() : 1.0;
 }
 
 void Window::SetTitle(const std::string& title) {
@@ -361,7 +421,7 @@ void Window::DeliverKey(const KeyEvent& key) {
 void Window::OnFirstShow() {
   if (initialised_) return;
   initialised_ = true;
-  if (root_ && root_->Widget()) root_->Widget()->resize(widget_->size());
+  if (QWidget* root = WidgetOf(root_.get())) root->resize(widget_->size());
   Notification n;
   n.type = "windowinit";
   n.sender = root_.get();
@@ -380,8 +440,8 @@ Menu* Window::OpenMenu(const std::string& layout_file, Point screen_pos) {
 
 Menu* Window::OpenMenu(const std::string& layout_file, const Control* anchor) {
   Point pos;
-  if (anchor && anchor->Widget()) {
-    QPoint corner = anchor->Widget()->mapToGlobal(QPoint(0, anchor->Widget()->height()));
+  if (QWidget* widget = WidgetOf(anchor)) {
+    QPoint corner = widget->mapToGlobal(QPoint(0, widget->height()));
     pos = Point{corner.x(), corner.y()};
   }
   return OpenMenu(layout_file, pos);

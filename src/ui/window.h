@@ -21,9 +21,15 @@ namespace ui {
 class Menu;
 class WindowWidget;
 
+namespace detail {
+struct NativeAccess;
+}
+
 struct WindowOptions {
   std::string title;
   bool top_level = false;  // an independent top-level window (the main window) instead of a dialog
+  // A small frameless tool window (notices): above other windows and out of the task bar.
+  bool tool_window = false;
 };
 
 class Window {
@@ -48,11 +54,14 @@ class Window {
   virtual void InitWindow() {}
   // Keys that reach the window; true when handled. By default Escape closes with result 0.
   virtual bool KeyPressed(const KeyEvent& key);
+  // The pointer entered the window or moved over it.
+  virtual void PointerOver() {}
   // The window became maximised or normal (after the window system changed it, whoever asked).
   virtual void MaximizedChanged(bool /*maximized*/) {}
 
   // --- what the toolkit provides ---
-  // Builds the native window and its controls. False on a layout error (see LastError).
+  // Builds the native window and its controls. False on a layout error (see LastError). With an
+  // owner the window stays in front of it. Messages posted before (see Handle) arrive after this.
   bool Create(Window* owner, const WindowOptions& options = {});
   const std::string& LastError() const { return error_; }
   bool IsCreated() const { return widget_ != nullptr; }
@@ -77,11 +86,22 @@ class Window {
   bool IsMaximized() const;
   void Resize(int width, int height);
   Size ClientSize() const;
+  // The window on the screen, frame included, and a move of its top-left corner there.
+  Rect FrameRect() const;
+  void Move(Point top_left);
+  // The work area (the screen less panels and task bars) of the screen the window is on, else of
+  // the primary screen.
+  Rect ScreenWorkArea() const;
+  // 0 (transparent) to 1 (opaque).
+  void SetOpacity(double opacity);
+  double Opacity() const;
   void SetTitle(const std::string& title);
   // The window's icon, an image of the skin folder ("app_icon.png").
   void SetIcon(const std::string& skin_image);
   std::string Title() const;
 
+  // The target for posted messages. From construction on: messages posted before Create wait
+  // and arrive in order once the native window exists; after the close they are dropped.
   WindowHandle Handle() const { return WindowHandle(handle_state_); }
 
   Control* Root() const { return root_.get(); }
@@ -104,7 +124,6 @@ class Window {
   void SendNotify(const Notification& notification);
 
   // Toolkit internals.
-  QWidget* Widget() const;
   void DeliverMessage(Message& message);
   void DeliverKey(const KeyEvent& key);
   void OnFirstShow();
@@ -115,6 +134,8 @@ class Window {
   void SetRoot(std::unique_ptr<Control> root);
 
  private:
+  friend struct detail::NativeAccess;
+  void OpenHandleState();
   void DestroyNative();
 
   std::shared_ptr<detail::HandleState> handle_state_;

@@ -15,23 +15,32 @@ QEvent::Type MessageEvent::EventType() {
 
 bool WindowHandle::Post(unsigned message, int64_t code, int64_t arg, std::unique_ptr<Payload> payload) const {
   if (!state_) return false;
-  std::lock_guard lock(state_->mutex);
-  // The window clears the target under this lock before its native window goes, so the event
-  // is either queued for a live window (and freed by Qt if the window goes first) or dropped.
-  if (!state_->target) return false;
   Message m;
   m.id = message;
   m.code = code;
   m.arg = arg;
   m.payload = std::move(payload);
-  QCoreApplication::postEvent(state_->target, new detail::MessageEvent(std::move(m)));
-  return true;
+  std::lock_guard lock(state_->mutex);
+  // The window changes the phase under this lock, so the message is either kept for the native
+  // window to come, queued for a live one (and freed by Qt if the window goes first) or dropped
+  // (and its payload freed on return).
+  switch (state_->phase) {
+    case detail::HandleState::Phase::kWaiting:
+      state_->waiting.push_back(std::move(m));
+      return true;
+    case detail::HandleState::Phase::kOpen:
+      QCoreApplication::postEvent(state_->target, new detail::MessageEvent(std::move(m)));
+      return true;
+    case detail::HandleState::Phase::kClosed:
+      break;
+  }
+  return false;
 }
 
 bool WindowHandle::IsAlive() const {
   if (!state_) return false;
   std::lock_guard lock(state_->mutex);
-  return state_->target != nullptr;
+  return state_->phase != detail::HandleState::Phase::kClosed;
 }
 
 Window* WindowHandle::Get() const {

@@ -1,10 +1,12 @@
 #pragma once
-// Toolkit internals shared by window.cpp, window_handle.cpp and menu.cpp.
+// Toolkit internals shared by window.cpp, window_handle.cpp and menu.cpp. Only src/ui and
+// src/ui/testing include it.
 #include <QDialog>
 #include <QEvent>
 #include <QPoint>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "ui/notification.h"
 
@@ -14,10 +16,15 @@ class Window;
 
 namespace detail {
 
+// What the handles of one window share. A window starts waiting for its native window, is open
+// while that exists, and is closed from its close on (a reopened window gets a new state).
 struct HandleState {
+  enum class Phase { kWaiting, kOpen, kClosed };
   std::mutex mutex;
-  QObject* target = nullptr;  // the native window while it exists
-  Window* window = nullptr;
+  Phase phase = Phase::kWaiting;
+  QObject* target = nullptr;     // the native window while open
+  Window* window = nullptr;      // until the native window goes
+  std::vector<Message> waiting;  // posted while waiting, in order
 };
 
 // A posted window message on its way to the user-interface thread.

@@ -9,6 +9,7 @@
 #include "support/isolation.h"
 #include "tree_window.h"
 #include "ui/testing/app.h"
+#include "ui/testing/native.h"
 
 namespace citytree {
 namespace {
@@ -25,7 +26,7 @@ std::vector<std::string> VisibleRows(GameListUI& tree) {
 }
 
 void Wheel(ui::Control* control, int delta) {
-  QWidget* w = control->Widget();
+  QWidget* w = ui::testing::WidgetOf(control);
   QPointF at(w->width() / 2.0, w->height() / 2.0);
   QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);

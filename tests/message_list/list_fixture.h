@@ -13,6 +13,7 @@
 #include "mainwindow/message_list/message_list.h"
 #include "ui/skin_folder.h"
 #include "ui/testing/app.h"
+#include "ui/testing/native.h"
 #include "ui/window.h"
 
 namespace message_list::test {
@@ -79,7 +80,7 @@ class ListTest : public ::testing::Test {
   // Paints the list now, as the toolkit does on an update.
   void PaintNow() {
     QApplication::processEvents();
-    list_->Widget()->repaint();
+    ListWidget()->repaint();
   }
   // N announced slots, every line loaded (display row i holds ID i).
   void FillLoaded(int32_t n) {
@@ -92,7 +93,7 @@ class ListTest : public ::testing::Test {
     int height = RowHeight() * whole + RowHeight() / 2 + 10;
     window().Resize(640, height);
     QApplication::processEvents();
-    ASSERT_EQ(list_->Widget()->height(), height);
+    ASSERT_EQ(ListWidget()->height(), height);
   }
   int RowHeight() {
     if (row_height_ == 0) {
@@ -105,6 +106,8 @@ class ListTest : public ::testing::Test {
     return row_height_;
   }
   ListWindow& window() { return window_->window(); }
+  // The list's widget, for raw input and its pictures.
+  QWidget* ListWidget() const { return ui::testing::WidgetOf(list_); }
   std::vector<std::string> TakeEvents() { return window().TakeEvents(); }
   std::vector<int32_t> DisplayedIds() {
     std::vector<int32_t> ids;

@@ -1,5 +1,6 @@
 // Selection and activation through real mouse and key events, and the list's own attributes.
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "list_fixture.h"
@@ -17,12 +18,12 @@ class ListInputTest : public ListTest {
     return list_->PaintedRows().at(static_cast<size_t>(display_index)).slot;
   }
   void Click(int display_index, Qt::MouseButton button = Qt::LeftButton) {
-    QTest::mouseClick(list_->Widget(), button, Qt::NoModifier, CentreOf(display_index));
+    QTest::mouseClick(ListWidget(), button, Qt::NoModifier, CentreOf(display_index));
   }
   void DoubleClick(int display_index) {
     QPoint at = CentreOf(display_index);
-    QTest::mouseClick(list_->Widget(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(list_->Widget(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(ListWidget(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(ListWidget(), Qt::LeftButton, Qt::NoModifier, at);
   }
   std::string Select(int32_t slot, int32_t previous) {
     return "itemselect:Master:" + std::to_string(slot) + ":" + std::to_string(previous);
@@ -60,17 +61,16 @@ TEST_F(ListInputTest, ClicksSelectAndReportTheChange) {
   list_->Place(Notice(50, 0));
   PaintNow();
   TakeEvents();
-  QTest::mouseClick(list_->Widget(), Qt::LeftButton, Qt::NoModifier,
-                    QPoint(50, list_->Widget()->height() - 5));
+  QTest::mouseClick(ListWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(50, ListWidget()->height() - 5));
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{});
 }
 
 TEST_F(ListInputTest, ReturnActivatesTheClickedRow) {
-  QTest::keyClick(list_->Widget(), Qt::Key_Return);  // no row has been clicked
+  QTest::keyClick(ListWidget(), Qt::Key_Return);  // no row has been clicked
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{});
   Click(4);
   TakeEvents();
-  QTest::keyClick(list_->Widget(), Qt::Key_Return);
+  QTest::keyClick(ListWidget(), Qt::Key_Return);
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{"itemactivate:Master:0:0"});
   EXPECT_EQ(window().activated_ids, std::vector<int32_t>{4});
 }
@@ -80,7 +80,7 @@ TEST_F(ListInputTest, SelectRowOperation) {
   EXPECT_TRUE(list_->HasFocus());
   EXPECT_TRUE(list_->SelectRow(SlotOf(0), false));  // the same slot: no notification
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{Select(SlotOf(0), -1)});
-  QTest::keyClick(list_->Widget(), Qt::Key_Return);  // the focused row takes Return
+  QTest::keyClick(ListWidget(), Qt::Key_Return);  // the focused row takes Return
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{"itemactivate:Master:0:0"});
 
   // An empty slot cannot be selected, and the old selection is gone all the same.
@@ -114,7 +114,7 @@ TEST_F(ListInputTest, SelectedIndexOutlivesAReset) {
 
 TEST_F(ListInputTest, SelectedRowIsDrawnOverItsImage) {
   auto white_pixels = [&](const ui::Rect& r) {
-    QImage image = list_->Widget()->grab().toImage();
+    QImage image = ListWidget()->grab().toImage();
     int n = 0;
     for (int y = r.top; y < r.bottom - 1; ++y) {
       for (int x = r.left; x < r.right; ++x) n += (image.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
@@ -140,22 +140,33 @@ TEST_F(ListInputTest, SeparatorBandIsShadedWhileHeld) {
   ASSERT_TRUE(list_->SetAttribute("sepheight", "-3"));
   PaintNow();
   QPoint in_band(40, 1);
-  auto shade = [&] { return QColor(list_->Widget()->grab().toImage().pixel(in_band)).lightness(); };
+  // Over the band the pointer turns into the resize arrows, which takes its moves without a button.
+  EXPECT_TRUE(ListWidget()->hasMouseTracking());
+  const auto move_to = [&](QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, ListWidget()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(ListWidget(), &move);
+  };
+  move_to(in_band);
+  EXPECT_EQ(ListWidget()->cursor().shape(), Qt::SizeVerCursor);
+  move_to(QPoint(40, 30));
+  EXPECT_EQ(ListWidget()->cursor().shape(), Qt::ArrowCursor);
+  auto shade = [&] { return QColor(ListWidget()->grab().toImage().pixel(in_band)).lightness(); };
   int plain = shade();
-  QTest::mousePress(list_->Widget(), Qt::LeftButton, Qt::NoModifier, in_band);
+  QTest::mousePress(ListWidget(), Qt::LeftButton, Qt::NoModifier, in_band);
   PaintNow();
   EXPECT_LT(shade(), plain - 60);
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{});  // the band is not a row
-  QTest::mouseRelease(list_->Widget(), Qt::LeftButton, Qt::NoModifier, in_band);
+  QTest::mouseRelease(ListWidget(), Qt::LeftButton, Qt::NoModifier, in_band);
   PaintNow();
   EXPECT_EQ(shade(), plain);
 
   // Drawn immediately elsewhere: no shading.
   ASSERT_TRUE(list_->SetAttribute("sepimm", "true"));
-  QTest::mousePress(list_->Widget(), Qt::LeftButton, Qt::NoModifier, in_band);
+  QTest::mousePress(ListWidget(), Qt::LeftButton, Qt::NoModifier, in_band);
   PaintNow();
   EXPECT_EQ(shade(), plain);
-  QTest::mouseRelease(list_->Widget(), Qt::LeftButton, Qt::NoModifier, in_band);
+  QTest::mouseRelease(ListWidget(), Qt::LeftButton, Qt::NoModifier, in_band);
   EXPECT_FALSE(list_->SetAttribute("sepheight", "tall"));
 }
 

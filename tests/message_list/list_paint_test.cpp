@@ -44,16 +44,16 @@ TEST_F(ListTest, RowsArePaintedInsideTheInsetsAndBesideTheScrollBar) {
   const ui::Rect first = list_->PaintedRows().front().rect;
   EXPECT_EQ(first.left, 7);
   EXPECT_EQ(first.top, 9);
-  auto* bar = list_->Widget()->findChild<QScrollBar*>();
+  auto* bar = ListWidget()->findChild<QScrollBar*>();
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->geometry().right() + 1, list_->Widget()->width() - 11);
+  EXPECT_EQ(bar->geometry().right() + 1, ListWidget()->width() - 11);
   EXPECT_EQ(bar->geometry().top(), 9);
   EXPECT_EQ(first.right, bar->geometry().left());
   // The paint stops once fewer than 10 pixels are left above the bottom inset.
   const ui::Rect last = list_->PaintedRows().back().rect;
-  EXPECT_GE(last.bottom + 10, list_->Widget()->height() - 13);
+  EXPECT_GE(last.bottom + 10, ListWidget()->height() - 13);
   EXPECT_LT(list_->PaintedRows()[list_->PaintedRows().size() - 2].rect.bottom + 10,
-            list_->Widget()->height() - 13);
+            ListWidget()->height() - 13);
 }
 
 TEST_F(ListTest, PageRequestsPerPaint) {
@@ -77,7 +77,7 @@ TEST_F(ListTest, PageRequestsPerPaint) {
     ASSERT_EQ(list_->View().first_displayed_row, c.first_row);
     EXPECT_EQ(PageRequests(TakeEvents()), c.pages) << "from row " << c.first_row;
     // Painted again: the slots hold placeholders now and ask nothing more.
-    list_->Widget()->repaint();
+    ListWidget()->repaint();
     EXPECT_EQ(PageRequests(TakeEvents()), std::vector<std::string>{}) << "from row " << c.first_row;
   }
 }
@@ -132,7 +132,7 @@ TEST_F(ListTest, PlaceholderIsOneLineOfTheListFontTall) {
   list_->SetDisplaySettings(DisplaySettings{});
   PaintNow();
   blank = list_->PaintedRows()[1].rect;
-  QImage image = list_->Widget()->grab().toImage();
+  QImage image = ListWidget()->grab().toImage();
   for (int y = blank.top; y < blank.bottom - 1; ++y) {
     for (int x = blank.left; x < blank.right; ++x) {
       ASSERT_EQ(image.pixel(x, y) & 0xFFFFFFu, 0xFFFFFFu) << x << "," << y;
@@ -158,12 +158,12 @@ TEST_F(ListTest, ScrollRangeGrowsByOneToShowTheLastRowWhole) {
   EXPECT_EQ(list_->View().first_displayed_row, 89);
   EXPECT_EQ(list_->View().scroll_range, 89);
   EXPECT_EQ(DisplayedIds().back(), 99);  // the oldest notice
-  EXPECT_LE(list_->PaintedRows().back().rect.bottom, list_->Widget()->height());
+  EXPECT_LE(list_->PaintedRows().back().rect.bottom, ListWidget()->height());
   list_->LineDown();  // at the end of the range
   EXPECT_EQ(list_->View().first_displayed_row, 89);
 
   // The native bar follows the rows.
-  auto* bar = list_->Widget()->findChild<QScrollBar*>();
+  auto* bar = ListWidget()->findChild<QScrollBar*>();
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->maximum(), 89);
@@ -172,7 +172,7 @@ TEST_F(ListTest, ScrollRangeGrowsByOneToShowTheLastRowWhole) {
 
 TEST_F(ListTest, ScrollBarAppearsAndGoesWithTheRows) {
   ShowWholeRows(5);
-  auto* bar = list_->Widget()->findChild<QScrollBar*>();
+  auto* bar = ListWidget()->findChild<QScrollBar*>();
   ASSERT_NE(bar, nullptr);
   FillLoaded(6);  // six rows painted, the sixth cut: all slots painted
   PaintNow();
@@ -227,11 +227,11 @@ TEST_F(ListTest, ScrollOperationsMoveByWholeRows) {
 
   // The wheel moves one row per step, the thumb sets the first row.
   QPointF centre(100, 50);
-  QWheelEvent down(centre, list_->Widget()->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+  QWheelEvent down(centre, ListWidget()->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(list_->Widget(), &down);
+  QApplication::sendEvent(ListWidget(), &down);
   EXPECT_EQ(list_->View().first_displayed_row, 1);
-  list_->Widget()->findChild<QScrollBar*>()->setValue(42);
+  ListWidget()->findChild<QScrollBar*>()->setValue(42);
   PaintNow();
   EXPECT_EQ(DisplayedIds().front(), 42);
 }
@@ -264,7 +264,7 @@ TEST_F(ListTest, LiveNoticesWhileScrolledKeepTheRowsInView) {
   EXPECT_EQ(list_->View().scroll_position, 43);
   PaintNow();
   EXPECT_EQ(DisplayedIds(), before);
-  EXPECT_EQ(list_->Widget()->findChild<QScrollBar*>()->value(), 43);
+  EXPECT_EQ(ListWidget()->findChild<QScrollBar*>()->value(), 43);
 
   // Back on, the view jumps to the newest notice and follows the next ones.
   list_->SetAutomaticScrolling(true);
@@ -327,7 +327,7 @@ TEST_F(ListTest, RowsShowKeywordsAndTelephoneRunsOnScreen) {
             "{f 宋体 20}回程车 {c #800000}Tel:请双击信息显示电话{/c}{c #808080}  [08:31:05]{/c}{/f}");
 
   auto red_pixels = [&](const ui::Rect& r) {
-    QImage image = list_->Widget()->grab().toImage();
+    QImage image = ListWidget()->grab().toImage();
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y) {
       for (int x = r.left; x < r.right; ++x) {

@@ -28,10 +28,10 @@ TEST_F(PopupDialogTest, RisesIntoTheCornerWaitsThenFadesAndReleasesItself) {
   PopupDialog* notice = ShowNotice(true, 5);
   ASSERT_NE(notice, nullptr);
   const ui::Rect work = WorkArea();
-  EXPECT_EQ(notice->Widget()->windowTitle().toStdString(), "通知");
-  EXPECT_TRUE(notice->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(ui::testing::WidgetOf(notice)->windowTitle().toStdString(), "通知");
+  EXPECT_TRUE(ui::testing::WidgetOf(notice)->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(notice->WindowAlpha(), 200);
-  EXPECT_NEAR(notice->Widget()->windowOpacity(), 200 / 255.0, 0.01);
+  EXPECT_NEAR(ui::testing::WidgetOf(notice)->windowOpacity(), 200 / 255.0, 0.01);
 
   // Filled at "windowinit": the texts, and the message as high as the window less 60.
   EXPECT_EQ(notice->FindControl("lblTitle")->Text(), "{f 微软雅黑 20}{c #FF0000}发布提示{/c}{/f}");
@@ -61,7 +61,7 @@ TEST_F(PopupDialogTest, RisesIntoTheCornerWaitsThenFadesAndReleasesItself) {
     alphas.push_back(notice->WindowAlpha());
   }
   EXPECT_EQ(alphas, (std::vector<int>{204, 153, 102, 51}));
-  EXPECT_NEAR(notice->Widget()->windowOpacity(), 51 / 255.0, 0.01);
+  EXPECT_NEAR(ui::testing::WidgetOf(notice)->windowOpacity(), 51 / 255.0, 0.01);
   EXPECT_TRUE(IsOpen(notice));
   Advance(notice, 50);
   EXPECT_TRUE(app_.WaitFor([&] { return !IsOpen(notice); }));  // closed and deleted
@@ -113,7 +113,7 @@ TEST_F(PopupDialogTest, WithoutAutomaticCloseOnlyTheCloseButtonOrReturnClose) {
   ui::testing::PressKey(notice->FindControl("txtMessage"), ui::KeyEvent::Key::kEscape);
   QCoreApplication::processEvents();
   EXPECT_TRUE(IsOpen(notice));
-  EXPECT_TRUE(notice->Widget() && notice->Widget()->isVisible());
+  EXPECT_TRUE(ui::testing::WidgetOf(notice) && ui::testing::WidgetOf(notice)->isVisible());
   ui::testing::PressKey(notice->FindControl("txtMessage"), ui::KeyEvent::Key::kReturn);
   EXPECT_TRUE(app_.WaitFor([&] { return !IsOpen(notice); }));
 
@@ -150,11 +150,11 @@ TEST_F(PopupDialogTest, LinksInTheMessageOpenWebAddressesOnly) {
   ASSERT_NE(notice, nullptr);
   auto* message = notice->Find<ui::Label>("txtMessage");
   ASSERT_NE(message, nullptr);
-  message->Widget()->repaint();
+  ui::testing::WidgetOf(message)->repaint();
   ASSERT_EQ(message->Links().size(), 2u);
   for (const ui::LinkArea& link : message->Links()) {
     const QPoint centre((link.rect.left + link.rect.right) / 2, (link.rect.top + link.rect.bottom) / 2);
-    QTest::mouseClick(message->Widget(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseClick(ui::testing::WidgetOf(message), Qt::LeftButton, Qt::NoModifier, centre);
   }
   EXPECT_EQ(opened_, (std::vector<std::string>{"http://www.freight.example.net/news"}));
   EXPECT_TRUE(IsOpen(notice));  // a link leaves the notice open

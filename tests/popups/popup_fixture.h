@@ -12,9 +12,10 @@
 #include "mainwindow/popups/link_opener.h"
 #include "mainwindow/popups/popup_dialog.h"
 #include "platform/clock.h"
-#include "support/manual_clock.h"
 #include "support/isolation.h"
+#include "support/manual_clock.h"
 #include "ui/testing/app.h"
+#include "ui/testing/native.h"
 
 namespace popups::testing {
 
@@ -34,7 +35,7 @@ class PopupTest : public ::testing::Test {
     return ui::Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   }
   static ui::Rect Geometry(const ui::Window& window) {
-    const QRect r = window.Widget()->frameGeometry();
+    const QRect r = ui::testing::WidgetOf(window)->frameGeometry();
     return ui::Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   }
   // Moves the still clock and lets the notice run what is due.
@@ -43,7 +44,7 @@ class PopupTest : public ::testing::Test {
     notice->Pump();
   }
   static void PointerEnters(ui::Window& window) {
-    QWidget* w = window.Widget();
+    QWidget* w = ui::testing::WidgetOf(window);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
     QCoreApplication::sendEvent(w, &enter);
   }

@@ -57,16 +57,17 @@ class TextAdTest : public PopupTest {
   }
   static void Hover(ui::Control* control, bool enter) {
     if (enter) {
-      QEnterEvent event(QPointF(2, 2), QPointF(2, 2), control->Widget()->mapToGlobal(QPointF(2, 2)));
-      QCoreApplication::sendEvent(control->Widget(), &event);
+      QEnterEvent event(QPointF(2, 2), QPointF(2, 2),
+                        ui::testing::WidgetOf(control)->mapToGlobal(QPointF(2, 2)));
+      QCoreApplication::sendEvent(ui::testing::WidgetOf(control), &event);
     } else {
       QEvent event(QEvent::Leave);
-      QCoreApplication::sendEvent(control->Widget(), &event);
+      QCoreApplication::sendEvent(ui::testing::WidgetOf(control), &event);
     }
   }
   // True when every pixel of the control's picture has the same colour.
   static bool Blank(ui::Control* control) {
-    const QImage image = control->Widget()->grab().toImage();
+    const QImage image = ui::testing::WidgetOf(control)->grab().toImage();
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
         if (image.pixel(x, y) != image.pixel(0, 0)) return false;
@@ -144,12 +145,12 @@ TEST_F(TextAdTest, OnlyALinkedAdvertReactsToThePointerAndOpensItsLink) {
   Hover(plain, true);
   EXPECT_EQ(plain->DrawnColor(), plain_colour);
   EXPECT_EQ(plain->DrawnMarkup(), plain_markup);
-  EXPECT_NE(plain->Widget()->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_NE(ui::testing::WidgetOf(plain)->cursor().shape(), Qt::PointingHandCursor);
 
   Hover(linked, true);
   EXPECT_EQ(linked->DrawnColor() & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(linked->DrawnMarkup(), "{f 微软雅黑 15}{u}{l}有链接的文字{/u}{/l}{/f}");
-  EXPECT_EQ(linked->Widget()->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(ui::testing::WidgetOf(linked)->cursor().shape(), Qt::PointingHandCursor);
   Hover(linked, false);
   EXPECT_EQ(linked->DrawnMarkup(), "{f 微软雅黑 15}有链接的文字{/f}");
 
@@ -159,7 +160,7 @@ TEST_F(TextAdTest, OnlyALinkedAdvertReactsToThePointerAndOpensItsLink) {
   EXPECT_EQ(w->clicks, (std::vector<std::string>{"plain", "linked"}));  // the button's click still comes
 
   linked->SetLink("");
-  EXPECT_NE(linked->Widget()->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_NE(ui::testing::WidgetOf(linked)->cursor().shape(), Qt::PointingHandCursor);
   ASSERT_TRUE(w.Click("linked"));
   EXPECT_EQ(opened_.size(), 1u);
 }
@@ -191,7 +192,7 @@ TEST_F(TextAdTest, TheAboutWindowShowsTheWebsiteVersionAndProvider) {
       EXPECT_EQ(website->TextColor(), 0xFF0E7FCFu);
       EXPECT_EQ(website->LayoutInfo().padding, (ui::Rect{10, 0, 0, 0}));
       // As wide as its text: the last letter is not cut off at the right edge.
-      const QImage image = website->Widget()->grab().toImage();
+      const QImage image = ui::testing::WidgetOf(website)->grab().toImage();
       int ink_right = -1;
       for (int x = 0; x < image.width(); ++x) {
         for (int y = 0; y < image.height(); ++y) {
@@ -221,7 +222,7 @@ TEST_F(TextAdTest, TheAboutWindowClosesOnReturnAndTheCloseButtonButNotEscape) {
   ASSERT_TRUE(about) << about->LastError();
   ui::testing::PressKey(about.Find("txtVersion"), ui::KeyEvent::Key::kEscape);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(about->Widget() && about->Widget()->isVisible());
+  EXPECT_TRUE(ui::testing::WidgetOf(about.window()) && ui::testing::WidgetOf(about.window())->isVisible());
   ui::testing::PressKey(about.Find("txtVersion"), ui::KeyEvent::Key::kReturn);
   EXPECT_EQ(about->Result(), 1);
   EXPECT_TRUE(app_.WaitFor([&] { return !about->IsCreated(); }));

@@ -8,6 +8,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/edit.h"
 #include "ui/testing/app.h"
+#include "ui/testing/native.h"
 #include "window_fixture.h"
 
 namespace ui {
@@ -25,7 +26,7 @@ class AccessibilityTest : public ::testing::Test {
   }
   QAccessibleInterface* Of(const char* name) {
     Control* c = (*w_)->FindControl(name);
-    return c ? QAccessible::queryAccessibleInterface(c->Widget()) : nullptr;
+    return c ? QAccessible::queryAccessibleInterface(testing::WidgetOf(c)) : nullptr;
   }
 
   testing::App app_;
@@ -43,7 +44,7 @@ TEST_F(AccessibilityTest, RolesAndNamesOfEachKindOfControl) {
       {"okbtn", QAccessible::Button, "确定"},
       {"chk", QAccessible::CheckBox, "选项"},
       {"r1", QAccessible::RadioButton, "甲"},
-      {"edit1", QAccessible::EditableText, "edit1"},  // no text of its own, no tooltip: its name
+      {"edit1", QAccessible::EditableText, "edit1"},   // no text of its own, no tooltip: its name
       {"edit2", QAccessible::EditableText, "关键字"},  // its tooltip
       {"cmb", QAccessible::ComboBox, "cmb"},
       {"lnk", QAccessible::StaticText, "AAAABBBB"},  // the visible text without markup

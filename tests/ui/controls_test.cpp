@@ -1,6 +1,8 @@
 // Controls driven through real mouse and key events, and changed at run time by name.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -11,7 +13,9 @@
 #include "ui/controls/label.h"
 #include "ui/controls/list.h"
 #include "ui/controls/range_controls.h"
+#include "ui/hosted_widget.h"
 #include "ui/testing/app.h"
+#include "ui/testing/native.h"
 #include "window_fixture.h"
 
 namespace ui {
@@ -46,7 +50,7 @@ TEST_F(ControlsTest, ButtonsClickOnlyWhenEnabledAndWithTheLeftButton) {
   D().Click("offbtn");
   EXPECT_TRUE(W().Saw("click:offbtn"));
   // A press that leaves the button before release is no click.
-  QWidget* ok = D().Find("okbtn")->Widget();
+  QWidget* ok = testing::WidgetOf(D().Find("okbtn"));
   QTest::mousePress(ok, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   QTest::mouseRelease(ok, Qt::LeftButton, Qt::NoModifier, QPoint(ok->width() + 20, 5));
   EXPECT_EQ(W().Count("click:okbtn"), 1);
@@ -131,17 +135,17 @@ TEST_F(ControlsTest, ListItemsSelectClickAndActivate) {
 
 TEST_F(ControlsTest, LinksInMarkupRaiseLinkWithTheirIndex) {
   auto* label = D().Find<Label>("lnk");
-  label->Widget()->repaint();
+  testing::WidgetOf(label)->repaint();
   ASSERT_EQ(label->Links().size(), 2u);
   const Rect second = label->Links()[1].rect;
   QPoint at(second.left + second.Width() / 2, second.top + second.Height() / 2);
-  QTest::mouseClick(label->Widget(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseClick(testing::WidgetOf(label), Qt::LeftButton, Qt::NoModifier, at);
   EXPECT_TRUE(W().Saw("link:lnk:1:0"));
   EXPECT_EQ(label->LinkTarget(1), "second");
   // A click between the links is nothing.
   W().events.clear();
   QPoint gap(label->Links()[0].rect.right + 10, at.y());
-  QTest::mouseClick(label->Widget(), Qt::LeftButton, Qt::NoModifier, gap);
+  QTest::mouseClick(testing::WidgetOf(label), Qt::LeftButton, Qt::NoModifier, gap);
   EXPECT_TRUE(W().events.empty());
 }
 
@@ -158,10 +162,64 @@ TEST_F(ControlsTest, TimersTickAsTimerNotificationsUntilKilled) {
   ok->KillTimer(8);
 }
 
+TEST_F(ControlsTest, RunLaterWaitsForTheCurrentEventAndSkipsAControlThatWent) {
+  std::vector<std::string> order;
+  Control* ok = D().Find("okbtn");
+  W().on_notify = [&](const Notification& n) {
+    if (n.type != "click") return;
+    ok->RunLater([&] { order.push_back("later"); });
+    order.push_back("handler");
+  };
+  ASSERT_TRUE(D().Click("okbtn"));
+  ASSERT_TRUE(app_.WaitFor([&] { return order.size() == 2; }));
+  EXPECT_EQ(order, (std::vector<std::string>{"handler", "later"}));
+
+  bool ran = false;
+  auto gone = std::make_unique<Label>();
+  gone->RunLater([&] { ran = true; });
+  gone.reset();
+  bool after = false;
+  ok->RunLater([&] { after = true; });  // queued behind the first
+  ASSERT_TRUE(app_.WaitFor([&] { return after; }));
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(ControlsTest, AHostedWidgetIsMadeWhenLaidOutFillsItsControlAndGoesWithIt) {
+  auto* panel = D().Find<Container>("panel");
+  int made = 0;
+  QPointer<QLabel> page;
+  auto hosted = std::make_unique<HostedWidget>([&] {
+    ++made;
+    page = new QLabel("网页");
+    return page.data();
+  });
+  HostedWidget* control = hosted.get();
+  EXPECT_FALSE(control->IsMade());  // nothing is made before the control has a place
+  panel->Add(std::move(hosted));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(control->IsMade());
+  ASSERT_FALSE(page.isNull());
+  QWidget* frame = testing::WidgetOf(control);
+  EXPECT_EQ(page->parentWidget(), frame);
+  EXPECT_TRUE(page->isVisible());
+  EXPECT_EQ(page->geometry(), QRect(QPoint(0, 0), frame->size()));
+
+  const int width = frame->width();
+  W().Resize(520, 460);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frame->width(), width + 100);
+  EXPECT_EQ(page->geometry(), QRect(QPoint(0, 0), frame->size()));
+  EXPECT_EQ(control->Hosted(), page.data());
+  EXPECT_EQ(made, 1);
+
+  EXPECT_TRUE(panel->Remove(control));
+  EXPECT_TRUE(page.isNull());
+}
+
 TEST_F(ControlsTest, AttributesByNameAtRunTime) {
   Control* ok = D().Find("okbtn");
   ASSERT_TRUE(ok->SetAttribute("width", "120"));
-  EXPECT_EQ(ok->Widget()->width(), 120);
+  EXPECT_EQ(testing::WidgetOf(ok)->width(), 120);
   EXPECT_EQ(ok->FixedWidth(), 120);
   EXPECT_TRUE(ok->SetAttribute("text", "{i checkbox_p.png}{/i} 搜索提示音"));
   EXPECT_EQ(ok->Text(), "{i checkbox_p.png}{/i} 搜索提示音");
@@ -174,10 +232,10 @@ TEST_F(ControlsTest, AttributesByNameAtRunTime) {
 
   // Hiding a control gives its room to the free sibling.
   Control* filler = D().Find("filler");
-  int before = filler->Widget()->width();
+  int before = testing::WidgetOf(filler)->width();
   D().Find("chk")->SetVisible(false);
-  EXPECT_FALSE(D().Find("chk")->Widget()->isVisible());
-  EXPECT_EQ(filler->Widget()->width(), before + 70 + 4);
+  EXPECT_FALSE(testing::WidgetOf(D().Find("chk"))->isVisible());
+  EXPECT_EQ(testing::WidgetOf(filler)->width(), before + 70 + 4);
 
   // Tags are the window's own.
   ok->SetTag(1);
@@ -187,11 +245,11 @@ TEST_F(ControlsTest, AttributesByNameAtRunTime) {
 TEST_F(ControlsTest, TabLayoutShowsOneChild) {
   auto* pages = D().Find<TabLayout>("pages");
   EXPECT_EQ(pages->CurSel(), 1);
-  EXPECT_FALSE(D().Find("page0")->Widget()->isVisible());
-  EXPECT_TRUE(D().Find("page1")->Widget()->isVisible());
+  EXPECT_FALSE(testing::WidgetOf(D().Find("page0"))->isVisible());
+  EXPECT_TRUE(testing::WidgetOf(D().Find("page1"))->isVisible());
   ASSERT_TRUE(pages->SelectItem(0));
-  EXPECT_TRUE(D().Find("page0")->Widget()->isVisible());
-  EXPECT_FALSE(D().Find("page1")->Widget()->isVisible());
+  EXPECT_TRUE(testing::WidgetOf(D().Find("page0"))->isVisible());
+  EXPECT_FALSE(testing::WidgetOf(D().Find("page1"))->isVisible());
   EXPECT_FALSE(pages->SelectItem(2));
 }
 
@@ -225,13 +283,13 @@ TEST_F(ControlsTest, ContainersTakeChildrenAtRunTime) {
   // Shown before it has a place: it must not open as a window of its own.
   label->SetVisible(false);
   label->SetVisible(true);
-  EXPECT_FALSE(label->Widget()->isVisible());
+  EXPECT_FALSE(testing::WidgetOf(label.get())->isVisible());
   panel->Add(std::move(label));
   Control* added = W().FindControl("added");
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->GetWindow(), &W());
-  EXPECT_TRUE(added->Widget()->isVisible());
-  EXPECT_EQ(added->Widget()->width(), panel->Widget()->width());
+  EXPECT_TRUE(testing::WidgetOf(added)->isVisible());
+  EXPECT_EQ(testing::WidgetOf(added)->width(), testing::WidgetOf(panel)->width());
   EXPECT_TRUE(panel->Remove(added));
   EXPECT_EQ(W().FindControl("added"), nullptr);
 }

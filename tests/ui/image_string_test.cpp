@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 
+#include "ui/painter.h"
 #include "ui/skin_folder.h"
 #include "ui/testing/app.h"
+#include "ui/testing/native.h"
 
 namespace ui {
 namespace {
@@ -75,8 +76,9 @@ class ImageStringDraw : public ::testing::Test {
     canvas_.fill(Qt::white);
   }
   bool Draw(const char* text, Rect rect) {
-    QPainter painter(&canvas_);
-    return DrawImageString(painter, std::string_view(text), rect);
+    bool drawn = false;
+    testing::PaintOn(canvas_, [&](Painter& painter) { drawn = painter.DrawImage(text, rect); });
+    return drawn;
   }
   QColor At(int x, int y) const { return canvas_.pixelColor(x, y); }
   testing::App app_;

@@ -6,6 +6,7 @@
 
 #include "ui/controls/button.h"
 #include "ui/testing/app.h"
+#include "ui/testing/native.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -19,7 +20,7 @@ class LoginLayout : public Window {
 
 // Pixels of the check box's blue fill in the left cell of a box button.
 int BluePixels(Control* box) {
-  QImage image = box->Widget()->grab().toImage();
+  QImage image = testing::WidgetOf(box)->grab().toImage();
   int blue = 0;
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < 21 && x < image.width(); ++x) {
@@ -50,13 +51,13 @@ TEST(LoginLayoutTest, ServerPanelTogglesAndTakesRoom) {
   auto w = app.Open<LoginLayout>();
   Control* panel = w.Find("ippanel");
   ASSERT_NE(panel, nullptr);
-  EXPECT_FALSE(panel->Widget()->isVisible());
+  EXPECT_FALSE(testing::WidgetOf(panel)->isVisible());
   panel->SetVisible(true);
-  EXPECT_TRUE(panel->Widget()->isVisible());
-  EXPECT_GT(panel->Widget()->height(), 0);
+  EXPECT_TRUE(testing::WidgetOf(panel)->isVisible());
+  EXPECT_GT(testing::WidgetOf(panel)->height(), 0);
   // The whole panel lies inside the window.
-  QWidget* root = w->Widget();
-  QPoint bottom = panel->Widget()->mapTo(root, QPoint(0, panel->Widget()->height()));
+  QWidget* root = testing::WidgetOf(w.window());
+  QPoint bottom = testing::WidgetOf(panel)->mapTo(root, QPoint(0, testing::WidgetOf(panel)->height()));
   EXPECT_LE(bottom.y(), root->height());
 }
 

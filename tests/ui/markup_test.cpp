@@ -4,9 +4,10 @@
 
 #include <QFontMetrics>
 #include <QImage>
-#include <QPainter>
 
+#include "ui/painter.h"
 #include "ui/testing/app.h"
+#include "ui/testing/native.h"
 
 namespace ui {
 namespace {
@@ -190,12 +191,11 @@ TEST_F(MarkupRender, DrawsInTheTagColourIgnoringAlphaAndFindsLinks) {
   QImage image(200, 40, QImage::Format_RGB32);
   image.fill(Qt::white);
   std::vector<LinkArea> links;
-  {
-    QPainter painter(&image);
-    MarkupStyle style = style_;
-    style.color = 0xFF000000;
-    DrawMarkup(painter, "{c #00FF0000}国{/c}{a target-1}<x 30>链接{/a}", Rect{0, 0, 200, 40}, style, &links);
-  }
+  MarkupStyle style = style_;
+  style.color = 0xFF000000;
+  testing::PaintOn(image, [&](Painter& painter) {
+    painter.DrawMarkup("{c #00FF0000}国{/c}{a target-1}<x 30>链接{/a}", Rect{0, 0, 200, 40}, style, &links);
+  });
   // The colour with alpha 00 still draws opaque red.
   bool red = false;
   for (int x = 0; x < 22 && !red; ++x) {
@@ -216,7 +216,7 @@ TEST_F(MarkupRender, DrawsInTheTagColourIgnoringAlphaAndFindsLinks) {
 
 TEST_F(MarkupRender, SystemFaceNamesHaveChineseGlyphs) {
   for (const char* face : {"宋体", "微软雅黑"}) {
-    QFontMetrics metrics(QtFont(FontSpec{face, 16}));
+    QFontMetrics metrics(testing::QtFontOf(FontSpec{face, 16}));
     for (char16_t c : std::u16string(u"闻洛物流全国网保存密码"))
       EXPECT_TRUE(metrics.inFont(QChar(c))) << face;
   }

@@ -2,15 +2,14 @@
 // popup menus and the dialogs service.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QMouseEvent>
-#include <QTest>
-
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -20,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/menu.h"
 #include "ui/testing/app.h"
+#include "ui/testing/native.h"
 #include "window_fixture.h"
 
 namespace ui {
@@ -153,10 +153,47 @@ TEST_F(WindowTest, PostingAfterCloseDropsTheMessageAndFreesThePayload) {
   std::thread late([&] { EXPECT_FALSE(handle.Post(2024, 2, 0, std::make_unique<CountedPayload>(&live))); });
   late.join();
   EXPECT_EQ(live.load(), 0);
-  // A handle of a window never opened drops messages too.
+  // An empty handle drops messages too.
   EXPECT_FALSE(WindowHandle().Post(1));
-  RecordingWindow never("controls.xml");
-  EXPECT_FALSE(never.Handle().Post(2024));
+}
+
+TEST_F(WindowTest, MessagesPostedBeforeTheNativeWindowExistsArriveInOrderOnceItDoes) {
+  std::atomic<int> live{0};
+  RecordingWindow w("controls.xml");
+  WindowHandle handle = w.Handle();
+  EXPECT_TRUE(handle.IsAlive());
+  ASSERT_TRUE(handle.Post(2024, 1, 0, MakePayload(std::string("第一条"))));
+  std::thread worker([&] {
+    for (int i = 2; i <= 4; ++i)
+      EXPECT_TRUE(handle.Post(2024, i, 0, std::make_unique<CountedPayload>(&live)));
+  });
+  worker.join();
+  EXPECT_EQ(live.load(), 3);  // kept, not freed
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.messages.empty());  // nothing is handled before the window exists
+
+  ASSERT_TRUE(w.Create(nullptr)) << w.LastError();
+  EXPECT_TRUE(handle.Post(2024, 5));  // after the waiting ones
+  ASSERT_TRUE(app_.WaitFor([&] { return w.messages.size() == 5; }));
+  EXPECT_EQ(w.messages,
+            (std::vector<std::string>{"2024/1/0", "2024/2/0", "2024/3/0", "2024/4/0", "2024/5/0"}));
+  EXPECT_EQ(w.payload_text, "第一条");
+  EXPECT_EQ(live.load(), 0);
+}
+
+TEST_F(WindowTest, AWindowGoneBeforeItsNativeWindowFreesWhatWaitedAndDropsLaterPosts) {
+  std::atomic<int> live{0};
+  WindowHandle handle;
+  {
+    RecordingWindow never("controls.xml");
+    handle = never.Handle();
+    ASSERT_TRUE(handle.Post(2024, 1, 0, std::make_unique<CountedPayload>(&live)));
+    EXPECT_EQ(live.load(), 1);
+  }
+  EXPECT_EQ(live.load(), 0);
+  EXPECT_FALSE(handle.IsAlive());
+  EXPECT_FALSE(handle.Post(2024, 2, 0, std::make_unique<CountedPayload>(&live)));
+  EXPECT_EQ(live.load(), 0);
 }
 
 TEST_F(WindowTest, PopupMenuItemsChangeAtRunTimeAndRaiseMenu) {
@@ -177,10 +214,10 @@ TEST_F(WindowTest, PopupMenuItemsChangeAtRunTimeAndRaiseMenu) {
   menu->Item(0)->SetText("{i menu_select.png}{/i}铃声提醒");
   menu->AddSeparator();
   MenuItem* added = menu->AddItem("内网IP:10.0.0.2", "menu_help_localip", 42);
-  EXPECT_FALSE(menu->Find("m_c")->Action()->isVisible());
-  EXPECT_EQ(menu->Item(0)->Action()->text().toStdString(), "铃声提醒");
-  EXPECT_FALSE(menu->Item(0)->Action()->icon().isNull());
-  EXPECT_EQ(added->Action()->text().toStdString(), "内网IP:10.0.0.2");
+  EXPECT_FALSE(testing::ActionOf(menu->Find("m_c"))->isVisible());
+  EXPECT_EQ(testing::ActionOf(menu->Item(0))->text().toStdString(), "铃声提醒");
+  EXPECT_FALSE(testing::ActionOf(menu->Item(0))->icon().isNull());
+  EXPECT_EQ(testing::ActionOf(added)->text().toStdString(), "内网IP:10.0.0.2");
 
   ASSERT_TRUE(testing::ChooseMenuItem(menu, "menu_help_localip"));
   ASSERT_TRUE(app_.WaitFor([&] { return w->Saw("menu:menu_help_localip"); }));
@@ -196,12 +233,12 @@ TEST_F(WindowTest, AMenuOutlivesTheModalLoopOfItsItemsHandler) {
   Menu* menu = w->OpenMenu("test_menu.xml", w.Find("okbtn"));
   ASSERT_NE(menu, nullptr) << w->LastError();
   bool native_gone = false;
-  QObject::connect(menu->Native(), &QObject::destroyed, [&] { native_gone = true; });
+  QObject::connect(testing::NativeMenuOf(menu), &QObject::destroyed, [&] { native_gone = true; });
   bool gone_during_handler = true;
   w->on_notify = [&](const Notification& n) {
     if (n.type != "menu") return;
     // What a modal window's loop does: events run until the menu is hidden and forgotten.
-    app_.WaitFor([&] { return !menu->Native()->isVisible(); });
+    app_.WaitFor([&] { return !testing::NativeMenuOf(menu)->isVisible(); });
     QEventLoop modal;
     QTimer::singleShot(100, &modal, &QEventLoop::quit);
     modal.exec();
@@ -227,7 +264,7 @@ TEST_F(WindowTest, CaptionBandMaximisesRestoresAndMoves) {
   CaptionWindow w;
   ASSERT_TRUE(w.Create(nullptr, WindowOptions{"标题", true})) << w.LastError();
   w.Show();
-  QWidget* native = w.Widget();
+  QWidget* native = testing::WidgetOf(w);
   ASSERT_TRUE(app_.WaitFor([&] { return native->isVisible(); }));
   const QPoint in_caption(200, 20);
 
@@ -255,14 +292,15 @@ TEST_F(WindowTest, CaptionBandMaximisesRestoresAndMoves) {
 TEST_F(WindowTest, MenusOpenInsideTheScreen) {
   auto w = app_.Open<RecordingWindow>("controls.xml");
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  const Point corners[] = {{area.right() - 5, area.bottom() - 5}, {area.right() - 5, area.top()}, {area.left(), area.bottom()}};
+  const Point corners[] = {
+      {area.right() - 5, area.bottom() - 5}, {area.right() - 5, area.top()}, {area.left(), area.bottom()}};
   for (const Point& at : corners) {
     Menu* menu = w->OpenMenu("test_menu.xml", at);
     ASSERT_NE(menu, nullptr) << w->LastError();
-    ASSERT_TRUE(app_.WaitFor([&] { return menu->Native()->isVisible(); }));
-    EXPECT_TRUE(area.contains(menu->Native()->geometry())) << at.x << "," << at.y;
+    ASSERT_TRUE(app_.WaitFor([&] { return testing::NativeMenuOf(menu)->isVisible(); }));
+    EXPECT_TRUE(area.contains(testing::NativeMenuOf(menu)->geometry())) << at.x << "," << at.y;
     menu->Close();
-    app_.WaitFor([&] { return !menu->Native()->isVisible(); });
+    app_.WaitFor([&] { return !testing::NativeMenuOf(menu)->isVisible(); });
   }
 }
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "ui/controls/combo.h"
 #include "ui/controls/edit.h"
 #include "ui/skin_folder.h"
+#include "ui/testing/app.h"
 #include "ui/toolkit.h"
 #include "ui/window.h"
 
@@ -48,7 +48,7 @@ bool Render(const std::string& class_name, const std::string& layout, const std:
   QCoreApplication::processEvents();
   fill(window);
   QCoreApplication::processEvents();
-  bool ok = window.Widget()->grab().save(QString::fromStdString(file.string()), "PNG");
+  bool ok = ui::testing::SaveScreenshot(window, file);
   std::printf("%s %s\n", ok ? "wrote" : "cannot write", file.string().c_str());
   return ok;
 }

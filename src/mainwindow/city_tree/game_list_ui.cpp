@@ -1,10 +1,10 @@
 #include "mainwindow/city_tree/game_list_ui.h"
 
-#include <QTimer>
 #include <algorithm>
-#include <cctype>
+#include <cstdlib>
 
 #include "places/city_list.h"
+#include "ui/layout_loader.h"
 
 namespace citytree {
 namespace {
@@ -14,25 +14,15 @@ constexpr char kHeaderImage[] = "file='tree_top.png' corner='2,1,2,1' fade='100'
 constexpr int kHeaderHeight = 32;  // room for the header's 16-pixel bold face
 constexpr int kWheelNotch = 120;
 
-bool SameClassName(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 std::unique_ptr<CityTreeNode> NewRoot() {
   return std::make_unique<CityTreeNode>();
 }
 
 }  // namespace
 
-GameListUI::GameListUI() : root_(NewRoot()), scroll_timer_(std::make_unique<QTimer>()) {
-  scroll_timer_->setInterval(kSmoothScrollPeriodMs);
-  QObject::connect(scroll_timer_.get(), &QTimer::timeout, [this] { OnScrollTick(); });
-}
+GameListUI::GameListUI() : root_(NewRoot()) {}
 
 GameListUI::~GameListUI() {
-  scroll_timer_.reset();
   nodes_by_row_.clear();
 }
 
@@ -122,7 +112,7 @@ bool GameListUI::OnMouse(const ui::MouseEvent& event) {
     const bool up = wheel_remainder_ > 0;
     wheel_remainder_ += up ? -kWheelNotch : kWheelNotch;
     scroll_ = WheelNotch(scroll_, up);
-    scroll_timer_->start();
+    SetTimer(kSmoothScrollTimerId, kSmoothScrollPeriodMs);
   }
   return true;
 }
@@ -132,7 +122,15 @@ void GameListUI::OnScrollTick() {
   if (pos)
     SetScrollPos(*pos);
   else
-    scroll_timer_->stop();
+    KillTimer(kSmoothScrollTimerId);
+}
+
+void GameListUI::OnTimer(int id) {
+  if (id == kSmoothScrollTimerId) {
+    OnScrollTick();
+  } else {
+    List::OnTimer(id);
+  }
 }
 
 ui::AttributeStatus GameListUI::SetAttr(const std::string& name, const std::string& value) {
@@ -157,7 +155,7 @@ void BuildCityTree(GameListUI& tree, const places::CCityList& places) {
 }
 
 std::unique_ptr<ui::Control> CreateCityTreeControl(const std::string& class_name) {
-  if (!SameClassName(class_name, kGameListClass)) return nullptr;
+  if (!ui::SameClassName(class_name, kGameListClass)) return nullptr;
   return std::make_unique<GameListUI>();
 }
 

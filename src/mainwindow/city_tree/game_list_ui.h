@@ -9,8 +9,6 @@
 #include "mainwindow/city_tree/smooth_scroll.h"
 #include "ui/controls/list.h"
 
-class QTimer;
-
 namespace places {
 class CCityList;
 }
@@ -49,6 +47,8 @@ class GameListUI : public ui::List {
   const SmoothScroll& Scroll() const { return scroll_; }
   // One tick of the smooth scroll timer (the timer calls it; tests may too).
   void OnScrollTick();
+  // The smooth scroll timer's ticks stay with the tree; others go to the window.
+  void OnTimer(int id) override;
 
  protected:
   ui::AttributeStatus SetAttr(const std::string& name, const std::string& value) override;
@@ -60,7 +60,6 @@ class GameListUI : public ui::List {
   std::unique_ptr<CityTreeNode> root_;
   std::unordered_map<const ui::Control*, CityTreeNode*> nodes_by_row_;
   SmoothScroll scroll_;
-  std::unique_ptr<QTimer> scroll_timer_;
   int wheel_remainder_ = 0;
   bool mouse_enabled_ = true;
 };

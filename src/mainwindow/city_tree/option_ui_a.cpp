@@ -1,8 +1,5 @@
 #include "mainwindow/city_tree/option_ui_a.h"
 
-#include <QTimer>
-#include <QWidget>
-
 namespace citytree {
 namespace {
 
@@ -37,7 +34,7 @@ CCloseBtn::CCloseBtn() {
 
 void CCloseBtn::Activate() {
   // The handler removes the tab and with it this button; the click has to be over first.
-  QTimer::singleShot(0, Widget(), [this] {
+  RunLater([this] {
     if (ui::Container* tab = Parent()) tab->Notify(kCloseOptionNotification);
   });
 }

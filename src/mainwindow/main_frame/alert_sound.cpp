@@ -1,9 +1,6 @@
 #include "mainwindow/main_frame/alert_sound.h"
 
-#include <QDir>
-#include <QSoundEffect>
-#include <QTemporaryFile>
-#include <QUrl>
+#include "ui/sound.h"
 
 namespace mainframe {
 
@@ -13,22 +10,6 @@ extern const size_t kAlertSoundWaveSize;
 std::span<const uint8_t> AlertSoundWave() {
   return {kAlertSoundWave, kAlertSoundWaveSize};
 }
-
-struct AlertSound::Player {
-  QTemporaryFile file{QStringLiteral("%1/vovuzozo-alert-XXXXXX.wav").arg(QDir::tempPath())};
-  QSoundEffect effect;
-  bool ready = false;
-
-  Player() {
-    if (!file.open()) return;
-    const auto wave = AlertSoundWave();
-    if (file.write(reinterpret_cast<const char*>(wave.data()), qint64(wave.size())) != qint64(wave.size()))
-      return;
-    file.flush();
-    effect.setSource(QUrl::fromLocalFile(file.fileName()));
-    ready = true;
-  }
-};
 
 AlertSound::AlertSound() = default;
 AlertSound::~AlertSound() = default;
@@ -40,10 +21,8 @@ void AlertSound::Release() {
 void AlertSound::Play() {
   ++requests_;
   // Made on first use: most runs never play it.
-  if (!player_) player_ = std::make_unique<Player>();
-  if (!player_->ready) return;
-  if (player_->effect.isPlaying()) player_->effect.stop();
-  player_->effect.play();
+  if (!player_) player_ = std::make_unique<ui::SoundClip>(AlertSoundWave());
+  player_->Play();
 }
 
 }  // namespace mainframe

@@ -1,11 +1,14 @@
 #pragma once
 // The alert sound of live search hits: a short WAVE recording carried inside the program, played
-// without blocking. The recording is written once to a private temporary file that the sound
-// effect plays.
+// without blocking by the toolkit's sound clip.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+
+namespace ui {
+class SoundClip;
+}
 
 namespace mainframe {
 
@@ -27,8 +30,7 @@ class AlertSound {
   int PlayRequests() const { return requests_; }
 
  private:
-  struct Player;
-  std::unique_ptr<Player> player_;
+  std::unique_ptr<ui::SoundClip> player_;
   int requests_ = 0;
 };
 

@@ -1,21 +1,21 @@
 #include "mainwindow/main_frame/hosted_controls.h"
 
-#include <QString>
-
 #include "mainwindow/city_tree/game_list_ui.h"
 #include "mainwindow/city_tree/option_ui_a.h"
 #include "mainwindow/message_list/message_list.h"
 #include "mainwindow/popups/text_ads.h"
+#include "ui/layout_loader.h"
 
 namespace mainframe {
+namespace {
+constexpr std::string_view kOptionClass = "OptionUIA";
+}  // namespace
 
 std::unique_ptr<ui::Control> CreateHostedControl(const std::string& class_name) {
   if (auto list = message_list::CreateMessageListControl(class_name)) return list;
   if (auto tree = citytree::CreateCityTreeControl(class_name)) return tree;
   if (auto ad = popups::CreateTextAdControl(class_name)) return ad;
-  if (QString::fromStdString(class_name).compare(QStringLiteral("OptionUIA"), Qt::CaseInsensitive) == 0) {
-    return std::make_unique<citytree::COptionUIA>();
-  }
+  if (ui::SameClassName(class_name, kOptionClass)) return std::make_unique<citytree::COptionUIA>();
   return nullptr;
 }
 

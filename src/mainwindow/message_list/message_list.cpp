@@ -1,10 +1,5 @@
 #include "mainwindow/message_list/message_list.h"
 
-#include <QCursor>
-#include <QPainter>
-#include <QScrollBar>
-#include <QSignalBlocker>
-#include <QWidget>
 #include <algorithm>
 #include <utility>
 
@@ -31,7 +26,7 @@ CMessageListUI::CMessageListUI() : CMessageListUI(std::make_unique<feed::RowDele
 
 CMessageListUI::CMessageListUI(std::unique_ptr<feed::RowDeleter> deleter)
     : ui::Container("CMessageListUI"), store_(static_cast<IMessageOwnerUI*>(this), std::move(deleter)) {
-  if (QWidget* w = Widget()) w->setFocusPolicy(Qt::ClickFocus);
+  SetFocusPolicy(ui::FocusPolicy::kClick);
 }
 
 // The store (and with it the deletion thread) goes after the widget's children.
@@ -156,16 +151,11 @@ void CMessageListUI::ScrollChanged() {
 }
 
 void CMessageListUI::EnableScrollBar(bool enable) {
-  QWidget* w = Widget();
-  if (enable && !scroll_bar_ && w) {
-    scroll_bar_ = new QScrollBar(Qt::Vertical, w);
-    scroll_bar_->setFocusPolicy(Qt::NoFocus);
-    scroll_bar_->hide();
-    // Only the user's moves arrive here: the list sets the bar with its signals blocked.
-    QObject::connect(scroll_bar_, &QScrollBar::valueChanged, [this](int value) { SetScrollPosition(value); });
+  if (enable && !scroll_bar_) {
+    scroll_bar_ = std::make_unique<ui::VScrollBar>(*this);
+    scroll_bar_->OnUserMove([this](int value) { SetScrollPosition(value); });
   } else if (!enable && scroll_bar_) {
-    delete scroll_bar_;
-    scroll_bar_ = nullptr;
+    scroll_bar_.reset();
     feed::FeedView& view = store_.View();
     view.scroll_bar_visible = false;
     view.scroll_range = 0;
@@ -190,21 +180,17 @@ void CMessageListUI::LayoutScrollBar() {
 void CMessageListUI::SyncScrollBar() {
   if (!scroll_bar_) return;
   const feed::FeedView& view = store_.View();
-  QSignalBlocker block(scroll_bar_);
   if (!view.scroll_bar_visible) {
-    scroll_bar_->hide();
-    scroll_bar_->setValue(0);
+    scroll_bar_->Hide();
+    scroll_bar_->SetValue(0);
     return;
   }
-  scroll_bar_->setRange(0, std::max(0, view.scroll_range));
-  scroll_bar_->setPageStep(std::max(1, view.rows_painted));
-  scroll_bar_->setSingleStep(1);
-  scroll_bar_->setValue(view.scroll_position);
+  scroll_bar_->SetMaximum(std::max(0, view.scroll_range));
+  scroll_bar_->SetSteps(std::max(1, view.rows_painted), 1);
+  scroll_bar_->SetValue(view.scroll_position);
   // At the right edge of the insets, beside the rows.
   ui::Rect area = InsetArea();
-  scroll_bar_->setGeometry(area.right - kScrollBarWidth, area.top, kScrollBarWidth, area.Height());
-  scroll_bar_->show();
-  scroll_bar_->raise();
+  scroll_bar_->Show(ui::Rect{area.right - kScrollBarWidth, area.top, area.right, area.bottom});
 }
 
 // --- selection ---
@@ -259,9 +245,7 @@ void CMessageListUI::Paint(ui::Painter& painter) {
   ui::Rect client = ClientArea();
   feed::PaintPages pages(store_);
   if (store_.SlotCount() > 0 && !client.Empty()) {
-    QPainter& qp = painter.Qt();
-    qp.save();
-    qp.setClipRect(client.left, client.top, client.Width(), client.Height());
+    ui::Painter::Clip clip(painter, client);
     int y = client.top;
     for (int32_t i = view.first_displayed_row; i < store_.SlotCount(); ++i) {
       CMessageElementUI* row = pages.RowToPaint(i);
@@ -275,7 +259,6 @@ void CMessageListUI::Paint(ui::Painter& painter) {
         break;
       }
     }
-    qp.restore();
   }
   PaintBorder(painter);
   if (captured_ && !separator_immediate_) {
@@ -326,12 +309,8 @@ bool CMessageListUI::OnMouse(const ui::MouseEvent& event) {
   }
   if (separator_height_ != 0 && IsEnabled()) {
     bool in_band = SeparatorBand().Contains(event.pos);
-    if (event.kind == Kind::kMove && Widget()) {
-      if (in_band || captured_) {
-        Widget()->setCursor(Qt::SizeVerCursor);
-      } else {
-        Widget()->unsetCursor();
-      }
+    if (event.kind == Kind::kMove) {
+      SetCursor(in_band || captured_ ? ui::CursorShape::kSizeVertical : ui::CursorShape::kDefault);
     }
     if (event.kind == Kind::kPress && event.button == ui::MouseEvent::kLeft && in_band) {
       captured_ = true;
@@ -394,7 +373,7 @@ ui::AttributeStatus CMessageListUI::SetAttr(const std::string& name, const std::
     if (!height) return ui::AttributeStatus::kBadValue;
     separator_height_ = *height;
     // The band changes the cursor, which needs the pointer's moves.
-    if (Widget()) Widget()->setMouseTracking(separator_height_ != 0 && IsEnabled());
+    SetMouseTracking(separator_height_ != 0 && IsEnabled());
     Invalidate();
     return ui::AttributeStatus::kApplied;
   }

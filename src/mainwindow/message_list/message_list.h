@@ -27,8 +27,7 @@
 #include "mainwindow/feed/row_deleter.h"
 #include "mainwindow/message_list/message_owner.h"
 #include "ui/container.h"
-
-class QScrollBar;
+#include "ui/vscroll_bar.h"
 
 namespace message_list {
 
@@ -160,7 +159,7 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
   int32_t focused_slot_ = -1;    // the row that takes Return (the latest clicked or focused)
   int32_t activated_slot_ = -1;  // the row of the latest activation
   std::vector<PaintedRow> painted_;
-  QScrollBar* scroll_bar_ = nullptr;
+  std::unique_ptr<ui::VScrollBar> scroll_bar_;
   bool placing_scroll_bar_ = false;
   int32_t separator_height_ = 0;
   bool separator_immediate_ = false;

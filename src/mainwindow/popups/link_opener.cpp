@@ -1,8 +1,8 @@
 #include "mainwindow/popups/link_opener.h"
 
-#include <QDesktopServices>
-#include <QString>
-#include <QUrl>
+#include <optional>
+
+#include "ui/desktop.h"
 
 namespace popups {
 namespace {
@@ -15,13 +15,10 @@ LinkOpener& CurrentOpener() {
 }  // namespace
 
 std::string WebAddressOf(const std::string& target) {
-  const QString text = QString::fromStdString(target).trimmed();
-  if (text.isEmpty()) return std::string();
-  const QUrl url = QUrl::fromUserInput(text);
-  if (!url.isValid() || url.host().isEmpty()) return std::string();
-  const QString scheme = url.scheme().toLower();
-  if (scheme != "http" && scheme != "https") return std::string();
-  return url.toString(QUrl::FullyEncoded).toStdString();
+  const std::optional<ui::Address> address = ui::ReadAddress(target);
+  if (!address || address->host.empty()) return std::string();
+  if (address->scheme != "http" && address->scheme != "https") return std::string();
+  return address->text;
 }
 
 bool OpenLink(const std::string& target) {
@@ -31,7 +28,7 @@ bool OpenLink(const std::string& target) {
     CurrentOpener()(address);
     return true;
   }
-  return QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
+  return ui::OpenInBrowser(address);
 }
 
 LinkOpener SetLinkOpener(LinkOpener opener) {

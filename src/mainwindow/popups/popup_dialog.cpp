@@ -1,16 +1,10 @@
 #include "mainwindow/popups/popup_dialog.h"
 
-#include <QCursor>
-#include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
 #include <algorithm>
 
 #include "mainwindow/popups/link_opener.h"
 #include "ui/controls/label.h"
+#include "ui/desktop.h"
 
 namespace popups {
 namespace {
@@ -18,48 +12,21 @@ namespace {
 constexpr const char* kNoticeTitle = "通知";
 // The message area is the window less the title band and the margins of the layout.
 constexpr int kMessageHeightReserve = 60;
+// The timer on the root control that runs the steps of rise, wait and fade when they are due.
+constexpr int kTickTimerId = 1;
 
 std::vector<PopupDialog*>& LiveNotices() {
   static std::vector<PopupDialog*> notices;
   return notices;
 }
 
-ui::Rect ToRect(const QRect& r) {
-  return ui::Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
 }  // namespace
-
-// Pointer entries over the native window reach the notice through this filter.
-class PopupDialog::NativeHooks : public QObject {
- public:
-  explicit NativeHooks(PopupDialog& popup) : popup_(popup) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::Enter:
-      case QEvent::MouseMove:
-      case QEvent::HoverMove:
-        popup_.OnPointerMoved();
-        break;
-      default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  PopupDialog& popup_;
-};
 
 PopupDialog::PopupDialog(const platform::Clock& clock) : clock_(clock) {
   LiveNotices().push_back(this);
 }
 
 PopupDialog::~PopupDialog() {
-  if (tick_timer_) tick_timer_->stop();
-  if (hooks_ && Widget()) Widget()->removeEventFilter(hooks_.get());
   auto& live = LiveNotices();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
@@ -77,48 +44,29 @@ void PopupDialog::SetSize(int width, int height) {
 bool PopupDialog::Show(ui::Window* owner, bool auto_close, uint32_t delay_seconds) {
   ui::WindowOptions options;
   options.title = kNoticeTitle;
+  // A small top-most window without a frame (the layout's caption band drags it) that stays out
+  // of the task bar, in front of its owner.
+  options.tool_window = true;
   if (!Create(owner, options)) {
     delete this;
     return false;
   }
-  QWidget* widget = Widget();
-  // A small top-most window without a frame (the layout's caption band drags it) that stays out
-  // of the task bar.
-  widget->setWindowFlags((widget->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool | Qt::FramelessWindowHint |
-                         Qt::WindowStaysOnTopHint);
-  widget->setWindowTitle(QString::fromUtf8(kNoticeTitle));
-  if (owner && owner->Widget()) {
-    widget->winId();
-    if (widget->windowHandle() && owner->Widget()->windowHandle()) {
-      widget->windowHandle()->setTransientParent(owner->Widget()->windowHandle());
-    }
-  }
   SetWindowAlpha(kRestingAlpha);
   if (requested_width_ != 0 && requested_height_ != 0) Resize(requested_width_, requested_height_);
 
-  hooks_ = std::make_unique<NativeHooks>(*this);
-  widget->installEventFilter(hooks_.get());
-  tick_timer_ = std::make_unique<QTimer>();
-  tick_timer_->setSingleShot(true);
-  tick_timer_->setTimerType(Qt::PreciseTimer);
-  QObject::connect(tick_timer_.get(), &QTimer::timeout, [this] { Pump(); });
-
   motion_.Start(clock_.TickMs(), WorkArea(), WindowRect(), auto_close, delay_seconds);
-  widget->move(motion_.Rect().left, motion_.Rect().top);
+  Move(ui::Point{motion_.Rect().left, motion_.Rect().top});
   ui::Window::Show();
   ScheduleNextTick();
   return true;
 }
 
 ui::Rect PopupDialog::WindowRect() const {
-  QWidget* widget = Widget();
-  return widget ? ToRect(widget->frameGeometry()) : ui::Rect{};
+  return FrameRect();
 }
 
 ui::Rect PopupDialog::WorkArea() const {
-  QScreen* screen = Widget() ? Widget()->screen() : nullptr;
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  return screen ? ToRect(screen->availableGeometry()) : ui::Rect{};
+  return ScreenWorkArea();
 }
 
 int PopupDialog::WindowAlpha() const {
@@ -127,7 +75,7 @@ int PopupDialog::WindowAlpha() const {
 
 void PopupDialog::SetWindowAlpha(int alpha) {
   alpha_ = alpha;
-  if (Widget()) Widget()->setWindowOpacity(alpha / 255.0);
+  SetOpacity(alpha / 255.0);
 }
 
 void PopupDialog::Pump() {
@@ -137,8 +85,7 @@ void PopupDialog::Pump() {
     ui::Rect enlarged{r.left - kPointerMargin, r.top - kPointerMargin, r.right + kPointerMargin,
                       r.bottom + kPointerMargin};
     if (pointer_probe_) return pointer_probe_(enlarged);
-    const QPoint p = QCursor::pos();
-    return enlarged.Contains(ui::Point{p.x(), p.y()});
+    return enlarged.Contains(ui::PointerPosition());
   };
   Apply(motion_.Run(
       clock_.TickMs(), [this] { return WorkArea(); }, pointer_inside));
@@ -150,10 +97,10 @@ void PopupDialog::OnPointerMoved() {
 }
 
 void PopupDialog::Apply(const PopupMotion::Effects& effects) {
-  if (effects.move && Widget()) Widget()->move(motion_.Rect().left, motion_.Rect().top);
+  if (effects.move) Move(ui::Point{motion_.Rect().left, motion_.Rect().top});
   if (effects.alpha) SetWindowAlpha(motion_.Alpha());
   if (effects.close) {
-    if (tick_timer_) tick_timer_->stop();
+    StopTicks();
     Close(1);
     return;
   }
@@ -161,22 +108,30 @@ void PopupDialog::Apply(const PopupMotion::Effects& effects) {
 }
 
 void PopupDialog::ScheduleNextTick() {
-  if (!tick_timer_) return;
+  if (!Root()) return;
   std::optional<uint32_t> due = motion_.NextDue();
   if (!due || !IsCreated()) {
-    tick_timer_->stop();
+    StopTicks();
     return;
   }
   const int32_t wait = static_cast<int32_t>(*due - clock_.TickMs());
-  tick_timer_->start(std::max(0, wait));
+  Root()->SetTimer(kTickTimerId, std::max(0, wait));
+}
+
+void PopupDialog::StopTicks() {
+  if (Root()) Root()->KillTimer(kTickTimerId);
 }
 
 void PopupDialog::Notify(const ui::Notification& n) {
   if (n.type == "windowinit") {
     OnInit();
+  } else if (n.type == "timer" && n.wparam == kTickTimerId && n.sender && n.sender == Root()) {
+    // One step each time: Pump schedules the next.
+    StopTicks();
+    Pump();
   } else if (n.type == "click" && n.sender && n.sender->Name() == "closebtn") {
     motion_.Stop();
-    if (tick_timer_) tick_timer_->stop();
+    StopTicks();
     Close(1);
   } else if (n.type == "link" && n.sender) {
     if (auto* label = dynamic_cast<ui::Label*>(n.sender)) {
@@ -197,7 +152,7 @@ void PopupDialog::OnInit() {
 bool PopupDialog::KeyPressed(const ui::KeyEvent& key) {
   if (key.key == ui::KeyEvent::Key::kReturn) {
     motion_.Stop();
-    if (tick_timer_) tick_timer_->stop();
+    StopTicks();
     Close(1);
     return true;
   }

@@ -14,8 +14,6 @@
 #include "platform/clock.h"
 #include "ui/window.h"
 
-class QTimer;
-
 namespace popups {
 
 class PopupDialog : public ui::Window {
@@ -50,8 +48,9 @@ class PopupDialog : public ui::Window {
   void SetPointerProbe(std::function<bool(const ui::Rect& enlarged_window)> probe) {
     pointer_probe_ = std::move(probe);
   }
-  // The pointer moved over the window (the window's own mouse moves call this too).
+  // The pointer moved over the window (the window's own pointer entries and moves call this too).
   void OnPointerMoved();
+  void PointerOver() override { OnPointerMoved(); }
 
   // The notices open now, oldest first.
   static std::vector<PopupDialog*> OpenNotices();
@@ -63,10 +62,10 @@ class PopupDialog : public ui::Window {
   void FinalRelease() override;
 
  private:
-  class NativeHooks;
   void OnInit();
   void Apply(const PopupMotion::Effects& effects);
   void ScheduleNextTick();
+  void StopTicks();
   ui::Rect WindowRect() const;
   ui::Rect WorkArea() const;
   void SetWindowAlpha(int alpha);
@@ -79,8 +78,6 @@ class PopupDialog : public ui::Window {
   int requested_height_ = 0;
   int alpha_ = 255;
   std::function<bool(const ui::Rect&)> pointer_probe_;
-  std::unique_ptr<QTimer> tick_timer_;
-  std::unique_ptr<NativeHooks> hooks_;
 };
 
 // Creates a self-owned notice with the texts and client size (0, 0: the layout's) and shows it.

@@ -1,7 +1,5 @@
 #include "mainwindow/popups/text_ads.h"
 
-#include <QFontMetrics>
-#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -84,15 +82,12 @@ ui::Size CTextAdElementUI::EstimateSize(ui::Size available) const {
     ui::FontSpec face = style.font;
     face.face = kAdFace;
     face.pixel_size = font_size_;
-    const QString plain = QString::fromStdString(ui::MarkupToPlainText(Text()));
-    const int shaped = static_cast<int>(std::ceil(QFontMetricsF(ui::QtFont(face)).horizontalAdvance(plain)));
+    const int shaped = static_cast<int>(std::ceil(ui::TextWidth(face, ui::MarkupToPlainText(Text()))));
     width = std::min(room, std::max(ui::MeasureMarkupWidth(markup, style), shaped));
     height = ui::MeasureMarkup(markup, room, style);
   } else {
-    const QFontMetricsF metrics(ui::QtFont(Font()));
-    width = std::min(room,
-                     static_cast<int>(std::ceil(metrics.horizontalAdvance(QString::fromStdString(Text())))));
-    height = static_cast<int>(std::ceil(metrics.height()));
+    width = std::min(room, static_cast<int>(std::ceil(ui::TextWidth(Font(), Text()))));
+    height = static_cast<int>(std::ceil(ui::LineHeight(Font())));
   }
   ui::Size size{width + padding.left + padding.right, height + padding.top + padding.bottom};
   if (FixedHeight() > 0) size.height = FixedHeight();
@@ -106,13 +101,7 @@ void CTextAdElementUI::FitWidth() {
 }
 
 void CTextAdElementUI::UpdateCursor() {
-  QWidget* widget = Widget();
-  if (!widget) return;
-  if (link_.empty()) {
-    widget->unsetCursor();
-  } else {
-    widget->setCursor(Qt::PointingHandCursor);
-  }
+  SetCursor(link_.empty() ? ui::CursorShape::kDefault : ui::CursorShape::kPointingHand);
 }
 
 ui::Color CTextAdElementUI::DrawnColor() const {
@@ -175,16 +164,12 @@ bool CTextAdElementUI::OnMouse(const ui::MouseEvent& event) {
 CTextAdLayoutUI::CTextAdLayoutUI() : ui::Container("CTextAdLayoutUI", ui::LayoutKind::kStack) {}
 
 void CTextAdLayoutUI::Arrange() {
-  QWidget* widget = Widget();
-  if (!widget) return;
-  const int height = widget->height();
+  const int height = LocalRect().Height();
   const ui::Rect inset = Params().inset;
   for (size_t i = 0; i < Count(); ++i) {
     ui::Control* child = ItemAt(i);
-    QWidget* child_widget = child->Widget();
-    if (!child_widget) continue;
     if (!child->IsVisible()) {
-      child_widget->hide();
+      HideChild(*child);
       continue;
     }
     int width = child->FixedWidth();
@@ -195,10 +180,11 @@ void CTextAdLayoutUI::Arrange() {
       rect.top -= height;
       rect.bottom -= height;
     }
-    child_widget->setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
-    child_widget->show();
+    rect.right = std::max(rect.left, rect.right);
+    rect.bottom = std::max(rect.top, rect.bottom);
+    PlaceChild(*child, rect);
   }
-  widget->update();
+  Invalidate();
 }
 
 std::unique_ptr<ui::Control> CreateTextAdControl(const std::string& class_name) {

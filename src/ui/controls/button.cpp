@@ -1,6 +1,5 @@
 #include "ui/controls/button.h"
 
-#include <QWidget>
 #include <functional>
 
 #include "ui/container.h"
@@ -10,7 +9,7 @@
 namespace ui {
 
 Button::Button(std::string class_name) : Label(std::move(class_name)) {
-  Widget()->setFocusPolicy(Qt::StrongFocus);
+  SetFocusPolicy(FocusPolicy::kTabAndClick);
   SetAttribute("align", "center");
 }
 

@@ -4,6 +4,8 @@
 #include <QComboBox>
 
 #include "ui/controls/list.h"
+#include "ui/fonts_internal.h"
+#include "ui/native_internal.h"
 
 namespace ui {
 namespace {
@@ -37,7 +39,7 @@ class ComboWidget : public QComboBox {
 Combo::Combo() : Control("Combo", nullptr) {
   auto* widget = new ComboWidget(this, &drop_width_);
   combo_ = widget;
-  SetNativeWidget(widget);
+  detail::NativeAccess::SetWidget(*this, widget);
   QObject::connect(combo_, &QComboBox::currentIndexChanged, [this](int index) {
     int old = current_;
     current_ = index;

@@ -6,7 +6,9 @@
 #include <QRegularExpressionValidator>
 #include <QTextEdit>
 
-#include "ui/control_widget.h"
+#include "ui/control_widget_internal.h"
+#include "ui/fonts_internal.h"
+#include "ui/native_internal.h"
 
 namespace ui {
 namespace {
@@ -63,7 +65,7 @@ class TextEditWidget : public FocusReporting<QTextEdit> {
 }  // namespace
 
 Edit::Edit() : Control("Edit", new LineEditWidget(this)) {
-  edit_ = static_cast<QLineEdit*>(Widget());
+  edit_ = static_cast<QLineEdit*>(WidgetOf(this));
   QObject::connect(edit_, &QLineEdit::returnPressed, [this] { Notify("return"); });
   QObject::connect(edit_, &QLineEdit::textEdited, [this](const QString&) { Notify("textchanged"); });
   UpdateStyle();
@@ -159,7 +161,7 @@ AttributeStatus Edit::SetAttr(const std::string& name, const std::string& value)
 }
 
 RichEdit::RichEdit() : Control("RichEdit", new TextEditWidget(this)) {
-  edit_ = static_cast<QTextEdit*>(Widget());
+  edit_ = static_cast<QTextEdit*>(WidgetOf(this));
   edit_->setAcceptRichText(false);
   QObject::connect(edit_, &QTextEdit::textChanged, [this] { Notify("textchanged"); });
   UpdateStyle();

@@ -1,7 +1,5 @@
 #include "ui/controls/list.h"
 
-#include <QWidget>
-
 #include "ui/painter.h"
 
 namespace ui {
@@ -96,7 +94,7 @@ Rect TextArea(const Rect& rect, const ListItemStyle& style) {
 }  // namespace
 
 ListLabelElement::ListLabelElement(std::string class_name) : Control(std::move(class_name)) {
-  Widget()->setFocusPolicy(Qt::ClickFocus);
+  SetFocusPolicy(FocusPolicy::kClick);
   SetFixedHeight(ListItemStyle{}.item_height);
 }
 
@@ -158,7 +156,7 @@ std::string ListTextElement::LinkTarget(int index) const {
 }
 
 ListContainerElement::ListContainerElement() : Container("ListContainerElement", LayoutKind::kHorizontal) {
-  Widget()->setFocusPolicy(Qt::ClickFocus);
+  SetFocusPolicy(FocusPolicy::kClick);
   SetFixedHeight(ListItemStyle{}.item_height);
 }
 
@@ -176,7 +174,7 @@ void ListContainerElement::Paint(Painter& painter) {
 
 List::List() : Container("List", LayoutKind::kVertical) {
   EnableVScrollBar(true);
-  Widget()->setFocusPolicy(Qt::ClickFocus);
+  SetFocusPolicy(FocusPolicy::kClick);
 }
 
 Control* List::AddItem(std::unique_ptr<Control> item) {
@@ -208,9 +206,9 @@ bool List::SelectItem(int index, bool notify) {
 
 void List::EnsureVisible(int index) {
   Control* item = Item(index);
-  if (!item || !HasVScrollBar() || !Widget()) return;
+  if (!item || !HasVScrollBar()) return;
   Rect r = item->Pos();
-  int height = Widget()->height();
+  int height = LocalRect().Height();
   if (r.top < 0)
     SetScrollPos(ScrollPos() + r.top);
   else if (r.bottom > height)

@@ -4,6 +4,7 @@
 #include <QSlider>
 #include <algorithm>
 
+#include "ui/native_internal.h"
 #include "ui/painter.h"
 
 namespace ui {
@@ -70,7 +71,7 @@ AttributeStatus Progress::SetAttr(const std::string& name, const std::string& va
 }
 
 Slider::Slider() : Control("Slider", new QSlider(Qt::Horizontal)) {
-  slider_ = static_cast<QSlider*>(Widget());
+  slider_ = static_cast<QSlider*>(WidgetOf(this));
   QObject::connect(slider_, &QSlider::valueChanged, [this](int v) { Notify("valuechanged", v, 0); });
 }
 
@@ -113,7 +114,7 @@ AttributeStatus Slider::SetAttr(const std::string& name, const std::string& valu
 }
 
 ScrollBar::ScrollBar() : Control("ScrollBar", new QScrollBar(Qt::Vertical)) {
-  bar_ = static_cast<QScrollBar*>(Widget());
+  bar_ = static_cast<QScrollBar*>(WidgetOf(this));
   QObject::connect(bar_, &QScrollBar::valueChanged, [this](int v) { Notify("scroll", v, 0); });
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "ui/menu.h"
+#include "ui/native_internal.h"
 #include "ui/toolkit.h"
 
 namespace ui::testing {
@@ -53,15 +54,16 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds d
 }
 
 bool Click(Control* control, int button) {
-  if (!control || !control->Widget()) return false;
+  QWidget* w = WidgetOf(control);
+  if (!w) return false;
   Qt::MouseButton qt_button = button == MouseEvent::kRight ? Qt::RightButton : Qt::LeftButton;
-  QTest::mouseClick(control->Widget(), qt_button, Qt::NoModifier, Center(control->Widget()));
+  QTest::mouseClick(w, qt_button, Qt::NoModifier, Center(w));
   return true;
 }
 
 bool DoubleClick(Control* control) {
-  if (!control || !control->Widget()) return false;
-  QWidget* w = control->Widget();
+  QWidget* w = WidgetOf(control);
+  if (!w) return false;
   // A double click is press, release, double-click press, release, as a real mouse sends it.
   QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, Center(w));
   QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, Center(w));
@@ -69,8 +71,8 @@ bool DoubleClick(Control* control) {
 }
 
 bool TypeText(Control* control, const std::string& text) {
-  if (!control || !control->Widget()) return false;
-  QWidget* w = control->Widget();
+  QWidget* w = WidgetOf(control);
+  if (!w) return false;
   w->setFocus(Qt::MouseFocusReason);
   for (QChar c : QString::fromStdString(text)) {
     if (c.unicode() < 0x80) {
@@ -84,8 +86,8 @@ bool TypeText(Control* control, const std::string& text) {
 }
 
 bool PressKey(Control* control, KeyEvent::Key key) {
-  if (!control || !control->Widget()) return false;
-  QWidget* w = control->Widget();
+  QWidget* w = WidgetOf(control);
+  if (!w) return false;
   w->setFocus(Qt::OtherFocusReason);
   QTest::keyClick(w, QtKey(key));
   return true;
@@ -95,9 +97,9 @@ bool ChooseMenuItem(Menu* menu, const std::string& name) {
   if (!menu) return false;
   MenuItem* item = menu->Find(name);
   if (!item || item->OwnerMenu() != menu) return false;
-  QMenu* native = menu->Native();
+  QMenu* native = detail::NativeAccess::NativeMenu(*menu);
   if (!WaitFor([&] { return native->isVisible(); }, std::chrono::seconds(5))) return false;
-  QRect geometry = native->actionGeometry(item->Action());
+  QRect geometry = native->actionGeometry(detail::NativeAccess::Action(*item));
   if (geometry.isEmpty()) return false;
   QTest::mouseMove(native, geometry.center());
   QTest::mouseClick(native, Qt::LeftButton, Qt::NoModifier, geometry.center());
@@ -105,8 +107,9 @@ bool ChooseMenuItem(Menu* menu, const std::string& name) {
 }
 
 bool SaveScreenshot(const Window& window, const std::filesystem::path& file) {
-  if (!window.Widget()) return false;
-  return window.Widget()->grab().save(QString::fromStdString(file.string()), "PNG");
+  QWidget* w = WidgetOf(&window);
+  if (!w) return false;
+  return w->grab().save(QString::fromStdString(file.string()), "PNG");
 }
 
 App::App() {

@@ -1,6 +1,6 @@
 #pragma once
 // The bridge between the toolkit's controls and Qt's accessibility, which reaches AT-SPI on
-// Linux. Installed once by the toolkit; toolkit internals only.
+// Linux. Installed once by the toolkit; toolkit internals only (src/ui and src/ui/testing).
 class QObject;
 class QWidget;
 

@@ -1,5 +1,6 @@
 #pragma once
-// The Qt widget behind a painted control: forwards painting, input, focus and resizing.
+// Toolkit internals: the Qt widget behind a painted control, which forwards painting, input,
+// focus and resizing. Only src/ui and src/ui/testing include it.
 #include <QWidget>
 
 namespace ui {
