@@ -18,6 +18,7 @@
 #include "support/isolation.h"
 #include "ui/container.h"
 #include "ui/controls/list.h"
+#include "ui/testing/native.h"
 
 namespace mainframe_test {
 namespace {
@@ -32,9 +33,9 @@ std::filesystem::path ShotFolder() {
 // A rectangle of a control in the window's picture; a sub-rectangle in the control's own
 // coordinates when given (a row of a list).
 QRect AreaOf(const ui::Window& window, const ui::Control& control, const ui::Rect* part = nullptr) {
-  const QPoint origin = control.Widget()->mapTo(window.Widget(), QPoint(0, 0));
+  const QPoint origin = ui::testing::WidgetOf(&control)->mapTo(ui::testing::WidgetOf(&window), QPoint(0, 0));
   const QRect local = part ? QRect(part->left, part->top, part->right - part->left, part->bottom - part->top)
-                           : control.Widget()->rect();
+                           : ui::testing::WidgetOf(&control)->rect();
   return local.translated(origin);
 }
 
@@ -88,8 +89,8 @@ void ExpectDrawn(const QImage& image, const ui::Window& window, const ui::Contro
 // The title area of a tab: inside its border, left of its close button.
 ui::Rect TitleArea(const citytree::COptionUIA& tab) {
   constexpr int kBorder = 4;
-  const QPoint close = tab.CloseButton()->Widget()->mapTo(tab.Widget(), QPoint(0, 0));
-  return ui::Rect{kBorder, kBorder, close.x() - 1, tab.Widget()->height() - kBorder};
+  const QPoint close = ui::testing::WidgetOf(tab.CloseButton())->mapTo(ui::testing::WidgetOf(&tab), QPoint(0, 0));
+  return ui::Rect{kBorder, kBorder, close.x() - 1, ui::testing::WidgetOf(&tab)->height() - kBorder};
 }
 
 QImage Picture(const std::filesystem::path& file) {

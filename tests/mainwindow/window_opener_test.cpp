@@ -11,6 +11,7 @@
 #include "main_frame_fixture.h"
 #include "mainwindow/popups/about_dialog.h"
 #include "ui/menu.h"
+#include "ui/testing/native.h"
 
 namespace mainframe_test {
 namespace {
@@ -39,8 +40,8 @@ class WindowOpenerTest : public MainFrameTest {
   // Records each modal window as it runs, then closes it with result 1.
   void RecordModals() {
     app_.dialogs().OnModal([this](ui::Window& child) {
-      SeenModal seen{child.ClassName(), child.Title(), false, child.Widget()->frameGeometry().center()};
-      QWindow* handle = child.Widget()->windowHandle();
+      SeenModal seen{child.ClassName(), child.Title(), false, ui::testing::WidgetOf(child)->frameGeometry().center()};
+      QWindow* handle = ui::testing::WidgetOf(child)->windowHandle();
       seen.owned = handle && main_ && handle->transientParent() == main_->windowHandle();
       modals_.push_back(seen);
       return 1;
@@ -53,7 +54,7 @@ class WindowOpenerTest : public MainFrameTest {
 TEST_F(WindowOpenerTest, AboutMenuItemOpensTheAboutWindowOwnedTitledCentredAndModal) {
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
-  main_ = w->Widget();
+  main_ = ui::testing::WidgetOf(&w.window());
   main_->move(137, 61);  // away from the screen's corner, so that centring shows
   RecordModals();
 
@@ -75,7 +76,7 @@ TEST_F(WindowOpenerTest, AboutMenuItemOpensTheAboutWindowOwnedTitledCentredAndMo
 TEST_F(WindowOpenerTest, ARegisteredWindowOpensForItsCommandsAndOneThatCannotBeCreatedClosesTheMainWindow) {
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
-  main_ = w->Widget();
+  main_ = ui::testing::WidgetOf(&w.window());
   RecordModals();
 
   // Without a registration the buttons open nothing and the window stays.
@@ -114,7 +115,7 @@ TEST_F(WindowOpenerTest, ARegisteredWindowOpensForItsCommandsAndOneThatCannotBeC
 TEST_F(WindowOpenerTest, ADoubleClickedRowReachesTheDetailWindowWithItsList) {
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
-  main_ = w->Widget();
+  main_ = ui::testing::WidgetOf(&w.window());
   RecordModals();
   auto* master = List(w, "Master");
   ASSERT_NE(master, nullptr);
@@ -135,8 +136,8 @@ TEST_F(WindowOpenerTest, ADoubleClickedRowReachesTheDetailWindowWithItsList) {
   // The second row from the top is the second newest notice (line 1).
   const ui::Rect& row = master->PaintedRows().at(1).rect;
   const QPoint at((row.left + row.right) / 2, (row.top + row.bottom) / 2);
-  QTest::mouseClick(master->Widget(), Qt::LeftButton, Qt::NoModifier, at);
-  QTest::mouseDClick(master->Widget(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseClick(ui::testing::WidgetOf(master), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(ui::testing::WidgetOf(master), Qt::LeftButton, Qt::NoModifier, at);
   ASSERT_TRUE(app_.WaitFor([&] { return !modals_.empty(); }));
   EXPECT_EQ(opened_for, std::vector<std::string>{"Master:第1条"});
   EXPECT_EQ(modals_[0].title, "详细信息");
