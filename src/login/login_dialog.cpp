@@ -19,6 +19,9 @@ namespace {
 
 using RefusalPtr = std::unique_ptr<service::LoginRefused>;
 
+constexpr char kStatusLabel[] = "loginstatus";
+constexpr int kConnectTimer = 1;
+
 const char* CheckedText(const std::string& name) {
   return name == "savepwdchk" ? "{l}{i imagelist.checkbox.png 6 0}保存密码{/l}"
                               : "{l}{i imagelist.checkbox.png 6 0}自动登录{/l}";
@@ -39,8 +42,11 @@ std::atomic<bool>& LoginWindowOpen() {
   return open;
 }
 
-LoginDialog::LoginDialog(service::ZavBaseClient& client, MainWindowFactory create_main_window)
-    : client_(client), create_main_window_(std::move(create_main_window)) {
+LoginDialog::LoginDialog(service::ZavBaseClient& client, MainWindowFactory create_main_window,
+                         int connect_timeout_ms)
+    : client_(client),
+      create_main_window_(std::move(create_main_window)),
+      connect_timeout_ms_(connect_timeout_ms) {
   session_events_ =
       client_.Session().Subscribe([this](const service::SessionEvent& event) { OnSessionEvent(event); });
 }
@@ -80,12 +86,14 @@ void LoginDialog::Notify(const ui::Notification& n) {
     } else if (sender == "loginbtn") {
       OnLogin();
     }
+  } else if (n.type == "timer" && sender == kStatusLabel && n.wparam == kConnectTimer) {
+    OnNoAnswer();
   } else if (n.type == "itemselect" && sender == "username") {
     auto* combo = Find<ui::Combo>("username");
     if (combo && n.wparam >= 0 && n.wparam < combo->Count()) OnAccountChosen(combo->ItemText(int(n.wparam)));
   }
   // "return" from an edit needs nothing: the window's own key handling acts on Enter, and acting
-  // on both would start the login twice. "killfocus", "timer" and "selectchanged" need nothing.
+  // on both would start the login twice. "killfocus" and "selectchanged" need nothing.
 }
 
 bool LoginDialog::KeyPressed(const ui::KeyEvent& key) {
@@ -207,6 +215,7 @@ void LoginDialog::HandleMessage(ui::Message& message) {
 }
 
 void LoginDialog::OnLoginResult(ui::Message& message) {
+  EndWaiting();
   if (message.code == sotp::kResultOk) {
     if (create_main_window_) create_main_window_();
     Close(1);
@@ -246,7 +255,34 @@ void LoginDialog::FillAccountNames() {
 
 void LoginDialog::StartLogin() {
   static const std::string machine = service::MachineIdentifier();
+  ShowConnecting();
   client_.Session().Start({TextOf(*this, "usernameedit"), TextOf(*this, "pwdedit"), machine});
+}
+
+void LoginDialog::ShowConnecting() {
+  ui::Control* status = FindControl(kStatusLabel);
+  if (!status) return;
+  status->SetText(kConnectingText);
+  status->SetTimer(kConnectTimer, connect_timeout_ms_);  // restarts a wait under way
+  waiting_ = true;
+}
+
+void LoginDialog::EndWaiting() {
+  ui::Control* status = FindControl(kStatusLabel);
+  if (!status) return;
+  status->KillTimer(kConnectTimer);
+  status->SetText("");
+  waiting_ = false;
+}
+
+// The client goes on trying: an answer that comes later still logs in. The timer is not killed
+// here, from inside its own tick: later ticks find nothing waiting.
+void LoginDialog::OnNoAnswer() {
+  ui::Control* status = FindControl(kStatusLabel);
+  if (!status || !waiting_) return;
+  waiting_ = false;
+  status->SetText(kUnreachableText);
+  if (ui::Control* login = FindControl("loginbtn")) login->SetEnabled(true);
 }
 
 }  // namespace login

@@ -26,8 +26,15 @@ using MainWindowFactory = std::function<bool()>;
 class LoginDialog : public ui::Window {
  public:
   static constexpr const char* kClearHistory = "清除历史记录...";
+  // The status line while a login waits for its answer, and once it waited too long.
+  static constexpr const char* kConnectingText = "正在连接服务器…";
+  static constexpr const char* kUnreachableText = "无法连接服务器，请检查网络或服务器设置";
+  // How long a login waits for its answer before the user is told and may try again.
+  static constexpr int kConnectTimeoutMs = 15000;
 
-  LoginDialog(service::ZavBaseClient& client, MainWindowFactory create_main_window);
+  // `connect_timeout_ms` is kConnectTimeoutMs except in tests, which cannot wait that long.
+  LoginDialog(service::ZavBaseClient& client, MainWindowFactory create_main_window,
+              int connect_timeout_ms = kConnectTimeoutMs);
   ~LoginDialog() override;
 
   std::string ClassName() const override { return "LoginDialog"; }
@@ -50,9 +57,15 @@ class LoginDialog : public ui::Window {
   void FillAccountNames();
   // Starts the login with the account and password as they are typed now.
   void StartLogin();
+  // The status line and its timer: connecting, answered (cleared), or no answer in time.
+  void ShowConnecting();
+  void EndWaiting();
+  void OnNoAnswer();
 
   service::ZavBaseClient& client_;
   MainWindowFactory create_main_window_;
+  int connect_timeout_ms_;
+  bool waiting_ = false;  // a login waits for its answer (user-interface thread)
   service::SessionSubscription session_events_;
   mutable std::mutex mutex_;  // guards self_, set on the user-interface thread, read on dispatch
   ui::WindowHandle self_;

@@ -74,8 +74,26 @@ void LoginSession::Unsubscribe(uint64_t id) {
 }
 
 void LoginSession::Publish(const SessionEvent& event) {
+  {
+    std::lock_guard<std::mutex> lock(pending_mutex_);
+    if (delivering_ == std::this_thread::get_id()) {
+      pending_.push_back(event);  // taking the listeners' lock again would deadlock
+      return;
+    }
+  }
   std::lock_guard<std::mutex> lock(listeners_mutex_);
-  for (const auto& [id, listener] : listeners_) listener(event);
+  {
+    std::lock_guard<std::mutex> pending_lock(pending_mutex_);
+    delivering_ = std::this_thread::get_id();
+  }
+  std::vector<SessionEvent> batch{event};
+  while (!batch.empty()) {
+    for (const SessionEvent& e : batch)
+      for (const auto& [id, listener] : listeners_) listener(e);
+    std::lock_guard<std::mutex> pending_lock(pending_mutex_);
+    batch = std::exchange(pending_, {});
+    if (batch.empty()) delivering_ = std::thread::id();
+  }
 }
 
 // --- The session's life -----------------------------------------------------------------------
@@ -117,6 +135,12 @@ bool LoginSession::Receive(const sotp::CPPSotp2& message) {
     case sotp::kSignLogin: {
       if (IsSuccessfulLogin(message)) {
         logged_in_ = true;
+        bool back;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          back = std::exchange(reconnecting_, false);
+        }
+        if (back) Publish(Reconnected{});
         Publish(service::LoggedIn{});
         break;
       }
@@ -147,9 +171,16 @@ bool LoginSession::Receive(const sotp::CPPSotp2& message) {
 
 void LoginSession::ConnectionLost() {
   logged_in_ = false;
-  std::lock_guard<std::mutex> lock(mutex_);
-  session_open_ = false;
-  login_sent_ = false;
+  bool newly_lost;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    session_open_ = false;
+    login_sent_ = false;
+    // Told once per loss, and only while a login is wanted: the client reconnects for it.
+    newly_lost = credentials_.has_value() && !reconnecting_;
+    if (newly_lost) reconnecting_ = true;
+  }
+  if (newly_lost) Publish(service::ConnectionLost{});
 }
 
 void LoginSession::Stopped() {
@@ -158,6 +189,7 @@ void LoginSession::Stopped() {
   credentials_.reset();
   session_open_ = false;
   login_sent_ = false;
+  reconnecting_ = false;
 }
 
 }  // namespace service

@@ -3,14 +3,15 @@
 // login starts, sends the login whenever a session opens (the first login and every re-login after
 // a reconnection), decides whether a login succeeded, words the result for the user, and tells the
 // windows what happened to the session: logged in, login refused, logged in elsewhere, ordered
-// offline, a service notice. Windows subscribe and receive each event as a typed value on the
-// dispatch thread; they post it on to their own thread.
+// offline, a service notice, the connection lost and the session back after it. Windows subscribe and receive
+// each event as a typed value on the dispatch thread; they post it on to their own thread.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -42,7 +43,12 @@ struct ServiceNotice {
   std::string title;
   std::string content;
 };
-using SessionEvent = std::variant<LoggedIn, LoginRefused, LoggedInElsewhere, OfflineOrder, ServiceNotice>;
+// The connection of a started login broke; the client reconnects and logs in again by itself.
+struct ConnectionLost {};
+// The session is back after a lost connection: delivered just before the re-login's LoggedIn.
+struct Reconnected {};
+using SessionEvent = std::variant<LoggedIn, LoginRefused, LoggedInElsewhere, OfflineOrder, ServiceNotice,
+                                  ConnectionLost, Reconnected>;
 
 // The one test of a successful login: a login reply (sign 1) whose result code is 0 or absent.
 bool IsSuccessfulLogin(const sotp::CPPSotp2& message);
@@ -108,8 +114,10 @@ class LoginSession {
 
   bool LoggedIn() const { return logged_in_.load(); }
 
-  // Events in subscription order, on the dispatch thread; the listener hands them to its own
-  // thread and must not subscribe or unsubscribe from inside a delivery.
+  // Events in subscription order, on the dispatch thread (ConnectionLost on whichever thread found
+  // the connection broken); the listener hands them to its own thread and must not subscribe or
+  // unsubscribe from inside a delivery. An event raised from inside a delivery (a listener's call
+  // whose send fails) is delivered after it.
   [[nodiscard]] SessionSubscription Subscribe(Listener listener);
 
  private:
@@ -124,8 +132,12 @@ class LoginSession {
   std::optional<Credentials> credentials_;
   bool session_open_ = false;  // an open reply came on the current connection
   bool login_sent_ = false;    // a login went out on the current session
+  bool reconnecting_ = false;  // the connection of a started login broke; no login since
 
-  std::mutex listeners_mutex_;  // held while a delivery runs
+  std::mutex listeners_mutex_;         // held while a delivery runs
+  std::mutex pending_mutex_;           // the two fields below
+  std::thread::id delivering_;         // the thread running a delivery, if any
+  std::vector<SessionEvent> pending_;  // raised from inside that delivery
   std::vector<std::pair<uint64_t, Listener>> listeners_;
   uint64_t next_id_ = 1;
 };

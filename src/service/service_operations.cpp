@@ -49,6 +49,7 @@ bool ServiceOperations::AccRegister(const std::string& account, const std::strin
 bool ServiceOperations::CityChange(const std::string& city, int32_t type) {
   {
     std::lock_guard lock(mutex_);
+    chosen_city_ = CityChoice{city, type};
     if (watched_city_ && *watched_city_ == city && watched_type_ == type) return true;
     watched_city_ = city;
     watched_type_ = type;
@@ -197,6 +198,14 @@ int32_t ServiceOperations::WatchedType() const {
 void ServiceOperations::ForgetWatchedCity() {
   std::lock_guard lock(mutex_);
   watched_city_.reset();
+}
+std::optional<CityChoice> ServiceOperations::ChosenCity() const {
+  std::lock_guard lock(mutex_);
+  return chosen_city_;
+}
+void ServiceOperations::ForgetChosenCity() {
+  std::lock_guard lock(mutex_);
+  chosen_city_.reset();
 }
 std::string ServiceOperations::LastSearchCities() const {
   std::lock_guard lock(mutex_);

@@ -36,6 +36,13 @@ class CallChannel {
 // City name -> area code text ("0311"); empty when the name is unknown.
 using CityCodeLookup = std::function<std::string(const std::string& city_name)>;
 
+// A city to watch with its notice type.
+struct CityChoice {
+  std::string city;
+  int32_t type = 0;
+  bool operator==(const CityChoice&) const = default;
+};
+
 // The values a login supplies to the operations.
 struct LoginValues {
   int32_t user_id = 0;  // logged-in user
@@ -75,6 +82,10 @@ class ServiceOperations {
   std::string WatchedCity() const;
   int32_t WatchedType() const;
   void ForgetWatchedCity();  // a lost connection: the next city change goes out again
+  // The city of the last city change, whether it went out or not: the one to watch again when a
+  // session comes back, so that the feed follows what the user chose while the connection was down.
+  std::optional<CityChoice> ChosenCity() const;
+  void ForgetChosenCity();  // the client stopped: the next login starts from the profile's city
   std::string LastSearchCities() const;
   std::string LastSearchKeyWord1() const;
   std::string LastSearchKeyWord2() const;
@@ -100,6 +111,7 @@ class ServiceOperations {
   mutable std::mutex mutex_;
   std::optional<std::string> watched_city_;
   int32_t watched_type_ = 0;
+  std::optional<CityChoice> chosen_city_;
   std::string search_cities_, search_key1_, search_key2_;
   int32_t search_type_ = 0;
   bool my_messages_ = false;

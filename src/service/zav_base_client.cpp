@@ -93,6 +93,7 @@ void ZavBaseClient::OnConnectionLost() {
 }
 
 void ZavBaseClient::OnHalted() {
+  ops_.ForgetChosenCity();
   login_.Stopped();
 }
 

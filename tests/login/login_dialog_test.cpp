@@ -28,10 +28,9 @@ const char* kAutoUnchecked = "{l}{x 21}自动登录{/l}";
 class LoginDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    freightd::ServiceConfig config = testsupport::LoopbackServiceConfig();
-    config.seed = 3;
-    server_ = std::make_unique<freightd::FreightService>(config);
-    ports_ = server_->Start();
+    config_ = testsupport::LoopbackServiceConfig();
+    config_.seed = 3;
+    StartService();
 
     client_ = std::make_unique<service::ZavBaseClient>(LoopbackOptions());
     client_->SetAppName(service::kApplicationName);
@@ -48,20 +47,33 @@ class LoginDialogTest : public ::testing::Test {
     store::ConfigDB().close();
   }
 
+  void StartService() {
+    server_ = std::make_unique<freightd::FreightService>(config_);
+    ports_ = server_->Start();
+    config_.port = ports_.tcp;  // a restart comes back on the same ports
+    config_.echo_port = ports_.udp;
+    config_.http_port = ports_.http;
+  }
+
   // A client of the service on loopback, without probes.
   sotp::SessionOptions LoopbackOptions() const {
     return testsupport::LoopbackSessionOptions(ports_.tcp, ports_.udp);
   }
 
-  ui::testing::WindowDriver<login::LoginDialog> Open() {
-    return app_.Open<login::LoginDialog>(*client_, [this] {
-      ++main_windows_;
-      return true;
-    });
+  ui::testing::WindowDriver<login::LoginDialog> Open(
+      int connect_timeout_ms = login::LoginDialog::kConnectTimeoutMs) {
+    return app_.Open<login::LoginDialog>(
+        *client_,
+        [this] {
+          ++main_windows_;
+          return true;
+        },
+        connect_timeout_ms);
   }
   static bool Checked(ui::Control* box) { return box && box->Tag() == 1; }
 
   App app_;
+  freightd::ServiceConfig config_;
   std::unique_ptr<freightd::FreightService> server_;
   freightd::ListeningPorts ports_;
   std::unique_ptr<service::ZavBaseClient> client_;
@@ -93,6 +105,44 @@ TEST_F(LoginDialogTest, FreshStoreStartsEmptyAndSuccessHandsOverToTheMainWindow)
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->username, "demo");
   EXPECT_EQ(saved->password, "demo");
+}
+
+// With the service down the window says it is connecting, and after the wait that the service
+// cannot be reached, with the button back for another try; the service back, the login goes on.
+TEST_F(LoginDialogTest, AnUnreachableServiceIsToldAndALaterAnswerStillLogsIn) {
+  server_->Stop();
+  auto w = Open(300);
+  ASSERT_TRUE(w);
+  ui::Control* status = w.Find("loginstatus");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->Text(), "");
+  ASSERT_TRUE(w.Type("usernameedit", "demo"));
+  ASSERT_TRUE(w.Type("pwdedit", "demo"));
+  ASSERT_TRUE(w.Click("loginbtn"));
+  EXPECT_EQ(status->Text(), login::LoginDialog::kConnectingText);
+  EXPECT_FALSE(w.Find("loginbtn")->IsEnabled());
+
+  ASSERT_TRUE(app_.WaitFor([&] { return status->Text() == login::LoginDialog::kUnreachableText; }));
+  EXPECT_TRUE(w.Find("loginbtn")->IsEnabled());
+  EXPECT_EQ(main_windows_, 0);
+  EXPECT_TRUE(app_.dialogs().Entries().empty());
+
+  StartService();
+  ASSERT_TRUE(w.Click("loginbtn"));
+  EXPECT_EQ(status->Text(), login::LoginDialog::kConnectingText);
+  ASSERT_TRUE(app_.WaitFor([&] { return main_windows_ == 1; }, std::chrono::seconds(30)));
+  EXPECT_TRUE(client_->LoggedIn());
+  EXPECT_EQ(w->Result(), 1);  // the window closed: its controls are gone
+}
+
+// An answer within the wait clears the status line: no late "cannot be reached" over a refusal.
+TEST_F(LoginDialogTest, AnAnswerEndsTheWait) {
+  auto w = Open(300);
+  w.Find("usernameedit")->SetText("demo");
+  w.Find("pwdedit")->SetText("wrong");
+  ASSERT_TRUE(w.Click("loginbtn"));
+  ASSERT_TRUE(app_.WaitFor([&] { return !app_.dialogs().Entries().empty(); }));
+  EXPECT_EQ(w.Find("loginstatus")->Text(), "");
 }
 
 TEST_F(LoginDialogTest, RefusedLoginsShowTheirTexts) {

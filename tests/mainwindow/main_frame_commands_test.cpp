@@ -194,6 +194,24 @@ TEST_F(MainFrameTest, CaptionMenusAndTheSavedAccountsSwitches) {
   EXPECT_EQ(w.Find("txtusername")->Text(), "未登录");
   EXPECT_EQ(client_->ClientStateOf(), sotp::kClientStopped);
   EXPECT_FALSE(client_->LoggedIn());
+  // Logging out leads back to the login window over the main window.
+  ASSERT_TRUE(app_.WaitFor([&] { return login_windows_ == 1; }));
+  Drain(w);
+  EXPECT_EQ(w.Find("txtusername")->Text(), "未登录");
+}
+
+// Enter in the quick-search bar runs the search its button runs.
+TEST_F(MainFrameTest, EnterInTheQuickSearchBarRunsTheSearch) {
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  ASSERT_TRUE(app_.WaitFor([&] { return w->CityCount() > 0; }));
+  ASSERT_TRUE(w.Type("stsearchedt", "钢材"));
+  ASSERT_TRUE(w.Press("stsearchedt", ui::KeyEvent::Key::kReturn));
+  ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 1; }));
+  EXPECT_TRUE(w.Find("searchpanle")->IsVisible());
+  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索即时信息[钢材]");
+  EXPECT_EQ(History().front().key1, "钢材");
 }
 
 TEST_F(MainFrameTest, DisplayPreferencesAndHighlightKeywordsReachTheLists) {

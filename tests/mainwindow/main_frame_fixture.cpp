@@ -4,9 +4,10 @@
 
 #include <fstream>
 
-#include "store/config_store.h"
 #include "deployment/settings.h"
+#include "mainwindow/city_tree/game_list_ui.h"
 #include "messages/window_messages.h"
+#include "store/config_store.h"
 #include "support/isolation.h"
 #include "support/loopback_service.h"
 #include "support/loopback_session.h"
@@ -24,6 +25,14 @@ std::vector<sotp::CPPSotp2> Watcher::Calls(int32_t sign) const {
   for (const auto& m : messages_) {
     if (m.IsCallItem() && m.SignOf() == sign) found.push_back(m);
   }
+  return found;
+}
+
+citytree::CityTreeNode* TreeNode(citytree::GameListUI& tree, const std::string& text) {
+  citytree::CityTreeNode* found = nullptr;
+  tree.Root()->ForEachDescendant([&](citytree::CityTreeNode& node) {
+    if (!found && node.text == text) found = &node;
+  });
   return found;
 }
 
@@ -84,6 +93,14 @@ void MainFrameTest::TearDown() {
   client_.reset();
   server_->Stop();
   store::ConfigDB().close();
+}
+
+void MainFrameTest::StartServiceAgain() {
+  config_.port = ports_.tcp;
+  config_.echo_port = ports_.udp;
+  config_.http_port = ports_.http;
+  server_ = std::make_unique<freightd::FreightService>(config_);
+  ports_ = server_->Start();
 }
 
 int MainFrameTest::Login(const std::string& account, const std::string& password) {

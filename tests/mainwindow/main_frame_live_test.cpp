@@ -59,15 +59,6 @@ TEST_F(MainFrameTest, CityFeedFillsAfterLoginAndGrowsWithLiveNotices) {
   EXPECT_FALSE(watcher_.Calls(4).empty());
 }
 
-// The node of the tree with this text (a province or a city).
-citytree::CityTreeNode* TreeNode(citytree::GameListUI& tree, const std::string& text) {
-  citytree::CityTreeNode* found = nullptr;
-  tree.Root()->ForEachDescendant([&](citytree::CityTreeNode& node) {
-    if (!found && node.text == text) found = &node;
-  });
-  return found;
-}
-
 TEST_F(MainFrameTest, ClickingACityInTheTreeSwitchesTheFeed) {
   ASSERT_EQ(Login(), 0);
   auto w = Open();

@@ -185,5 +185,48 @@ TEST_F(LoginSessionTest, AResetSubscriptionHearsNothingMore) {
   EXPECT_EQ(other, 3);
 }
 
+// The windows hear of a lost connection once per loss, and that the session is back just before the
+// re-login's LoggedIn; a loss with no login wanted, or after a stop, says nothing.
+TEST_F(LoginSessionTest, ALostConnectionAndTheSessionBackAreToldOncePerLoss) {
+  session_.ConnectionLost();  // no login started: nothing reconnects for it
+  EXPECT_TRUE(events_.empty());
+
+  session_.Start({"demo", "demo", "m"});
+  session_.Receive(OpenReply());
+  session_.Receive(LoginReply(0));
+  session_.ConnectionLost();
+  session_.ConnectionLost();  // a failed reconnection is the same loss
+  session_.Receive(OpenReply());
+  session_.Receive(LoginReply(0));
+  ASSERT_EQ(events_.size(), 4u);
+  EXPECT_TRUE(std::holds_alternative<LoggedIn>(events_[0]));
+  EXPECT_TRUE(std::holds_alternative<ConnectionLost>(events_[1]));
+  EXPECT_TRUE(std::holds_alternative<Reconnected>(events_[2]));
+  EXPECT_TRUE(std::holds_alternative<LoggedIn>(events_[3]));
+
+  session_.ConnectionLost();
+  session_.Stopped();  // logged out while down: the next login is a first one
+  events_.clear();
+  session_.Start({"demo", "demo", "m"});
+  session_.Receive(OpenReply());
+  session_.Receive(LoginReply(0));
+  ASSERT_EQ(events_.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<LoggedIn>(events_[0]));
+}
+
+// A listener's call whose send fails reports the lost connection from inside the delivery: the
+// event follows the delivery instead of deadlocking on it.
+TEST_F(LoginSessionTest, AnEventRaisedInsideADeliveryFollowsIt) {
+  SessionSubscription breaking = session_.Subscribe([this](const SessionEvent& event) {
+    if (std::holds_alternative<LoggedIn>(event)) session_.ConnectionLost();
+  });
+  session_.Start({"demo", "demo", "m"});
+  session_.Receive(OpenReply());
+  session_.Receive(LoginReply(0));
+  ASSERT_EQ(events_.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<LoggedIn>(events_[0]));
+  EXPECT_TRUE(std::holds_alternative<ConnectionLost>(events_[1]));
+}
+
 }  // namespace
 }  // namespace service

@@ -5,9 +5,9 @@
 #include "mainwindow/city_tree/option_ui_a.h"
 #include "mainwindow/city_tree/tab_bar.h"
 #include "mainwindow/main_frame/hosted_controls.h"
-#include "messages/window_messages.h"
 #include "mainwindow/popups/popup_advert_fetcher.h"
 #include "mainwindow/popups/text_ads.h"
+#include "messages/window_messages.h"
 #include "platform/folders.h"
 #include "service/zav_base_client.h"
 #include "ui/dialogs.h"
@@ -67,6 +67,8 @@ void MainFrame::Notify(const ui::Notification& n) {
     citytree::OnTabSelectChanged(*tab_bar_, *pages_, *n.sender);
   } else if (n.type == "itemselect" && sender == "keywordcmb") {
     OnKeywordComboSelect(static_cast<int>(n.wparam));
+  } else if (n.type == "return" && sender == "stsearchedt") {
+    RunQuickSearch();  // Enter in the quick-search bar does what its button does
   }
   // "killfocus", "timer" and "itemactivate" need nothing here.
 }

@@ -53,6 +53,9 @@ inline constexpr int kMainFrameWidth = 800;
 inline constexpr int kMainFrameHeight = 800;
 // The fixed width of the account label and of the counter labels.
 inline constexpr int kLabelWidth = 100;
+// The account label without a session, and while the client reconnects after a lost connection.
+inline constexpr char kLoggedOutText[] = "未登录";
+inline constexpr char kReconnectingText[] = "连接已断开，正在重新连接…";
 
 // What the window does beyond itself; each has a default for the real program.
 struct MainFrameHooks {

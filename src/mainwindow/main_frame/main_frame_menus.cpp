@@ -3,14 +3,15 @@
 // and what their items do.
 #include <cstdio>
 
-#include "store/config_store.h"
 #include "mainwindow/city_tree/tab_bar.h"
 #include "mainwindow/main_frame/main_frame.h"
+#include "messages/window_messages.h"
 #include "platform/folders.h"
 #include "search/search_core/history_menu.h"
 #include "search/search_core/search_entry_points.h"
 #include "search/search_core/short_text.h"
 #include "service/zav_base_client.h"
+#include "store/config_store.h"
 #include "text/split.h"
 #include "ui/container.h"
 #include "ui/menu.h"
@@ -188,10 +189,13 @@ void MainFrame::CancelAutomaticLogin(bool also_window) {
 
 void MainFrame::Logout() {
   if (ui::Control* user = FindControl("txtusername")) {
-    user->SetText("未登录");
-    user->SetFixedWidth(100);
+    user->SetText(kLoggedOutText);
+    user->SetFixedWidth(kLabelWidth);
   }
   client_.Halt();
+  // The way back in: the login window over the main window, opened from the message loop rather
+  // than from inside the menu's handler.
+  Post(messages::kReopenLogin);
 }
 
 }  // namespace mainframe

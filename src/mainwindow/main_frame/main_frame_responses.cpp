@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "mainwindow/main_frame/main_frame.h"
-#include "messages/window_messages.h"
 #include "mainwindow/popups/popup_advert_fetcher.h"
+#include "messages/window_messages.h"
 #include "service/zav_base_client.h"
 #include "sotp/message.h"
 #include "sotp/vocabulary.h"
@@ -35,13 +35,21 @@ void MainFrame::ResponseArrived(const sotp::CPPSotp2& message) {
 void MainFrame::OnSessionEvent(const service::SessionEvent& event) {
   if (std::holds_alternative<service::LoggedIn>(event)) {
     automatic_login_ = 0;
-    client_.CityChange(client_.Profile().default_city, 0);
+    // After a lost connection the city the user last chose, sent or not, is watched again: the
+    // city tree and the feed agree. A first login starts from the profile's city.
+    const std::optional<service::CityChoice> chosen = client_.Operations().ChosenCity();
+    if (chosen)
+      client_.CityChange(chosen->city, chosen->type);
+    else
+      client_.CityChange(client_.Profile().default_city, 0);
     StartPopupAdvertsOnce();
     Post(messages::kLoginResult, sotp::kResultOk);
   } else if (const auto* refused = std::get_if<service::LoginRefused>(&event)) {
     automatic_login_ = 0;  // the session has stopped the client: no further pushes
     Post(messages::kLoginResult, refused->code,
          ui::MakePayload(std::make_unique<service::LoginRefused>(*refused)));
+  } else if (std::holds_alternative<service::ConnectionLost>(event)) {
+    Post(messages::kConnectionLost);  // cleared by the re-login's result
   } else if (std::holds_alternative<service::LoggedInElsewhere>(event)) {
     Post(messages::kLoggedInElsewhere);
   } else if (const auto* order = std::get_if<service::OfflineOrder>(&event)) {

@@ -5,16 +5,16 @@
 #include <memory>
 
 #include "login/login_dialog.h"
-#include "store/config_store.h"
 #include "mainwindow/main_frame/hosted_controls.h"
 #include "mainwindow/main_frame/main_frame.h"
-#include "messages/window_messages.h"
 #include "mainwindow/message_list/message_list.h"
 #include "mainwindow/popups/popup_adverts.h"
 #include "mainwindow/popups/popup_dialog.h"
+#include "messages/window_messages.h"
 #include "platform/folders.h"
 #include "service/zav_base_client.h"
 #include "sotp/vocabulary.h"
+#include "store/config_store.h"
 #include "ui/dialogs.h"
 
 namespace mainframe {
@@ -23,6 +23,8 @@ namespace {
 constexpr char kPublishFailedText[] = "因网络错误，信息发布失败，请尝试重新发布。";
 constexpr char kLoggedInElsewhereText[] = "您的帐号已在别处登录，您被迫下线！";
 constexpr char kOfflineCaption[] = "下线通知";
+// Shown in place of the account while the client reconnects; wider than the account label.
+constexpr int kReconnectingWidth = 180;
 
 void SetLabel(ui::Window& window, const char* name, const std::string& text, int width) {
   if (ui::Control* label = window.FindControl(name)) {
@@ -81,6 +83,9 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
     case messages::kLoginResult:
       OnLoginResult(message);
       break;
+    case messages::kConnectionLost:
+      SetLabel(*this, "txtusername", kReconnectingText, kReconnectingWidth);
+      break;
     case messages::kShowPopupAdverts:
       if (const std::string* document = message.ValueAs<std::string>())
         popups::ShowPopupAdverts(this, *document);
@@ -120,6 +125,7 @@ void MainFrame::OnLoginResult(ui::Message& message) {
   }
   auto* refused = message.ValueAs<std::unique_ptr<service::LoginRefused>>();
   if (!refused || !*refused) return;
+  SetLabel(*this, "txtusername", kLoggedOutText, kLabelWidth);  // no longer reconnecting
   const bool may_retry = service::MayRetryAfter((*refused)->code);
   // An open login window reports those results itself.
   if (may_retry && login::LoginWindowOpen().load()) return;
