@@ -16,12 +16,17 @@
 
 namespace ui {
 
+// The widget is tagged at once: Qt asks for its accessibility interface as soon as anything about
+// it changes, and keeps the first answer.
 Control::Control(std::string class_name) : Control(std::move(class_name), nullptr) {
   widget_ = new ControlWidget(this);
+  TagControlWidget(widget_, this);
 }
 
 Control::Control(std::string class_name, QWidget* native)
-    : class_name_(std::move(class_name)), widget_(native) {}
+    : class_name_(std::move(class_name)), widget_(native) {
+  TagControlWidget(widget_, this);
+}
 
 Control::~Control() {
   timers_.clear();

@@ -122,9 +122,9 @@ def main():
     # A city of the tree, activated as a double click would: the service then watches it.
     tree = wait_for("the city tree", lambda: by_role_name(main_window, pyatspi.ROLE_LIST, "gamelist") or
                     by_role_name(main_window, pyatspi.ROLE_TREE, "gamelist"))[0]
-    province = wait_for("the province 河北 in the tree", lambda: [n for n in descendants(tree, lambda n: n.name == "河北")])[0]
+    province = wait_for("the province 河北 in the tree", lambda: [n for n in descendants(tree, lambda n: squeezed(n.name) == "河北")])[0]
     province.queryAction().doAction(0)
-    city = wait_for("the city 石家庄 under 河北", lambda: [n for n in descendants(tree, lambda n: n.name == "石家庄")
+    city = wait_for("the city 石家庄 under 河北", lambda: [n for n in descendants(tree, lambda n: squeezed(n.name) == "石家庄")
                                                        if visible(n)])[0]
     city.queryAction().doAction(0)
     watched = wait_for("freightd to watch 石家庄 for the demo session",

@@ -7,11 +7,11 @@ set -euo pipefail
 SCRIPT=$1 BUILD=$2 SOURCE=$3
 WORK=$(mktemp -d)
 cleanup() {
-  [ -n "${CLIENT_PID:-}" ] && kill "$CLIENT_PID" 2>/dev/null || true
-  [ -n "${SERVICE_PID:-}" ] && kill "$SERVICE_PID" 2>/dev/null || true
-  [ -n "${WM_PID:-}" ] && kill "$WM_PID" 2>/dev/null || true
-  [ -n "${X_PID:-}" ] && kill "$X_PID" 2>/dev/null || true
-  wait 2>/dev/null || true
+  local pids=()
+  for pid in "${CLIENT_PID:-}" "${SERVICE_PID:-}" "${ATSPI_PID:-}" "${WM_PID:-}" "${X_PID:-}"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && pids+=("$pid")
+  done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -29,6 +29,7 @@ export DISPLAY=":$(head -n1 "$WORK/displayfd")"
 openbox > "$WORK/openbox.log" 2>&1 &
 WM_PID=$!
 /usr/libexec/at-spi-bus-launcher --launch-immediately > "$WORK/atspi.log" 2>&1 &
+ATSPI_PID=$!
 
 # The service on fresh loopback ports, without live traffic (the test publishes what it needs).
 "$BUILD/server/freightd" --data "$WORK/service" --listen 127.0.0.1 --port 0 --echo-port 0 \

@@ -6,6 +6,8 @@
 #include "mainwindow/feed/page_requests.h"
 #include "mainwindow/feed/scroll_rules.h"
 #include "mainwindow/message_list/row_painter.h"
+#include "mainwindow/message_list/row_text.h"
+#include "ui/markup.h"
 #include "ui/painter.h"
 
 namespace message_list {
@@ -239,6 +241,9 @@ ui::Rect CMessageListUI::ClientArea() {
 void CMessageListUI::Paint(ui::Painter& painter) {
   PaintBackground(painter);
   feed::FeedView& view = store_.View();
+  std::vector<int32_t> slots_before;
+  slots_before.reserve(painted_.size());
+  for (const PaintedRow& p : painted_) slots_before.push_back(p.slot);
   painted_.clear();
   view.rows_painted = 0;
   view.more_rows_than_fit = false;
@@ -266,6 +271,10 @@ void CMessageListUI::Paint(ui::Painter& painter) {
     if (!band.Empty()) painter.FillRect(band, kSeparatorBandColor);
   }
   LayoutScrollBar();
+  if (!std::equal(slots_before.begin(), slots_before.end(), painted_.begin(), painted_.end(),
+                  [](int32_t slot, const PaintedRow& p) { return slot == p.slot; })) {
+    AccessibleItemsChanged();  // other rows in view: screen readers read them again
+  }
   // Raised last: the window may change the list while handling them.
   std::vector<int32_t> requested = pages.Pages();
   for (int32_t page : requested) Notify("getpagemsg", page, 0);
@@ -348,6 +357,21 @@ void CMessageListUI::RowMouse(int32_t slot, const ui::MouseEvent& event) {
   } else if (event.kind == ui::MouseEvent::Kind::kDoubleClick && event.button == ui::MouseEvent::kLeft) {
     Activate(slot, true);
   }
+}
+
+ui::AccessibleItem CMessageListUI::AccessibleItemAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(painted_.size())) return {};
+  const PaintedRow& painted = painted_[static_cast<size_t>(index)];
+  const CMessageElementUI* row = store_.RowAt(painted.slot);
+  if (!row) return {};
+  return ui::AccessibleItem{ui::MarkupToPlainText(ComposeRowText(*row, *this)), painted.rect, row->Selected()};
+}
+
+void CMessageListUI::ActivateAccessibleItem(int index) {
+  if (index < 0 || index >= static_cast<int>(painted_.size()) || !IsEnabled()) return;
+  const int32_t slot = painted_[static_cast<size_t>(index)].slot;
+  if (!SelectRow(slot, true)) return;
+  Activate(slot, true);
 }
 
 void CMessageListUI::Activate(int32_t slot, bool double_click) {

@@ -128,6 +128,14 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
   std::vector<std::string> Keywords() const override { return keywords_; }
   int32_t TelephoneMode() const override { return telephone_mode_; }
 
+  // --- accessibility: the painted rows as list items with their text as painted ---
+  ui::AccessibleRole Role() const override { return ui::AccessibleRole::kList; }
+  std::string AccessibleName() const override { return TooltipOrName(); }
+  int AccessibleItemCount() const override { return static_cast<int>(painted_.size()); }
+  ui::AccessibleItem AccessibleItemAt(int index) const override;
+  // What a double click on the row does.
+  void ActivateAccessibleItem(int index) override;
+
   // --- ui::Control ---
   void Paint(ui::Painter& painter) override;
   bool OnMouse(const ui::MouseEvent& event) override;

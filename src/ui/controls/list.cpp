@@ -41,7 +41,9 @@ bool ListElement::HandleMouse(const MouseEvent& event) {
 bool ListElement::ActivateItem() {
   Control* self = AsControl();
   if (!self->IsEnabled()) return false;
+  // As a double click: the press selects and raises "itemclick", the second click activates.
   if (List* list = OwnerList()) list->SelectItem(list->IndexOf(self));
+  self->Notify("itemclick");
   self->Notify("itemactivate");
   return true;
 }

@@ -19,7 +19,7 @@ class ListElement {
   bool IsSelected() const { return selected_; }
   List* OwnerList() const;
   bool IsSelectedInLayout() const { return selected_in_layout_; }
-  // What a double click does: selects the item and raises "itemactivate".
+  // What a double click does: selects the item, raises "itemclick" and then "itemactivate".
   bool ActivateItem();
 
  protected:
