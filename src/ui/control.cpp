@@ -41,9 +41,23 @@ void Control::AttachTo(Window* window, Container* parent) {
   TagControlWidget(widget_, this);
 }
 
+namespace {
+
+// Whether the text says something in words (a letter, a digit or a Chinese character) rather
+// than only drawing a symbol ("×", "□", "—") that a screen reader cannot put into words.
+bool HasWords(const std::string& utf8) {
+  const QString text = QString::fromStdString(utf8);
+  for (const QChar c : text) {
+    if (c.isLetterOrNumber()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string Control::AccessibleName() const {
   std::string name = MarkupToPlainText(Text());
-  if (name.empty()) name = tooltip_;
+  if ((name.empty() || !HasWords(name)) && !tooltip_.empty()) return tooltip_;
   if (name.empty()) name = name_;
   return name;
 }

@@ -133,7 +133,8 @@ class Control {
 
   // --- Accessibility (screen readers and UI automation) ---
   virtual AccessibleRole Role() const { return AccessibleRole::kPane; }
-  // The visible text without markup; else the tooltip; else the control's name.
+  // The visible text without markup; else (also when the text is only a symbol such as "×") the
+  // tooltip; else the control's name.
   virtual std::string AccessibleName() const;
   // The name of a control without visible text of its own (an edit, a list, a combo box).
   std::string TooltipOrName() const { return tooltip_.empty() ? name_ : tooltip_; }

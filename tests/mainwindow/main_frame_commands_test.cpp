@@ -13,6 +13,7 @@
 #include "store/saved_accounts.h"
 #include "ui/controls/combo.h"
 #include "ui/menu.h"
+#include "ui/fonts.h"
 
 namespace mainframe_test {
 namespace {
@@ -328,7 +329,18 @@ TEST_F(MainFrameTest, CustomisedSearchMenuListsAndRunsSavedSearches) {
   EXPECT_EQ(client_->Operations().LastSearchKeyWord1(), "平板车,冷藏车");
   EXPECT_EQ(client_->Operations().LastSearchType(), 1);
   EXPECT_EQ(History().front().key1, "平板车,冷藏车");
-  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索货源信息[平板车,冷...]+[整车;急走]");
+  // The whole line is in the label's tooltip; at the window's first size (800 x 800) the label
+  // is narrower than the line, so it shows what fits, cut after a word with "…".
+  const std::string line = "在[北京]中搜索货源信息[平板车,冷...]+[整车;急走]";
+  ui::Control* label = w.Find("txtsearchnotify");
+  EXPECT_EQ(label->ToolTip(), line);
+  const std::string shown = label->Text();
+  ASSERT_TRUE(shown.ends_with("…")) << shown;
+  const std::string kept = shown.substr(0, shown.size() - std::string("…").size());
+  EXPECT_TRUE(line.starts_with(kept)) << shown;
+  EXPECT_TRUE(kept.ends_with("]") || kept.ends_with(",") || kept.ends_with("+") || kept.ends_with("中搜索"))
+      << shown;
+  EXPECT_LE(ui::TextWidth(label->Font(), shown), label->Pos().Width());
 }
 
 TEST_F(MainFrameTest, StartRestoresTheNewestSearchWhenThePanelWasShown) {

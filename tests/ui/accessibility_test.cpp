@@ -35,6 +35,8 @@ class AccessibilityTest : public ::testing::Test {
 
 TEST_F(AccessibilityTest, RolesAndNamesOfEachKindOfControl) {
   (*w_)->FindControl("edit2")->SetToolTip("关键字");
+  (*w_)->FindControl("offbtn")->SetText("×");  // a symbol only: its tooltip names it
+  (*w_)->FindControl("offbtn")->SetToolTip("关闭");
   struct Case {
     const char* control;
     QAccessible::Role role;
@@ -42,6 +44,7 @@ TEST_F(AccessibilityTest, RolesAndNamesOfEachKindOfControl) {
   };
   const Case cases[] = {
       {"okbtn", QAccessible::Button, "确定"},
+      {"offbtn", QAccessible::Button, "关闭"},
       {"chk", QAccessible::CheckBox, "选项"},
       {"r1", QAccessible::RadioButton, "甲"},
       {"edit1", QAccessible::EditableText, "edit1"},   // no text of its own, no tooltip: its name

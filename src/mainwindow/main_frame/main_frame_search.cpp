@@ -11,6 +11,7 @@
 #include "service/zav_base_client.h"
 #include "ui/controls/combo.h"
 #include "ui/dialogs.h"
+#include "ui/fonts.h"
 
 namespace mainframe {
 
@@ -50,7 +51,16 @@ void MainFrame::ShowSearchSummary(const std::string& title) {
                                    ops.LastSearchType()};
   const search::ShownSummary shown =
       search::ShowSearchSummary(store::ConfigDB(), last, client_.Profile().default_city);
-  if (notify) notify->SetText(shown.summary.notify_text);
+  if (notify) {
+    // Shortened at a word boundary to the label's width; the whole line stays in its tooltip.
+    const std::string& line = shown.summary.notify_text;
+    const ui::FontSpec font = notify->Font();
+    const int room = notify->Pos().Width();
+    notify->SetText(room <= 0 ? line : search::FitSummary(line, [&](const std::string& candidate) {
+      return ui::TextWidth(font, candidate) <= room;
+    }));
+    notify->SetToolTip(line);
+  }
   if (ui::Control* bar = FindControl("stsearchedt")) bar->SetText(shown.summary.bar_text);
   if (auto* results = Find<message_list::CMessageListUI>("Search")) {
     results->SetKeywords(shown.summary.highlight_keywords);
