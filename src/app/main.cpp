@@ -13,6 +13,7 @@
 #include "maintenance/update_worker.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/popups/popup_dialog.h"
+#include "service/http_cancellation.h"
 #include "service/zav_base_client.h"
 #include "ui/toolkit.h"
 
@@ -114,9 +115,13 @@ int main(int argc, char** argv) {
     };
     hooks.shut_down = [&] {
       popups::PopupDialog::CloseAll();
+      service::CancelHttpRequests();  // the advert fetch and the update worker end at once
       client->Halt();
       toolkit.reset();
     };
   }
-  return startup::Run(inputs);
+  const int result = startup::Run(inputs);
+  // Whatever way the run ended, no request in flight holds a thread that is joined below.
+  service::CancelHttpRequests();
+  return result;
 }

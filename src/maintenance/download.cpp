@@ -1,4 +1,5 @@
 #include "maintenance/download.h"
+#include "service/http_cancellation.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -37,6 +38,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
   auto* transfer = static_cast<Transfer*>(user);
+  if (service::HttpRequestsCancelled()) return 1;  // the program quits
   CCallback* callback = transfer->callback;
   if (callback == nullptr) return 0;
   // libcurl calls this often, also while nothing arrives: the stop conditions are checked every

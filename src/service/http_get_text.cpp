@@ -1,4 +1,5 @@
 #include "service/http_get_text.h"
+#include "service/http_cancellation.h"
 
 #include <curl/curl.h>
 
@@ -53,6 +54,7 @@ void InitialiseCurlOnce() {
 }  // namespace
 
 int HttpGetText(const std::string& url, std::string& result) {
+  if (HttpRequestsCancelled()) return kHttpOpenFailed;
   InitialiseCurlOnce();
   CURL* curl = curl_easy_init();
   if (curl == nullptr) return kHttpNoSession;
@@ -79,6 +81,10 @@ int HttpGetText(const std::string& url, std::string& result) {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 32768L);
+  // Quitting ends the request at once (libcurl asks several times a second, also while waiting).
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, +[](void*, curl_off_t a, curl_off_t b, curl_off_t c,
+                                                       curl_off_t d) { return AbortWhenCancelled(nullptr, a, b, c, d); });
 
   const CURLcode code = curl_easy_perform(curl);
   curl_slist_free_all(headers);

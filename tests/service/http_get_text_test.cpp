@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
+#include "service/http_cancellation.h"
 #include "support/wait.h"
 
 namespace service {
@@ -99,6 +101,42 @@ TEST(HttpGetTextBrokenAnswer, ReadThatBreaksOffIsAReadFailure) {
             kHttpReadFailed);
   EXPECT_EQ(body, "untouched");
   server.join();
+  close(listener);
+}
+
+// A peer that accepts and then says nothing: a request waits (up to a minute) until the program
+// quits, then gives up at once; later requests fail without trying until requests resume.
+TEST(HttpGetTextCancellation, QuittingEndsARequestThatWaitsOnASilentPeer) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+  std::atomic<bool> done{false};
+  std::atomic<int> status{-1};
+  std::thread request([&] {
+    std::string body;
+    status = HttpGetText(url, body);
+    done = true;
+  });
+  const int peer = accept(listener, nullptr, nullptr);  // connected; the request now waits
+  ASSERT_GE(peer, 0);
+  EXPECT_FALSE(testsupport::WaitFor([&] { return done.load(); }, std::chrono::milliseconds(300)));
+  CancelHttpRequests();
+  EXPECT_TRUE(testsupport::WaitFor([&] { return done.load(); }, std::chrono::seconds(5)));
+  request.join();
+  EXPECT_EQ(status.load(), kHttpOpenFailed);
+
+  std::string body = "untouched";
+  EXPECT_EQ(HttpGetText(url, body), kHttpOpenFailed);
+  EXPECT_EQ(body, "untouched");
+  ResumeHttpRequests();
+  close(peer);
   close(listener);
 }
 
