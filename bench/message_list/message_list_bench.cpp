@@ -72,7 +72,8 @@ std::unique_ptr<CMessageListUI> ListOf(int32_t slot_count, int32_t first_row) {
   auto list = std::make_unique<CMessageListUI>(nullptr);
   list->EnableScrollBar(true);
   list->SetKeywords({"钢材", "冷链"});
-  ui::testing::WidgetOf(list)->resize(kWidth, kHeight);
+  QWidget* widget = ui::testing::WidgetOf(list.get());
+  widget->resize(kWidth, kHeight);
   list->Reset(slot_count);
   // Display row i shows line i; the lines in view are loaded, with the same notices wherever the
   // view is.
@@ -80,16 +81,17 @@ std::unique_ptr<CMessageListUI> ListOf(int32_t slot_count, int32_t first_row) {
     list->Place(Notice(line - first_row, line));
   }
   QImage canvas(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  ui::testing::WidgetOf(list)->render(&canvas);  // the first paint shows the scroll bar
+  widget->render(&canvas);  // the first paint shows the scroll bar
   list->SetScrollPosition(first_row);
-  ui::testing::WidgetOf(list)->render(&canvas);
+  widget->render(&canvas);
   return list;
 }
 
 void BM_PaintMessageList(benchmark::State& state) {
   auto list = ListOf(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
   QImage canvas(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) ui::testing::WidgetOf(list)->render(&canvas);
+  QWidget* widget = ui::testing::WidgetOf(list.get());
+  for (auto _ : state) widget->render(&canvas);
   state.counters["rows_painted"] = list->View().rows_painted;
   state.counters["first_row"] = list->View().first_displayed_row;
 }
