@@ -12,7 +12,8 @@ case "$KIND" in
   thread)  DIR=build-tsan; FLAGS=(-DVOVUZOZO_TSAN=ON -DVOVUZOZO_CORE_ONLY=ON); LABELS=(-LE ui) ;;
   *) echo "usage: sanitize.sh address|thread" >&2; exit 2 ;;
 esac
-cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOVUZOZO_BENCH=OFF "${FLAGS[@]}" >/dev/null
+source scripts/compiler-cache.sh
+cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOVUZOZO_BENCH=OFF "${FLAGS[@]}" "${CACHE_FLAGS[@]}" >/dev/null
 cmake --build "$DIR" -j "${JOBS:-2}"
 # Leaks inside Qt and fontconfig (caches they keep for the process's life) are suppressed; each
 # entry of the file says why.

@@ -72,8 +72,7 @@ std::unique_ptr<CMessageListUI> ListOf(int32_t slot_count, int32_t first_row) {
   auto list = std::make_unique<CMessageListUI>(nullptr);
   list->EnableScrollBar(true);
   list->SetKeywords({"钢材", "冷链"});
-  QWidget* widget = ui::testing::WidgetOf(list.get());
-  widget->resize(kWidth, kHeight);
+  ui::testing::WidgetOf(list.get())->resize(kWidth, kHeight);
   list->Reset(slot_count);
   // Display row i shows line i; the lines in view are loaded, with the same notices wherever the
   // view is.
@@ -81,17 +80,16 @@ std::unique_ptr<CMessageListUI> ListOf(int32_t slot_count, int32_t first_row) {
     list->Place(Notice(line - first_row, line));
   }
   QImage canvas(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  widget->render(&canvas);  // the first paint shows the scroll bar
+  ui::testing::WidgetOf(list.get())->render(&canvas);  // the first paint shows the scroll bar
   list->SetScrollPosition(first_row);
-  widget->render(&canvas);
+  ui::testing::WidgetOf(list.get())->render(&canvas);
   return list;
 }
 
 void BM_PaintMessageList(benchmark::State& state) {
   auto list = ListOf(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
   QImage canvas(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  QWidget* widget = ui::testing::WidgetOf(list.get());
-  for (auto _ : state) widget->render(&canvas);
+  for (auto _ : state) ui::testing::WidgetOf(list.get())->render(&canvas);
   state.counters["rows_painted"] = list->View().rows_painted;
   state.counters["first_row"] = list->View().first_displayed_row;
 }

@@ -1,19 +1,26 @@
 #include "login/login_dialog.h"
 
+#include <memory>
+#include <variant>
+
+#include "messages/window_messages.h"
 #include "service/machine_id.h"
+#include "service/zav_base_client.h"
+#include "sotp/vocabulary.h"
 #include "store/config_store.h"
 #include "store/saved_accounts.h"
-#include "service/zav_base_client.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
 #include "ui/controls/edit.h"
 #include "ui/dialogs.h"
-#include "sotp/vocabulary.h"
-#include "messages/window_messages.h"
 
 namespace login {
 namespace {
 
+using RefusalPtr = std::unique_ptr<service::LoginRefused>;
+
+constexpr char kStatusLabel[] = "loginstatus";
+constexpr int kConnectTimer = 1;
 
 const char* CheckedText(const std::string& name) {
   return name == "savepwdchk" ? "{l}{i imagelist.checkbox.png 6 0}保存密码{/l}"
@@ -35,9 +42,13 @@ std::atomic<bool>& LoginWindowOpen() {
   return open;
 }
 
-LoginDialog::LoginDialog(service::ZavBaseClient& client, MainWindowFactory create_main_window)
-    : client_(client), create_main_window_(std::move(create_main_window)) {
-  registered_ = client_.RegisterHandler(this);
+LoginDialog::LoginDialog(service::ZavBaseClient& client, MainWindowFactory create_main_window,
+                         int connect_timeout_ms)
+    : client_(client),
+      create_main_window_(std::move(create_main_window)),
+      connect_timeout_ms_(connect_timeout_ms) {
+  session_events_ =
+      client_.Session().Subscribe([this](const service::SessionEvent& event) { OnSessionEvent(event); });
 }
 
 LoginDialog::~LoginDialog() {
@@ -45,10 +56,7 @@ LoginDialog::~LoginDialog() {
 }
 
 void LoginDialog::FinalRelease() {
-  if (registered_) {
-    client_.UnregisterHandler(this);
-    registered_ = false;
-  }
+  session_events_.Reset();
   LoginWindowOpen() = false;
 }
 
@@ -78,13 +86,14 @@ void LoginDialog::Notify(const ui::Notification& n) {
     } else if (sender == "loginbtn") {
       OnLogin();
     }
+  } else if (n.type == "timer" && sender == kStatusLabel && n.wparam == kConnectTimer) {
+    OnNoAnswer();
   } else if (n.type == "itemselect" && sender == "username") {
     auto* combo = Find<ui::Combo>("username");
     if (combo && n.wparam >= 0 && n.wparam < combo->Count()) OnAccountChosen(combo->ItemText(int(n.wparam)));
-  } else if (n.type == "return") {
-    OnEnter();
   }
-  // "killfocus", "timer" and "selectchanged" need nothing here.
+  // "return" from an edit needs nothing: the window's own key handling acts on Enter, and acting
+  // on both would start the login twice. "killfocus" and "selectchanged" need nothing.
 }
 
 bool LoginDialog::KeyPressed(const ui::KeyEvent& key) {
@@ -112,14 +121,9 @@ void LoginDialog::OnInit() {
     SetBox("savepwdchk", !last->password.empty());
     SetBox("autologinchk", last->auto_login);
     user->SetFocus();
-    if (last->auto_login) {
-      HandMachineToSession();
-      CaptureCredentials();
-      client_.BeginConnecting();
-    }
+    if (last->auto_login) StartLogin();  // automatic login; the button stays enabled
   }
   LoginWindowOpen() = true;
-  HandMachineToSession();
 }
 
 void LoginDialog::OnEnter() {
@@ -161,8 +165,7 @@ void LoginDialog::OnLogin() {
   }
   if (auto* only = Find<ui::Option>("onlythisip")) client_.SetUserServerOnly(only->IsSelected());
   if (ui::Control* ip = FindControl("ipedit")) client_.SetUserServer(ip->Text());
-  CaptureCredentials();
-  client_.BeginConnecting();
+  StartLogin();
 }
 
 void LoginDialog::OnAccountChosen(const std::string& text) {
@@ -192,61 +195,38 @@ void LoginDialog::OnAccountChosen(const std::string& text) {
   }
 }
 
-void LoginDialog::ResponseArrived(const sotp::CPPSotp2& message) {
-  if (message.CarriesResult() && message.IsOpenItem()) {
-    std::string account, password;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      account = login_account_;
-      password = login_password_;
-    }
-    client_.AccRegister(account, password);
-    return;
-  }
-  if (message.SignOf() != sotp::kSignLogin) return;
-  const int code = message.ResultCode();
+void LoginDialog::OnSessionEvent(const service::SessionEvent& event) {
   ui::WindowHandle self;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (code == -1) error_text_ = message.ReadText("Message");
     self = self_;
   }
-  self.Post(messages::kWindowMessage, code);
+  if (std::holds_alternative<service::LoggedIn>(event)) {
+    self.Post(messages::kWindowMessage, sotp::kResultOk);
+  } else if (const auto* refused = std::get_if<service::LoginRefused>(&event)) {
+    self.Post(messages::kWindowMessage, refused->code, 0,
+              ui::MakePayload(std::make_unique<service::LoginRefused>(*refused)));
+  }
+  // The other events concern the main window.
 }
 
 void LoginDialog::HandleMessage(ui::Message& message) {
-  if (message.id == messages::kWindowMessage) OnLoginResult(static_cast<int>(message.code));
+  if (message.id == messages::kWindowMessage) OnLoginResult(message);
 }
 
-void LoginDialog::OnLoginResult(int code) {
-  if (code != 0) client_.Halt();
-  ui::Control* login = FindControl("loginbtn");
-  switch (code) {
-    case 0:
-      if (create_main_window_) create_main_window_();
-      Close(1);
-      break;
-    case 10:
-    case 11:
-    case 12: {
-      const char* text = code == 10   ? "此帐号已登录！"
-                         : code == 11 ? "用户名或密码错误！"
-                                      : "您登录的用户已被锁定！";
-      ui::MessageBox(this, text, "提示");
-      if (login) login->SetEnabled(true);
-      break;
-    }
-    case -1: {
-      std::string text;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        text = error_text_;
-      }
-      ui::MessageBox(this, text.empty() ? "服务器错误！" : text, "错误");
-      break;
-    }
-    default:
-      break;
+void LoginDialog::OnLoginResult(ui::Message& message) {
+  EndWaiting();
+  if (message.code == sotp::kResultOk) {
+    if (create_main_window_) create_main_window_();
+    Close(1);
+    return;
+  }
+  // The session has stopped the client already.
+  RefusalPtr* refused = message.ValueAs<RefusalPtr>();
+  if (!refused || !*refused) return;
+  if (!(*refused)->text.empty()) ui::MessageBox(this, (*refused)->text, (*refused)->caption);
+  if (service::MayRetryAfter((*refused)->code)) {
+    if (ui::Control* login = FindControl("loginbtn")) login->SetEnabled(true);
   }
 }
 
@@ -273,15 +253,36 @@ void LoginDialog::FillAccountNames() {
   combo->AddItem(kClearHistory);
 }
 
-void LoginDialog::HandMachineToSession() {
+void LoginDialog::StartLogin() {
   static const std::string machine = service::MachineIdentifier();
-  client_.SetMachine(machine);
+  ShowConnecting();
+  client_.Session().Start({TextOf(*this, "usernameedit"), TextOf(*this, "pwdedit"), machine});
 }
 
-void LoginDialog::CaptureCredentials() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  login_account_ = TextOf(*this, "usernameedit");
-  login_password_ = TextOf(*this, "pwdedit");
+void LoginDialog::ShowConnecting() {
+  ui::Control* status = FindControl(kStatusLabel);
+  if (!status) return;
+  status->SetText(kConnectingText);
+  status->SetTimer(kConnectTimer, connect_timeout_ms_);  // restarts a wait under way
+  waiting_ = true;
+}
+
+void LoginDialog::EndWaiting() {
+  ui::Control* status = FindControl(kStatusLabel);
+  if (!status) return;
+  status->KillTimer(kConnectTimer);
+  status->SetText("");
+  waiting_ = false;
+}
+
+// The client goes on trying: an answer that comes later still logs in. The timer is not killed
+// here, from inside its own tick: later ticks find nothing waiting.
+void LoginDialog::OnNoAnswer() {
+  ui::Control* status = FindControl(kStatusLabel);
+  if (!status || !waiting_) return;
+  waiting_ = false;
+  status->SetText(kUnreachableText);
+  if (ui::Control* login = FindControl("loginbtn")) login->SetEnabled(true);
 }
 
 }  // namespace login

@@ -1,15 +1,15 @@
 #pragma once
 // The login window: the last used account, saved accounts with or without their passwords,
-// automatic login, the server panel, and the result of the login call turned into the main
-// window or a message.
+// automatic login, the server panel, and the result of the login turned into the main window or
+// a message. The login itself (credentials, the login call, the result texts) belongs to the
+// client's login session; the window starts it and hears its events.
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
 
-#include "sotp/session_client.h"
+#include "service/login_session.h"
 #include "ui/window.h"
-#include "messages/window_messages.h"
 
 namespace service {
 class ZavBaseClient;
@@ -23,12 +23,18 @@ std::atomic<bool>& LoginWindowOpen();
 // Creates and shows the main window after a successful login; false when there is none.
 using MainWindowFactory = std::function<bool()>;
 
-
-class LoginDialog : public ui::Window, public sotp::ZavClientHandler {
+class LoginDialog : public ui::Window {
  public:
   static constexpr const char* kClearHistory = "清除历史记录...";
+  // The status line while a login waits for its answer, and once it waited too long.
+  static constexpr const char* kConnectingText = "正在连接服务器…";
+  static constexpr const char* kUnreachableText = "无法连接服务器，请检查网络或服务器设置";
+  // How long a login waits for its answer before the user is told and may try again.
+  static constexpr int kConnectTimeoutMs = 15000;
 
-  LoginDialog(service::ZavBaseClient& client, MainWindowFactory create_main_window);
+  // `connect_timeout_ms` is kConnectTimeoutMs except in tests, which cannot wait that long.
+  LoginDialog(service::ZavBaseClient& client, MainWindowFactory create_main_window,
+              int connect_timeout_ms = kConnectTimeoutMs);
   ~LoginDialog() override;
 
   std::string ClassName() const override { return "LoginDialog"; }
@@ -38,30 +44,31 @@ class LoginDialog : public ui::Window, public sotp::ZavClientHandler {
   bool KeyPressed(const ui::KeyEvent& key) override;
   void FinalRelease() override;
 
-  // Session responses, on the dispatch thread.
-  void ResponseArrived(const sotp::CPPSotp2& message) override;
-
  private:
+  // Session events, on the dispatch thread: posted on to the window.
+  void OnSessionEvent(const service::SessionEvent& event);
   void OnInit();
   void OnLogin();
   void OnEnter();
   void OnAccountChosen(const std::string& text);
-  void OnLoginResult(int code);
+  void OnLoginResult(ui::Message& message);
   void SetBox(const char* name, bool checked);
   bool BoxChecked(const char* name) const;
   void FillAccountNames();
-  void HandMachineToSession();
-  // Remembers the account and password that the next open response logs in with.
-  void CaptureCredentials();
+  // Starts the login with the account and password as they are typed now.
+  void StartLogin();
+  // The status line and its timer: connecting, answered (cleared), or no answer in time.
+  void ShowConnecting();
+  void EndWaiting();
+  void OnNoAnswer();
 
   service::ZavBaseClient& client_;
   MainWindowFactory create_main_window_;
+  int connect_timeout_ms_;
+  bool waiting_ = false;  // a login waits for its answer (user-interface thread)
+  service::SessionSubscription session_events_;
+  mutable std::mutex mutex_;  // guards self_, set on the user-interface thread, read on dispatch
   ui::WindowHandle self_;
-  bool registered_ = false;
-  mutable std::mutex mutex_;  // guards the fields below, shared with the dispatch thread
-  std::string login_account_;
-  std::string login_password_;
-  std::string error_text_;
 };
 
 }  // namespace login

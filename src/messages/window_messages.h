@@ -28,6 +28,7 @@ enum MainWindowCode : int64_t {
   kReopenLogin = 1010,
   kLoginResult = 1012,
   kShowPopupAdverts = 1013,
+  kConnectionLost = 1014,
 };
 
 }  // namespace messages

@@ -1,7 +1,8 @@
 #include "service/service_operations.h"
-#include "sotp/vocabulary.h"
 
 #include <cstdlib>
+
+#include "sotp/vocabulary.h"
 
 namespace service {
 namespace {
@@ -38,9 +39,7 @@ std::string ServiceOperations::CityCodes(const std::string& city_names) const {
 }
 
 bool ServiceOperations::AccRegister(const std::string& account, const std::string& password,
-                                    const std::function<void()>& before_send) {
-  if (before_send) before_send();
-  const std::string machine = GetLoginValues().machine;
+                                    const std::string& machine) {
   return Call(
       sotp::kSignLogin, "AccRegister",
       {OutParam::Text("Account", account), OutParam::Text("Password", password),
@@ -50,6 +49,7 @@ bool ServiceOperations::AccRegister(const std::string& account, const std::strin
 bool ServiceOperations::CityChange(const std::string& city, int32_t type) {
   {
     std::lock_guard lock(mutex_);
+    chosen_city_ = CityChoice{city, type};
     if (watched_city_ && *watched_city_ == city && watched_type_ == type) return true;
     watched_city_ = city;
     watched_type_ = type;
@@ -120,7 +120,8 @@ bool ServiceOperations::LogisticInfoSend(int32_t type, const std::string& destin
 bool ServiceOperations::LogisticInfoReSend(int32_t type, const std::string& destination,
                                            const std::string& start, const std::string& text,
                                            const std::string& telephone) {
-  return Call(sotp::kSignRepublish, "LogisticInfoReSend", PublishParams(type, destination, start, text, telephone));
+  return Call(sotp::kSignRepublish, "LogisticInfoReSend",
+              PublishParams(type, destination, start, text, telephone));
 }
 
 bool ServiceOperations::GetUserInfo(int32_t user_id) {
@@ -198,6 +199,14 @@ void ServiceOperations::ForgetWatchedCity() {
   std::lock_guard lock(mutex_);
   watched_city_.reset();
 }
+std::optional<CityChoice> ServiceOperations::ChosenCity() const {
+  std::lock_guard lock(mutex_);
+  return chosen_city_;
+}
+void ServiceOperations::ForgetChosenCity() {
+  std::lock_guard lock(mutex_);
+  chosen_city_.reset();
+}
 std::string ServiceOperations::LastSearchCities() const {
   std::lock_guard lock(mutex_);
   return search_cities_;
@@ -217,10 +226,6 @@ int32_t ServiceOperations::LastSearchType() const {
 bool ServiceOperations::MyMessagesMode() const {
   std::lock_guard lock(mutex_);
   return my_messages_;
-}
-void ServiceOperations::SetMachine(const std::string& machine) {
-  std::lock_guard lock(mutex_);
-  login_.machine = machine;
 }
 void ServiceOperations::SetProfileValues(int32_t user_id, const std::string& number) {
   std::lock_guard lock(mutex_);

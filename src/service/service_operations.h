@@ -36,9 +36,15 @@ class CallChannel {
 // City name -> area code text ("0311"); empty when the name is unknown.
 using CityCodeLookup = std::function<std::string(const std::string& city_name)>;
 
+// A city to watch with its notice type.
+struct CityChoice {
+  std::string city;
+  int32_t type = 0;
+  bool operator==(const CityChoice&) const = default;
+};
+
 // The values a login supplies to the operations.
 struct LoginValues {
-  std::string machine;  // machine identifier text of this installation
   int32_t user_id = 0;  // logged-in user
   std::string number;   // member number: published texts start with "闻洛:<number> "
 };
@@ -48,9 +54,8 @@ class ServiceOperations {
   ServiceOperations(CallChannel& channel, CityCodeLookup city_codes,
                     const platform::Clock& clock = platform::DefaultClock());
 
-  // sign 1; `before_send` runs first (the session turns automatic re-login on there).
-  bool AccRegister(const std::string& account, const std::string& password,
-                   const std::function<void()>& before_send = {});
+  // sign 1, sent by the login session only.
+  bool AccRegister(const std::string& account, const std::string& password, const std::string& machine);
   bool CityChange(const std::string& city, int32_t type);  // sign 3
   bool GetHistoryMsg(int32_t page);                        // sign 4
   bool SearchPageMsg(int32_t page);                        // sign 5
@@ -77,14 +82,16 @@ class ServiceOperations {
   std::string WatchedCity() const;
   int32_t WatchedType() const;
   void ForgetWatchedCity();  // a lost connection: the next city change goes out again
+  // The city of the last city change, whether it went out or not: the one to watch again when a
+  // session comes back, so that the feed follows what the user chose while the connection was down.
+  std::optional<CityChoice> ChosenCity() const;
+  void ForgetChosenCity();  // the client stopped: the next login starts from the profile's city
   std::string LastSearchCities() const;
   std::string LastSearchKeyWord1() const;
   std::string LastSearchKeyWord2() const;
   int32_t LastSearchType() const;
   bool MyMessagesMode() const;
 
-  // Set by the login window.
-  void SetMachine(const std::string& machine);
   // Set from the account profile of each successful login.
   void SetProfileValues(int32_t user_id, const std::string& number);
   LoginValues GetLoginValues() const;
@@ -104,6 +111,7 @@ class ServiceOperations {
   mutable std::mutex mutex_;
   std::optional<std::string> watched_city_;
   int32_t watched_type_ = 0;
+  std::optional<CityChoice> chosen_city_;
   std::string search_cities_, search_key1_, search_key2_;
   int32_t search_type_ = 0;
   bool my_messages_ = false;

@@ -22,7 +22,7 @@ ParameterLookup LookupIn(const sotp::CPPSotp2& message) {
     ReceivedValue value;
     value.announced_int = p.type == sotp::kTypeInt;
     value.int_value = value.announced_int ? sotp::ReadIntOf(p) : 0;
-    value.text = sotp::ReadTextOf(p);
+    value.text = sotp::ReceivedTextOf(p);
     return value;
   };
 }
@@ -41,7 +41,11 @@ bool ZavBaseClient::SessionChannel::Call(int32_t sign, const std::string& operat
 }
 
 ZavBaseClient::ZavBaseClient(sotp::SessionOptions options)
-    : sotp::ZavSessionClient(std::move(options)), channel_(*this), ops_(channel_, AreaCodeOf, ClockOf()) {
+    : sotp::ZavSessionClient(std::move(options)),
+      channel_(*this),
+      ops_(channel_, AreaCodeOf, ClockOf()),
+      login_channel_(*this),
+      login_(login_channel_) {
   resend_thread_ = std::thread([this] { ResendLoop(); });
 }
 
@@ -62,19 +66,17 @@ void ZavBaseClient::ResendLoop() {
   }
 }
 
-bool ZavBaseClient::AccRegister(const std::string& account, const std::string& password) {
-  return ops_.AccRegister(account, password, [&] { EnableAutoRelogin(account, password); });
+bool ZavBaseClient::LoginChannel::SendLogin(const Credentials& credentials) {
+  return client_.ops_.AccRegister(credentials.account, credentials.password, credentials.machine);
 }
 
-bool ZavBaseClient::SendRelogin(const std::string& account, const std::string& password) {
-  return ops_.AccRegister(account, password);
+bool ZavBaseClient::OnMessage(const sotp::CPPSotp2& message) {
+  // The profile is stored before anyone hears of the login.
+  if (IsSuccessfulLogin(message)) StoreProfile(message);
+  return login_.Receive(message);
 }
 
-void ZavBaseClient::OnMessage(const sotp::CPPSotp2& message) {
-  if (!message.IsCallItem() || message.SignOf() != sotp::kSignLogin || !message.CarriesResult() ||
-      message.ResultCode() != 0) {
-    return;
-  }
+void ZavBaseClient::StoreProfile(const sotp::CPPSotp2& message) {
   AccountProfile profile;
   {
     std::lock_guard lock(profile_mutex_);
@@ -87,6 +89,12 @@ void ZavBaseClient::OnMessage(const sotp::CPPSotp2& message) {
 
 void ZavBaseClient::OnConnectionLost() {
   ops_.ForgetWatchedCity();
+  login_.ConnectionLost();
+}
+
+void ZavBaseClient::OnHalted() {
+  ops_.ForgetChosenCity();
+  login_.Stopped();
 }
 
 AccountProfile ZavBaseClient::Profile() const {
@@ -102,14 +110,6 @@ std::string ZavBaseClient::Account() const {
 int32_t ZavBaseClient::UserID() const {
   std::lock_guard lock(profile_mutex_);
   return profile_.user_id;
-}
-
-void ZavBaseClient::SetMachine(const std::string& machine) {
-  ops_.SetMachine(machine);
-}
-
-std::string ZavBaseClient::Machine() const {
-  return ops_.GetLoginValues().machine;
 }
 
 ZavBaseClient& TheClient() {

@@ -1,8 +1,8 @@
 #pragma once
 // ZavBaseClient: the process's service client. The session (connection, dispatch, keep-alive,
-// server selection, automatic re-login) comes from ZavSessionClient; this class adds the named
-// service operations, the account profile read from each successful login, and the
-// re-publishing tasks with their thread.
+// server selection) comes from ZavSessionClient; this class adds the named service operations,
+// the login session (login and re-login, result texts, session events), the account profile read
+// from each successful login, and the re-publishing tasks with their thread.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "service/account_profile.h"
+#include "service/login_session.h"
 #include "service/resend_schedule.h"
 #include "service/service_operations.h"
 #include "sotp/session_client.h"
@@ -25,8 +26,12 @@ class ZavBaseClient : public sotp::ZavSessionClient {
   explicit ZavBaseClient(sotp::SessionOptions options);
   ~ZavBaseClient() override;
 
+  // --- The login session --------------------------------------------------------------
+  LoginSession& Session() { return login_; }
+  // On while the profile of a successful login is held; off after a lost connection or Halt.
+  bool LoggedIn() const { return login_.LoggedIn(); }
+
   // --- Service operations (true when the call went out) ---------------------------------
-  bool AccRegister(const std::string& account, const std::string& password);
   bool CityChange(const std::string& city, int32_t type) { return ops_.CityChange(city, type); }
   bool GetHistoryMsg(int32_t page) { return ops_.GetHistoryMsg(page); }
   bool SearchPageMsg(int32_t page) { return ops_.SearchPageMsg(page); }
@@ -60,8 +65,6 @@ class ZavBaseClient : public sotp::ZavSessionClient {
   AccountProfile Profile() const;
   std::string Account() const;
   int32_t UserID() const;
-  void SetMachine(const std::string& machine);
-  std::string Machine() const;
 
   // --- Re-publishing ----------------------------------------------------------------------
   void AddResendTask(const ResendTask& task) { resend_.AddResendTask(task); }
@@ -73,10 +76,9 @@ class ZavBaseClient : public sotp::ZavSessionClient {
   int ResendPasses() const { return resend_passes_.load(); }
 
  protected:
-  void OnMessage(const sotp::CPPSotp2& message) override;
-  bool SendRelogin(const std::string& account, const std::string& password) override;
-  std::string MachineText() const override { return Machine(); }
+  bool OnMessage(const sotp::CPPSotp2& message) override;
   void OnConnectionLost() override;
+  void OnHalted() override;
 
  private:
   // Puts the operations' calls on this session.
@@ -89,10 +91,25 @@ class ZavBaseClient : public sotp::ZavSessionClient {
     ZavBaseClient& client_;
   };
 
+  // What the login session does with this client.
+  class LoginChannel : public LoginLink {
+   public:
+    explicit LoginChannel(ZavBaseClient& client) : client_(client) {}
+    void Connect() override { client_.BeginConnecting(); }
+    bool SendLogin(const Credentials& credentials) override;
+    void Stop() override { client_.Halt(); }
+
+   private:
+    ZavBaseClient& client_;
+  };
+
   void ResendLoop();
+  void StoreProfile(const sotp::CPPSotp2& message);
 
   SessionChannel channel_;
   ServiceOperations ops_;
+  LoginChannel login_channel_;
+  LoginSession login_;
   mutable std::mutex profile_mutex_;
   AccountProfile profile_;
   ResendTable resend_;

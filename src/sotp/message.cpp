@@ -114,6 +114,7 @@ bool CPPSotp2::Parse(const char* data, size_t length) {
         zavParameter p =
             zavParameter::Text(FromWire(descriptor.substr(0, pt)),
                                FromWire(msg.substr(value_at, static_cast<size_t>(value_length))));
+        // Converting keeps the text as it came (ReceivedTextOf).
         p.ConvertTo(TypeCodeOf(descriptor.substr(pt + 4, pl - pt - 4)));
         // The parse result belongs to the parsing thread alone: no lock per parameter.
         std::string key = p.name;

@@ -251,6 +251,11 @@ std::string ReadTextOf(const zavParameter& p) {
   return p.AsText();
 }
 
+std::string ReceivedTextOf(const zavParameter& p) {
+  // Received parameters are built as texts and then converted (message.cpp).
+  return p.text;
+}
+
 void zavParameterMap::Insert(zavParameter p) {
   std::string key = p.name;
   std::lock_guard<std::mutex> lock(mutex_);

@@ -66,7 +66,8 @@ struct zavParameter {
   // Text form of the current value ("%d", "%lld", "true"/"false", "%f", the text, or empty).
   std::string AsText() const;
   // Converts the value in place through its text form; nothing when the attribute is 0 or the
-  // type is already the new one.
+  // type is already the new one. The text value is left as it was (except when converting to
+  // string), so a received parameter keeps the text it came with.
   void ConvertTo(int32_t new_type);
   // Sets the text value unless the attribute is 0.
   void AssignText(std::string new_text);
@@ -78,6 +79,9 @@ int64_t ReadBigintOf(const zavParameter& p);
 bool ReadBoolOf(const zavParameter& p);
 double ReadFloatOf(const zavParameter& p);
 std::string ReadTextOf(const zavParameter& p);
+// The text a received parameter came with, whatever type it was announced as (ReadTextOf gives
+// the text form of the converted value instead: "true" for a boolean "1", no leading zeros).
+std::string ReceivedTextOf(const zavParameter& p);
 
 // A standard multimap plus one lock taken by each of its own operations.
 template <typename K, typename V>

@@ -1,13 +1,6 @@
 #include "sotp/session_client.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "sotp/net_address.h"
 #include "sotp/vocabulary.h"
@@ -18,95 +11,18 @@ namespace {
 constexpr auto kDispatchWait = std::chrono::milliseconds(100);
 constexpr auto kRetransmissionIdle = std::chrono::milliseconds(500);
 constexpr auto kKeepAliveLead = std::chrono::milliseconds(100);
-constexpr int kPollSliceMs = 50;
 
 }  // namespace
 
-// Threads that can all be joined; finished ones are joined as new ones start.
-class ZavSessionClient::ThreadSet {
- public:
-  ~ThreadSet() { JoinAll(); }
-
-  bool Spawn(std::function<void()> work) {
-    std::list<Entry> finished;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_) return false;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->done->load()) {
-        finished.splice(finished.end(), entries_, it++);
-      } else {
-        ++it;
-      }
-    }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    entries_.push_back(Entry{std::thread([work = std::move(work), done] {
-                               work();
-                               done->store(true);
-                             }),
-                             done});
-    for (Entry& e : finished) e.thread.join();  // they have returned from their work already
-    return true;
-  }
-
-  // Refuses new threads and joins every one.
-  void JoinAll() {
-    for (;;) {
-      std::list<Entry> all;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closed_ = true;
-        all.swap(entries_);
-      }
-      if (all.empty()) return;
-      for (Entry& e : all) {
-        if (e.thread.get_id() != std::this_thread::get_id())
-          e.thread.join();
-        else
-          e.thread.detach();  // cannot happen: no worker destroys its own client
-      }
-    }
-  }
-
- private:
-  struct Entry {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-  std::mutex mutex_;
-  std::list<Entry> entries_;
-  bool closed_ = false;
-};
-
 ZavSessionClient::ZavSessionClient(SessionOptions options)
     : CCESocket(options.transport_key),
-      options_(std::move(options)),
-      clock_(options_.clock ? options_.clock : &platform::DefaultClock()),
-      workers_(std::make_unique<ThreadSet>()),
-      transient_(std::make_unique<ThreadSet>()) {
-  workers_->Spawn([this] { DispatchLoop(); });
-  workers_->Spawn([this] { RetransmissionLoop(); });
-  workers_->Spawn([this] { KeepAliveLoop(); });
-  if (!options_.probe_at_start) return;
-
-  // The probe socket: any local address, any port. Without it there is no echo probing.
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd >= 0) {
-    sockaddr_in any{};
-    any.sin_family = AF_INET;
-    any.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0) {
-      probe_fd_ = fd;
-    } else {
-      close(fd);
-    }
-  }
-  if (probe_fd_ >= 0) {
-    workers_->Spawn([this] { EchoReceiverLoop(); });
-    // The results are empty at this point; clearing them here could wipe answers of the connect
-    // probes that start at the same time.
-    transient_->Spawn([this] { SendEchoProbes(); });
-  }
-  StartConnectProbes();
+      clock_(options.clock ? options.clock : &platform::DefaultClock()),
+      upkeep_host_(*this),
+      upkeep_(options, *clock_, upkeep_host_) {
+  workers_.Spawn([this] { DispatchLoop(); });
+  workers_.Spawn([this] { RetransmissionLoop(); });
+  workers_.Spawn([this] { KeepAliveLoop(); });
+  if (options.probe_at_start) upkeep_.StartProbes();
 }
 
 ZavSessionClient::~ZavSessionClient() {
@@ -119,12 +35,10 @@ void ZavSessionClient::Shutdown() {
   clock_->Interrupt();
   StopReceiving();
   WakeReceiver();
-  transient_->JoinAll();
+  upkeep_.Stop();
   // A connection task may have connected while stopping; close once more after the last one.
   StopReceiving();
-  workers_->JoinAll();
-  if (probe_fd_ >= 0) close(probe_fd_);
-  probe_fd_ = -1;
+  workers_.JoinAll();
 }
 
 // --- Session ------------------------------------------------------------------------------
@@ -134,7 +48,7 @@ int ZavSessionClient::BeginConnecting() {
     client_state_ = kClientStarted;
     retry_limit_ = 0;
     retry_interval_s_ = 3;
-    RequestConnectionTask();
+    upkeep_.RequestTask();
   }
   return 0;
 }
@@ -147,8 +61,7 @@ void ZavSessionClient::Halt() {
     pending_.clear();
   }
   SetSessionId(std::string());
-  auto_relogin_ = false;
-  logged_in_ = false;
+  OnHalted();
 }
 
 bool ZavSessionClient::SendOpenRequest() {
@@ -263,35 +176,9 @@ std::string ZavSessionClient::LastSessionId() const {
   return last_session_id_;
 }
 
-std::string ZavSessionClient::SavedAccount() const {
-  std::lock_guard<std::mutex> lock(session_mutex_);
-  return saved_account_;
-}
-
-std::string ZavSessionClient::SavedPassword() const {
-  std::lock_guard<std::mutex> lock(session_mutex_);
-  return saved_password_;
-}
-
-void ZavSessionClient::EnableAutoRelogin(const std::string& account, const std::string& password) {
-  {
-    std::lock_guard<std::mutex> lock(session_mutex_);
-    saved_account_ = account;
-    saved_password_ = password;
-  }
-  auto_relogin_ = true;
-}
-
 size_t ZavSessionClient::PendingCallCount() const {
   std::lock_guard<std::mutex> lock(pending_mutex_);
   return pending_.size();
-}
-
-bool ZavSessionClient::SendRelogin(const std::string& account, const std::string& password) {
-  return Call(kSignLogin, "AccRegister",
-              {zavParameter::Text("Account", account), zavParameter::Text("Password", password),
-               zavParameter::Text("Machine", MachineText()), zavParameter::Int("ClientType", 0),
-               zavParameter::Int("VerCode", 36)});
 }
 
 void ZavSessionClient::ProcessMessage(const std::string& plaintext) {
@@ -312,19 +199,11 @@ void ZavSessionClient::ProcessMessage(const std::string& plaintext) {
 }
 
 void ZavSessionClient::ResponseArrived(const CPPSotp2& message) {
-  OnMessage(message);
   if (message.CarriesResult() && message.IsOpenItem()) {
-    {
-      std::lock_guard<std::mutex> lock(session_mutex_);
-      last_session_id_ = message.SessionIdOf();
-    }
-    if (auto_relogin_) {
-      SendRelogin(SavedAccount(), SavedPassword());
-      return;
-    }
-  } else if (message.SignOf() == kSignLogin && message.ResultCode() == 0 && message.IsCallKind()) {
-    logged_in_ = true;
+    std::lock_guard<std::mutex> lock(session_mutex_);
+    last_session_id_ = message.SessionIdOf();
   }
+  if (OnMessage(message)) return;
   NotifyHandlers(message);
 }
 
@@ -335,9 +214,8 @@ void ZavSessionClient::NotifyHandlers(const CPPSotp2& message) {
 
 void ZavSessionClient::ConnectionLost(int) {
   SetSessionId(std::string());
-  logged_in_ = false;
   OnConnectionLost();
-  if (client_state_ != kClientStopped) RequestConnectionTask();
+  if (client_state_ != kClientStopped) upkeep_.RequestTask();
 }
 
 void ZavSessionClient::CallTimedOut(int32_t call_id, int32_t sign, bool resent) {
@@ -443,238 +321,40 @@ void ZavSessionClient::KeepAliveLoop() {
 
 // --- Server selection ---------------------------------------------------------------------
 
-void ZavSessionClient::SetUserServer(const std::string& address) {
-  std::lock_guard<std::mutex> lock(selection_mutex_);
-  preferred_ = ParseDottedIpv4(address) ? address : std::string();
-}
-
-void ZavSessionClient::SetUserServerOnly(bool only) {
-  std::lock_guard<std::mutex> lock(selection_mutex_);
-  preferred_only_ = only;
-}
-
-std::string ZavSessionClient::UserServer() const {
-  std::lock_guard<std::mutex> lock(selection_mutex_);
-  return preferred_;
-}
-
-std::string ZavSessionClient::CurrentServer() const {
-  std::lock_guard<std::mutex> lock(selection_mutex_);
-  return current_server_;
-}
-
 std::string ZavSessionClient::LocalAddress() {
   return sotp::LocalAddress();
 }
+
 std::string ZavSessionClient::LookUpAddress(const std::string& host) {
   return sotp::LookUpAddress(host);
 }
 
-ProbeResults ZavSessionClient::ProbeResultsSnapshot() const {
-  std::lock_guard<std::mutex> lock(results_mutex_);
-  return results_;
+bool ZavSessionClient::UpkeepHost::HostStopped() const {
+  return client_.Stopping() || client_.client_state_ == kClientStopped;
 }
 
-std::vector<std::string> ZavSessionClient::AttemptLog() const {
-  std::lock_guard<std::mutex> lock(selection_mutex_);
-  return attempts_;
+bool ZavSessionClient::UpkeepHost::HostConnected() const {
+  return client_.State() == kSocketConnected;
 }
 
-void ZavSessionClient::RunEchoSender() {
-  {
-    std::lock_guard<std::mutex> lock(results_mutex_);
-    results_.clear();
-  }
-  SendEchoProbes();
+bool ZavSessionClient::UpkeepHost::ConnectFresh(const std::string& target, int port) {
+  // The session of the socket that goes is gone with it: the new one must open its own.
+  client_.SetSessionId(std::string());
+  client_.CloseStream();
+  return client_.OpenStream() && client_.ConnectTo(target, port);
 }
 
-void ZavSessionClient::SendEchoProbes() {
-  if (probe_fd_ < 0) return;
-  for (const std::string& entry : options_.servers) {
-    if (Stopping()) return;
-    in_addr address{};
-    if (!ParseDottedIpv4(entry, &address) && !ParseDottedIpv4(sotp::LookUpAddress(entry), &address)) continue;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr = address;
-    to.sin_port = htons(static_cast<uint16_t>(options_.echo_port));
-    const std::string probe = EchoProbeDatagram(clock_->TickMs());
-    sendto(probe_fd_, probe.data(), probe.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
+void ZavSessionClient::UpkeepHost::FreshConnectionMade() {
+  if (client_.client_state_ == kClientStopped) {
+    client_.CloseStream();  // halted while the connect was under way
+  } else {
+    client_.SendOpenRequest();
   }
 }
 
-void ZavSessionClient::EchoReceiverLoop() {
-  unsigned char buffer[32];
-  while (!Stopping()) {
-    pollfd p{probe_fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, kPollSliceMs);
-    if (ready < 0 && errno != EINTR) return;
-    if (ready <= 0) continue;
-    sockaddr_in from{};
-    socklen_t from_size = sizeof from;
-    const ssize_t n =
-        recvfrom(probe_fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &from_size);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == ECONNREFUSED) continue;
-      return;
-    }
-    uint32_t sent_tick = 0;
-    // recvfrom cuts longer datagrams to the buffer; a cut one is longer than 14 bytes anyway.
-    if (!ReadEchoAnswer(buffer, static_cast<size_t>(n), &sent_tick)) continue;
-    const uint32_t rtt = clock_->TickMs() - sent_tick;
-    std::lock_guard<std::mutex> lock(results_mutex_);
-    results_.emplace(rtt, DottedText(from.sin_addr));
-  }
-}
-
-void ZavSessionClient::StartConnectProbes() {
-  {
-    std::lock_guard<std::mutex> lock(selection_mutex_);
-    candidates_.clear();
-  }
-  for (const std::string& entry : options_.servers) {
-    transient_->Spawn([this, entry] { ConnectProbe(entry); });
-  }
-}
-
-void ZavSessionClient::ConnectProbe(const std::string& entry) {
-  in_addr address{};
-  if (!ParseDottedIpv4(entry, &address) && !ParseDottedIpv4(sotp::LookUpAddress(entry), &address)) return;
-  const std::string dotted = DottedText(address);
-  if (IsExcludedAddress(dotted, options_.excluded_prefix) || Stopping()) return;
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return;
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_addr = address;
-  to.sin_port = htons(static_cast<uint16_t>(options_.port));
-  const uint32_t start = clock_->TickMs();
-  bool connected = connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-  if (!connected && errno == EINPROGRESS) {
-    // Wait as long as the system takes, but give up when the client is destroyed.
-    while (!Stopping()) {
-      pollfd p{fd, POLLOUT, 0};
-      const int ready = poll(&p, 1, kPollSliceMs);
-      if (ready < 0 && errno != EINTR) break;
-      if (ready > 0) {
-        int error = 0;
-        socklen_t size = sizeof error;
-        connected = getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
-        break;
-      }
-    }
-  }
-  const uint32_t elapsed = clock_->TickMs() - start;
-  close(fd);
-  if (connected && !Stopping()) {
-    std::lock_guard<std::mutex> lock(results_mutex_);
-    results_.emplace(elapsed, dotted);
-  }
-}
-
-void ZavSessionClient::RequestConnectionTask() {
-  std::lock_guard<std::mutex> lock(task_mutex_);
-  if (Stopping() || client_state_ == kClientStopped) return;
-  if (task_running_) {
-    task_requested_ = true;  // the running task starts another when it ends
-    return;
-  }
-  task_running_ = true;
-  if (!transient_->Spawn([this] { ConnectionTask(); })) task_running_ = false;
-}
-
-void ZavSessionClient::ConnectionTask() {
-  for (;;) {
-    uint32_t wait_ms = 0;
-    {
-      std::lock_guard<std::mutex> lock(task_mutex_);
-      const uint32_t now = clock_->TickMs();
-      const auto spacing = static_cast<uint32_t>(options_.task_spacing.count());
-      if (task_started_once_ && now - last_task_start_ < spacing)
-        wait_ms = spacing - (now - last_task_start_);
-      last_task_start_ = now + wait_ms;
-      task_started_once_ = true;
-    }
-    if (wait_ms > 0) clock_->SleepFor(std::chrono::milliseconds(wait_ms), stopping_);
-
-    if (!Stopping() && client_state_ != kClientStopped) {
-      bool lost = false;
-      std::string preferred;
-      bool only;
-      {
-        std::lock_guard<std::mutex> lock(selection_mutex_);
-        preferred = preferred_;
-        only = preferred_only_;
-      }
-      {
-        std::lock_guard<std::mutex> results_lock(results_mutex_);
-        if (!results_.empty()) {
-          std::vector<std::string> list = CandidatesFrom(results_, preferred, only);
-          results_.clear();
-          std::lock_guard<std::mutex> lock(selection_mutex_);
-          candidates_ = std::move(list);
-        }
-      }
-      while (!Stopping() && client_state_ != kClientStopped) {
-        std::string target;
-        bool last_attempt = false;
-        {
-          std::lock_guard<std::mutex> lock(selection_mutex_);
-          if (!candidates_.empty()) {
-            target = candidates_.front();
-            candidates_.erase(candidates_.begin());
-          }
-        }
-        if (target.empty()) {
-          target = sotp::LookUpAddress(options_.fallback_server);
-          RunEchoSender();
-          StartConnectProbes();
-          std::lock_guard<std::mutex> results_lock(results_mutex_);
-          if (!results_.empty()) {
-            std::vector<std::string> list = CandidatesFrom(results_, std::string(), false);
-            results_.clear();
-            std::lock_guard<std::mutex> lock(selection_mutex_);
-            candidates_ = std::move(list);
-            target = candidates_.front();  // stays in the list: tried again next
-          } else {
-            last_attempt = true;
-          }
-        }
-        {
-          std::lock_guard<std::mutex> lock(selection_mutex_);
-          if (preferred_only_ && !preferred_.empty()) target = preferred_;
-          current_server_ = target;
-          attempts_.push_back(target);
-        }
-        // A fresh socket for every attempt: one whose connect failed is not reused.
-        CloseStream();
-        const bool connected = OpenStream() && ConnectTo(target, options_.port);
-        if (connected) {
-          if (client_state_ == kClientStopped) {
-            CloseStream();  // halted while the connect was under way
-          } else {
-            SendOpenRequest();
-          }
-          break;
-        }
-        if (last_attempt) {
-          CloseStream();
-          lost = true;
-          break;
-        }
-      }
-      if (lost) ConnectionLost(0);
-    }
-
-    std::lock_guard<std::mutex> lock(task_mutex_);
-    if (task_requested_ && !Stopping() && client_state_ != kClientStopped) {
-      task_requested_ = false;
-      continue;  // another task was asked for meanwhile: run it on this thread
-    }
-    task_requested_ = false;
-    task_running_ = false;
-    return;
-  }
+void ZavSessionClient::UpkeepHost::AllAttemptsFailed() {
+  client_.CloseStream();
+  client_.ConnectionLost(0);
 }
 
 }  // namespace sotp

@@ -220,11 +220,12 @@ void CCESocket::ReceiveLoop(int fd) {
   std::string buffer(kReadChunk, '\0');
   std::string plaintext;
   std::vector<std::string> batch;
+  int error = 0;  // 0 when the stream ended cleanly
   while (loop_state_ == kLoopRunning) {
     const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      last_error_ = n < 0 ? errno : ECONNRESET;
+      error = n < 0 ? errno : 0;
       break;
     }
     reader.Feed(buffer.data(), static_cast<size_t>(n));
@@ -249,7 +250,7 @@ void CCESocket::ReceiveLoop(int fd) {
       queue_ready_.notify_one();
     }
     if (broken) {
-      last_error_ = kBrokenStreamError;
+      error = kBrokenStreamError;
       break;
     }
   }
@@ -262,8 +263,10 @@ void CCESocket::ReceiveLoop(int fd) {
       fd_ = -1;
       owner_ = Owner::kNone;
       state_ = kSocketNone;
+      last_error_ = error;
       lost = true;
     }
+    // Closed by the client: the loop only saw the end of its own close, which leaves no error.
   }
   shutdown(fd, SHUT_RDWR);
   CloseFd(fd);

@@ -3,7 +3,8 @@
 // send whole frames (serialized by a lock), a receive thread that reassembles and deciphers
 // frames into a queue of plaintext messages, and close. A connection that breaks by itself
 // raises ConnectionLost on the receive thread.
-// Errors: the object's own refusals keep these numbers; failures of the system keep errno.
+// Errors: the object's own refusals keep these numbers; failures of the system keep errno; a
+// clean close, by either side, leaves 0.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

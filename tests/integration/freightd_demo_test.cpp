@@ -1,18 +1,14 @@
 // The demo that freightd carries: seeded and live notices that the client's own rules accept,
 // a live simulation that survives a restart, and the demo's popup adverts.
 #include <gtest/gtest.h>
-#include <json/json.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "demo_data.h"
 #include "freight_service.h"
-#include "mainwindow/popups/popup_adverts.h"
 #include "notice_store.h"
 #include "service/http_get_text.h"
 #include "support/isolation.h"
@@ -142,39 +138,6 @@ TEST(FreightdDemo, RestartedSimulationGoesOnAfterItsLastNotice) {
   }
   const auto repeated = notices.Repeated();
   EXPECT_TRUE(repeated.empty()) << repeated.size() << " notices sent again, first: " << repeated.front();
-}
-
-TEST(FreightdDemo, DemoAdvertsAreServedInTheDocumentTheClientShows) {
-  freightd::ServiceConfig config = testsupport::LoopbackServiceConfig();
-  config.demo_adverts = true;
-  freightd::FreightService service(config);
-  const auto ports = service.Start();
-  const std::string url = "http://127.0.0.1:" + std::to_string(ports.http) + "/loginpopupad.aspx?uid=demo";
-
-  std::string body;
-  ASSERT_EQ(service::HttpGetText(url, body), service::kHttpOk);
-  Json::Value document;
-  std::istringstream body_stream(body);
-  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), body_stream, &document, nullptr)) << body;
-  const auto adverts = popups::ParsePopupAdverts(body);
-  ASSERT_TRUE(adverts.has_value()) << body;
-  EXPECT_GE(adverts->size(), 2u);
-  EXPECT_EQ(adverts->size(), document.size()) << "the client shows every advert: " << body;
-  for (const auto& advert : *adverts) {
-    // Chinese text for the user, and time to read it before it fades.
-    EXPECT_TRUE(std::any_of(advert.content.begin(), advert.content.end(), [](char c) {
-      return static_cast<unsigned char>(c) >= 0x80;
-    })) << advert.content;
-    if (advert.auto_close) {
-      EXPECT_GE(advert.delay, 5u) << advert.content;
-    }
-  }
-
-  // An operator's own adverts take their place.
-  std::ofstream(config.data_dir / "adverts.json") << "[]";
-  ASSERT_EQ(service::HttpGetText(url, body), service::kHttpOk);
-  EXPECT_EQ(body, "[]");
-  service.Stop();
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST_F(FreightdEdges, SimulatedPublishersPostLiveNotices) {
   client.RegisterHandler(&counter);
   client.BeginConnecting();
   ASSERT_TRUE(testsupport::WaitFor([&] { return counter.opened > 0; }));
-  ASSERT_TRUE(client.AccRegister("demo", "demo"));
+  client.Session().Start({"demo", "demo", "test-machine"});
   ASSERT_TRUE(testsupport::WaitFor([&] { return counter.logins > 0; }));
   // A search of every city without keywords sees every new notice.
   ASSERT_TRUE(client.SearchMsg("", "", "", 0));

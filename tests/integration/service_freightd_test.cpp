@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <variant>
 
 #include "deployment/settings.h"
 #include "freight_service.h"
@@ -40,12 +41,6 @@ class Recorder : public sotp::ZavClientHandler {
     return found;
   }
   size_t Count(int32_t sign) const { return Calls(sign).size(); }
-  bool SawOpen() const {
-    std::lock_guard lock(mutex_);
-    for (const auto& m : messages_)
-      if (m.IsOpenItem() && m.CarriesResult()) return true;
-    return false;
-  }
   bool SawActive(int32_t result) const {
     std::lock_guard lock(mutex_);
     for (const auto& m : messages_)
@@ -66,7 +61,6 @@ class Recorder : public sotp::ZavClientHandler {
 struct Peer {
   explicit Peer(uint16_t port) : client(Options(port)) {
     client.SetAppName(service::kApplicationName);
-    client.SetMachine("test-machine");
     client.RegisterHandler(&recorder);
     client.BeginConnecting();
   }
@@ -79,11 +73,10 @@ struct Peer {
     o.task_spacing = std::chrono::milliseconds(100);
     return o;
   }
-  // Connects and logs in; the login response's result code.
+  // Logs in (on the open session, or on the next one); the login response's result code.
   int Login(const std::string& account, const std::string& password) {
-    EXPECT_TRUE(testsupport::WaitFor([&] { return recorder.SawOpen(); }));
     const size_t before = recorder.Count(1);
-    EXPECT_TRUE(client.AccRegister(account, password));
+    client.Session().Start({account, password, "test-machine"});
     EXPECT_TRUE(testsupport::WaitFor([&] { return recorder.Count(1) > before; }));
     const auto logins = recorder.Calls(1);
     return logins.empty() ? -999 : logins.back().ResultCode();
@@ -273,6 +266,10 @@ TEST_F(FreightdTest, RestartedServiceIsReconnectedAndLoggedInAgain) {
   ASSERT_TRUE(peer.client.CityChange("北京", 0));
   ASSERT_TRUE(testsupport::WaitFor([&] { return peer.recorder.Count(3) == 1; }));
 
+  std::atomic<int> logged_in{0};
+  service::SessionSubscription events = peer.client.Session().Subscribe([&](const service::SessionEvent& e) {
+    if (std::holds_alternative<service::LoggedIn>(e)) ++logged_in;
+  });
   service->Stop();
   ASSERT_TRUE(testsupport::WaitFor([&] { return !peer.client.LoggedIn(); }));
   StartService();
@@ -280,6 +277,7 @@ TEST_F(FreightdTest, RestartedServiceIsReconnectedAndLoggedInAgain) {
   ASSERT_TRUE(testsupport::WaitFor([&] { return peer.recorder.Count(1) == 2; }, std::chrono::seconds(20)));
   EXPECT_EQ(peer.recorder.Calls(1).back().ResultCode(), 0);
   EXPECT_TRUE(peer.client.LoggedIn());
+  EXPECT_EQ(logged_in.load(), 1);  // the windows hear of the re-login
   // The watched city was forgotten with the connection: the same city goes out again.
   ASSERT_TRUE(peer.client.CityChange("北京", 0));
   EXPECT_TRUE(testsupport::WaitFor([&] { return peer.recorder.Count(3) == 2; }));

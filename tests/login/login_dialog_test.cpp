@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "store/config_store.h"
-#include "store/saved_accounts.h"
 #include "deployment/settings.h"
 #include "freight_service.h"
 #include "service/zav_base_client.h"
 #include "sotp/message.h"
+#include "store/config_store.h"
+#include "store/saved_accounts.h"
 #include "support/isolation.h"
 #include "support/loopback_service.h"
 #include "support/loopback_session.h"
@@ -28,10 +28,9 @@ const char* kAutoUnchecked = "{l}{x 21}自动登录{/l}";
 class LoginDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    freightd::ServiceConfig config = testsupport::LoopbackServiceConfig();
-    config.seed = 3;
-    server_ = std::make_unique<freightd::FreightService>(config);
-    ports_ = server_->Start();
+    config_ = testsupport::LoopbackServiceConfig();
+    config_.seed = 3;
+    StartService();
 
     client_ = std::make_unique<service::ZavBaseClient>(LoopbackOptions());
     client_->SetAppName(service::kApplicationName);
@@ -48,20 +47,33 @@ class LoginDialogTest : public ::testing::Test {
     store::ConfigDB().close();
   }
 
+  void StartService() {
+    server_ = std::make_unique<freightd::FreightService>(config_);
+    ports_ = server_->Start();
+    config_.port = ports_.tcp;  // a restart comes back on the same ports
+    config_.echo_port = ports_.udp;
+    config_.http_port = ports_.http;
+  }
+
   // A client of the service on loopback, without probes.
   sotp::SessionOptions LoopbackOptions() const {
     return testsupport::LoopbackSessionOptions(ports_.tcp, ports_.udp);
   }
 
-  ui::testing::WindowDriver<login::LoginDialog> Open() {
-    return app_.Open<login::LoginDialog>(*client_, [this] {
-      ++main_windows_;
-      return true;
-    });
+  ui::testing::WindowDriver<login::LoginDialog> Open(
+      int connect_timeout_ms = login::LoginDialog::kConnectTimeoutMs) {
+    return app_.Open<login::LoginDialog>(
+        *client_,
+        [this] {
+          ++main_windows_;
+          return true;
+        },
+        connect_timeout_ms);
   }
   static bool Checked(ui::Control* box) { return box && box->Tag() == 1; }
 
   App app_;
+  freightd::ServiceConfig config_;
   std::unique_ptr<freightd::FreightService> server_;
   freightd::ListeningPorts ports_;
   std::unique_ptr<service::ZavBaseClient> client_;
@@ -93,6 +105,44 @@ TEST_F(LoginDialogTest, FreshStoreStartsEmptyAndSuccessHandsOverToTheMainWindow)
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->username, "demo");
   EXPECT_EQ(saved->password, "demo");
+}
+
+// With the service down the window says it is connecting, and after the wait that the service
+// cannot be reached, with the button back for another try; the service back, the login goes on.
+TEST_F(LoginDialogTest, AnUnreachableServiceIsToldAndALaterAnswerStillLogsIn) {
+  server_->Stop();
+  auto w = Open(300);
+  ASSERT_TRUE(w);
+  ui::Control* status = w.Find("loginstatus");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->Text(), "");
+  ASSERT_TRUE(w.Type("usernameedit", "demo"));
+  ASSERT_TRUE(w.Type("pwdedit", "demo"));
+  ASSERT_TRUE(w.Click("loginbtn"));
+  EXPECT_EQ(status->Text(), login::LoginDialog::kConnectingText);
+  EXPECT_FALSE(w.Find("loginbtn")->IsEnabled());
+
+  ASSERT_TRUE(app_.WaitFor([&] { return status->Text() == login::LoginDialog::kUnreachableText; }));
+  EXPECT_TRUE(w.Find("loginbtn")->IsEnabled());
+  EXPECT_EQ(main_windows_, 0);
+  EXPECT_TRUE(app_.dialogs().Entries().empty());
+
+  StartService();
+  ASSERT_TRUE(w.Click("loginbtn"));
+  EXPECT_EQ(status->Text(), login::LoginDialog::kConnectingText);
+  ASSERT_TRUE(app_.WaitFor([&] { return main_windows_ == 1; }, std::chrono::seconds(30)));
+  EXPECT_TRUE(client_->LoggedIn());
+  EXPECT_EQ(w->Result(), 1);  // the window closed: its controls are gone
+}
+
+// An answer within the wait clears the status line: no late "cannot be reached" over a refusal.
+TEST_F(LoginDialogTest, AnAnswerEndsTheWait) {
+  auto w = Open(300);
+  w.Find("usernameedit")->SetText("demo");
+  w.Find("pwdedit")->SetText("wrong");
+  ASSERT_TRUE(w.Click("loginbtn"));
+  ASSERT_TRUE(app_.WaitFor([&] { return !app_.dialogs().Entries().empty(); }));
+  EXPECT_EQ(w.Find("loginstatus")->Text(), "");
 }
 
 TEST_F(LoginDialogTest, RefusedLoginsShowTheirTexts) {
@@ -134,8 +184,7 @@ TEST_F(LoginDialogTest, AccountLoggedInElsewhereIsRefusedWithCode10) {
   // Another session holds the account that refuses a second one.
   service::ZavBaseClient other(LoopbackOptions());
   other.SetAppName(service::kApplicationName);
-  other.EnableAutoRelogin("single", "single");
-  other.BeginConnecting();
+  other.Session().Start({"single", "single", "other-machine"});
   ASSERT_TRUE(app_.WaitFor([&] { return other.LoggedIn(); }));
 
   auto w = Open();
@@ -152,7 +201,7 @@ TEST_F(LoginDialogTest, ServerErrorWithoutMessageFallsBackToItsOwnText) {
   sotp::zavParameterMap none;
   sotp::CPPSotp2 reply;
   ASSERT_TRUE(reply.Parse(sotp::ComposeCallResponse(-1, 5, 1, none)));
-  w->ResponseArrived(reply);  // as the dispatch thread delivers it
+  client_->Session().Receive(reply);  // as the dispatch thread delivers it
   ASSERT_TRUE(app_.WaitFor([&] { return app_.dialogs().Said("服务器错误！"); }));
   EXPECT_EQ(app_.dialogs().Last().caption, "错误");
 }
@@ -208,6 +257,22 @@ TEST_F(LoginDialogTest, EnterActsOnTheButtonOnceBothFieldsAreFilled) {
   ASSERT_TRUE(w.Type("pwdedit", "demo"));
   ASSERT_TRUE(w.Press("pwdedit", ui::KeyEvent::Key::kReturn));
   ASSERT_TRUE(app_.WaitFor([&] { return main_windows_ == 1; }));
+}
+
+// Enter in an edit starts the login once: a second run would find the new account saved already
+// and take automatic login away from every other account.
+TEST_F(LoginDialogTest, EnterInAnEditStartsTheLoginOnce) {
+  store::SavedAccounts accounts(store::ConfigDB());
+  accounts.SaveLogin("hebei", "hebei", true, true);
+  accounts.SaveLogin("other", "", false, false);  // the newest: nothing logs in by itself
+  auto w = Open();
+  ASSERT_TRUE(w);
+  w.Find("usernameedit")->SetText("demo");
+  w.Find("pwdedit")->SetText("demo");
+  ASSERT_TRUE(w.Press("pwdedit", ui::KeyEvent::Key::kReturn));
+  ASSERT_TRUE(app_.WaitFor([&] { return main_windows_ == 1; }));
+  EXPECT_EQ(store::ConfigDB().execScalar("select isautologin from Account_tbl where username='hebei'"), 1);
+  EXPECT_EQ(store::ConfigDB().execScalar("select count(*) from Account_tbl where username='demo'"), 1);
 }
 
 TEST_F(LoginDialogTest, SavedAccountsAreOfferedAndCanBeCleared) {

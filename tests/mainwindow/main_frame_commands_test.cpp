@@ -5,12 +5,12 @@
 
 #include <fstream>
 
-#include "store/config_store.h"
-#include "store/saved_accounts.h"
 #include "deployment/settings.h"
 #include "main_frame_fixture.h"
 #include "messages/window_messages.h"
 #include "platform/folders.h"
+#include "store/config_store.h"
+#include "store/saved_accounts.h"
 #include "ui/controls/combo.h"
 #include "ui/menu.h"
 
@@ -55,7 +55,7 @@ TEST_F(MainFrameTest, QuickSearchHistoryNoticeTypesAndTelephoneToggle) {
   ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 1; }));
   ASSERT_TRUE(app_.WaitFor([&] { return results->Announced() == w->SearchCount(); }));
   EXPECT_TRUE(w.Find("searchpanle")->IsVisible());
-  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索即时信息[钢材|水泥]+[]");
+  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索即时信息[钢材|水泥]");
   EXPECT_EQ(w.Find("stsearchedt")->Text(), "钢材 水泥");
   EXPECT_EQ(results->Keywords(), (std::vector<std::string>{"钢材", "水泥"}));
   ASSERT_FALSE(History().empty());
@@ -194,6 +194,24 @@ TEST_F(MainFrameTest, CaptionMenusAndTheSavedAccountsSwitches) {
   EXPECT_EQ(w.Find("txtusername")->Text(), "未登录");
   EXPECT_EQ(client_->ClientStateOf(), sotp::kClientStopped);
   EXPECT_FALSE(client_->LoggedIn());
+  // Logging out leads back to the login window over the main window.
+  ASSERT_TRUE(app_.WaitFor([&] { return login_windows_ == 1; }));
+  Drain(w);
+  EXPECT_EQ(w.Find("txtusername")->Text(), "未登录");
+}
+
+// Enter in the quick-search bar runs the search its button runs.
+TEST_F(MainFrameTest, EnterInTheQuickSearchBarRunsTheSearch) {
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  ASSERT_TRUE(app_.WaitFor([&] { return w->CityCount() > 0; }));
+  ASSERT_TRUE(w.Type("stsearchedt", "钢材"));
+  ASSERT_TRUE(w.Press("stsearchedt", ui::KeyEvent::Key::kReturn));
+  ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 1; }));
+  EXPECT_TRUE(w.Find("searchpanle")->IsVisible());
+  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索即时信息[钢材]");
+  EXPECT_EQ(History().front().key1, "钢材");
 }
 
 TEST_F(MainFrameTest, DisplayPreferencesAndHighlightKeywordsReachTheLists) {
@@ -260,14 +278,23 @@ TEST_F(MainFrameTest, PanelsScrollButtonsAndTheSearchPanelSize) {
   EXPECT_EQ(master->View().first_displayed_row, 0);
 
   // The window buttons show maximise or restore for the state the window is in.
+  ASSERT_FALSE(w->IsMaximized());
+  ASSERT_TRUE(w.Find("maxbtn")->IsVisible());
   ASSERT_TRUE(w.Click("maxbtn"));
-  if (w->IsMaximized()) {
-    EXPECT_FALSE(w.Find("maxbtn")->IsVisible());
-    EXPECT_TRUE(w.Find("restorebtn")->IsVisible());
-    ASSERT_TRUE(w.Click("restorebtn"));
-    EXPECT_TRUE(w.Find("maxbtn")->IsVisible());
-    EXPECT_FALSE(w.Find("restorebtn")->IsVisible());
-  }
+  ASSERT_TRUE(app_.WaitFor([&] { return w->IsMaximized(); }));
+  EXPECT_FALSE(w.Find("maxbtn")->IsVisible());
+  EXPECT_TRUE(w.Find("restorebtn")->IsVisible());
+  ASSERT_TRUE(w.Click("restorebtn"));
+  ASSERT_TRUE(app_.WaitFor([&] { return !w->IsMaximized(); }));
+  EXPECT_TRUE(w.Find("maxbtn")->IsVisible());
+  EXPECT_FALSE(w.Find("restorebtn")->IsVisible());
+  // Maximised and restored by other means (the window system, the caption), they follow too.
+  w->Maximize();
+  ASSERT_TRUE(
+      app_.WaitFor([&] { return !w.Find("maxbtn")->IsVisible() && w.Find("restorebtn")->IsVisible(); }));
+  w->Restore();
+  ASSERT_TRUE(
+      app_.WaitFor([&] { return w.Find("maxbtn")->IsVisible() && !w.Find("restorebtn")->IsVisible(); }));
 
   // Escape does not close the main window.
   ASSERT_TRUE(w.Press("stsearchedt", ui::KeyEvent::Key::kEscape));
@@ -315,7 +342,7 @@ TEST_F(MainFrameTest, StartRestoresTheNewestSearchWhenThePanelWasShown) {
   EXPECT_EQ(client_->Operations().LastSearchKeyWord1(), "冷藏车");
   EXPECT_EQ(client_->Operations().LastSearchType(), 2);
   EXPECT_TRUE(w.Find("searchpanle")->IsVisible());
-  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索车源信息[冷藏车]+[]");
+  EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索车源信息[冷藏车]");
   EXPECT_EQ(History().size(), 2u);  // a restored search is not recorded again
 }
 

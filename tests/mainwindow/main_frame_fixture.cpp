@@ -4,9 +4,10 @@
 
 #include <fstream>
 
-#include "store/config_store.h"
 #include "deployment/settings.h"
+#include "mainwindow/city_tree/game_list_ui.h"
 #include "messages/window_messages.h"
+#include "store/config_store.h"
 #include "support/isolation.h"
 #include "support/loopback_service.h"
 #include "support/loopback_session.h"
@@ -18,20 +19,20 @@ void Watcher::ResponseArrived(const sotp::CPPSotp2& message) {
   messages_.push_back(message);
 }
 
-bool Watcher::SawOpen() const {
-  std::lock_guard lock(mutex_);
-  for (const auto& m : messages_) {
-    if (m.IsOpenItem() && m.CarriesResult()) return true;
-  }
-  return false;
-}
-
 std::vector<sotp::CPPSotp2> Watcher::Calls(int32_t sign) const {
   std::lock_guard lock(mutex_);
   std::vector<sotp::CPPSotp2> found;
   for (const auto& m : messages_) {
     if (m.IsCallItem() && m.SignOf() == sign) found.push_back(m);
   }
+  return found;
+}
+
+citytree::CityTreeNode* TreeNode(citytree::GameListUI& tree, const std::string& text) {
+  citytree::CityTreeNode* found = nullptr;
+  tree.Root()->ForEachDescendant([&](citytree::CityTreeNode& node) {
+    if (!found && node.text == text) found = &node;
+  });
   return found;
 }
 
@@ -42,10 +43,9 @@ sotp::SessionOptions LoopbackOptions(uint16_t port) {
 namespace {
 
 int LoginOn(service::ZavBaseClient& client, Watcher& watcher, const std::string& account,
-            const std::string& password) {
-  if (!ui::testing::WaitFor([&] { return watcher.SawOpen(); })) return -998;
+            const std::string& password, const std::string& machine) {
   const size_t before = watcher.Calls(1).size();
-  if (!client.AccRegister(account, password)) return -997;
+  client.Session().Start({account, password, machine});
   if (!ui::testing::WaitFor([&] { return watcher.Calls(1).size() > before; })) return -996;
   return watcher.Calls(1).back().ResultCode();
 }
@@ -55,9 +55,7 @@ int LoginOn(service::ZavBaseClient& client, Watcher& watcher, const std::string&
 OtherClient::OtherClient(uint16_t port)
     : client(std::make_unique<service::ZavBaseClient>(LoopbackOptions(port))) {
   client->SetAppName(service::kApplicationName);
-  client->SetMachine("other-machine");
   client->RegisterHandler(&watcher);
-  client->BeginConnecting();
 }
 
 OtherClient::~OtherClient() {
@@ -66,7 +64,7 @@ OtherClient::~OtherClient() {
 }
 
 int OtherClient::Login(const std::string& account, const std::string& password) {
-  return LoginOn(*client, watcher, account, password);
+  return LoginOn(*client, watcher, account, password, "other-machine");
 }
 
 void MainFrameTest::SetUp() {
@@ -83,7 +81,6 @@ void MainFrameTest::SetUp() {
 
   client_ = std::make_unique<service::ZavBaseClient>(LoopbackOptions(ports_.tcp));
   client_->SetAppName(service::kApplicationName);
-  client_->SetMachine("test-machine");
   client_->RegisterHandler(&watcher_);
 
   auto opened = store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {});
@@ -98,9 +95,16 @@ void MainFrameTest::TearDown() {
   store::ConfigDB().close();
 }
 
+void MainFrameTest::StartServiceAgain() {
+  config_.port = ports_.tcp;
+  config_.echo_port = ports_.udp;
+  config_.http_port = ports_.http;
+  server_ = std::make_unique<freightd::FreightService>(config_);
+  ports_ = server_->Start();
+}
+
 int MainFrameTest::Login(const std::string& account, const std::string& password) {
-  client_->BeginConnecting();
-  return LoginOn(*client_, watcher_, account, password);
+  return LoginOn(*client_, watcher_, account, password, "test-machine");
 }
 
 ui::testing::WindowDriver<mainframe::MainFrame> MainFrameTest::Open() {

@@ -16,13 +16,20 @@
 #include "sotp/message.h"
 #include "ui/testing/app.h"
 
+namespace citytree {
+class GameListUI;
+struct CityTreeNode;
+}  // namespace citytree
+
 namespace mainframe_test {
+
+// The node of the tree with this text (a province or a city); null when there is none.
+citytree::CityTreeNode* TreeNode(citytree::GameListUI& tree, const std::string& text);
 
 // Counts what the service client passes on to its windows.
 class Watcher : public sotp::ZavClientHandler {
  public:
   void ResponseArrived(const sotp::CPPSotp2& message) override;
-  bool SawOpen() const;
   std::vector<sotp::CPPSotp2> Calls(int32_t sign) const;
 
  private:
@@ -46,6 +53,9 @@ class MainFrameTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Stops the service, or starts it again on the ports it had.
+  void StopService() { server_->Stop(); }
+  void StartServiceAgain();
   // Logs the client in; the login result.
   int Login(const std::string& account = "demo", const std::string& password = "demo");
   ui::testing::WindowDriver<mainframe::MainFrame> Open();

@@ -10,7 +10,15 @@
 namespace mainframe_test {
 namespace {
 
+// The notices of one page of a feed; the service sends the first page by itself.
+constexpr int32_t kPageSize = 30;
+
 TEST_F(MainFrameTest, CityFeedFillsAfterLoginAndGrowsWithLiveNotices) {
+  // More notices than one page, so that the oldest ones come with a later page.
+  for (int i = 0; i < kPageSize + 1; ++i) {
+    ASSERT_NE(AdminPost("/publish", {{"city", "北京"}, {"text", "北京第" + std::to_string(i) + "条货源"}}),
+              "failed");
+  }
   ASSERT_EQ(Login(), 0);
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
@@ -20,12 +28,12 @@ TEST_F(MainFrameTest, CityFeedFillsAfterLoginAndGrowsWithLiveNotices) {
   // The count reply announces the feed, then page 1 (the 30 newest) arrives by itself.
   ASSERT_TRUE(app_.WaitFor([&] { return master->Announced() > 0; }));
   const int32_t n = master->Announced();
+  ASSERT_GT(n, kPageSize);
   EXPECT_EQ(w->CityCount(), n);
   EXPECT_EQ(w.Find("txtcurcitycounter")->Text(), "{f 微软雅黑 13}共" + std::to_string(n) + "条信息{/f}");
   EXPECT_EQ(w.Find("txtcurcitynotify")->Text(), "{f 微软雅黑 13}北京(010){/f}");
-  const int32_t page = std::min(n, 30);
   ASSERT_TRUE(app_.WaitFor([&] {
-    for (int32_t slot = n - page; slot < n; ++slot) {
+    for (int32_t slot = n - kPageSize; slot < n; ++slot) {
       if (!master->RowAt(slot) || master->RowAt(slot)->Message.empty()) return false;
     }
     return true;
@@ -44,20 +52,11 @@ TEST_F(MainFrameTest, CityFeedFillsAfterLoginAndGrowsWithLiveNotices) {
   EXPECT_EQ(w.Find("txtcurcitycounter")->Text(), "{f 微软雅黑 13}共" + std::to_string(n + 1) + "条信息{/f}");
 
   // Scrolling to the oldest notices asks for their page, which fills the oldest slots.
-  if (n > 30) {
-    ASSERT_TRUE(w.Click("nextpage"));
-    ASSERT_TRUE(app_.WaitFor([&] { return master->RowAt(0) && !master->RowAt(0)->Message.empty(); }));
-    EXPECT_FALSE(watcher_.Calls(4).empty());
-  }
-}
-
-// The node of the tree with this text (a province or a city).
-citytree::CityTreeNode* TreeNode(citytree::GameListUI& tree, const std::string& text) {
-  citytree::CityTreeNode* found = nullptr;
-  tree.Root()->ForEachDescendant([&](citytree::CityTreeNode& node) {
-    if (!found && node.text == text) found = &node;
-  });
-  return found;
+  EXPECT_TRUE(watcher_.Calls(4).empty());
+  EXPECT_TRUE(!master->RowAt(0) || master->RowAt(0)->Message.empty());
+  ASSERT_TRUE(w.Click("nextpage"));
+  ASSERT_TRUE(app_.WaitFor([&] { return master->RowAt(0) && !master->RowAt(0)->Message.empty(); }));
+  EXPECT_FALSE(watcher_.Calls(4).empty());
 }
 
 TEST_F(MainFrameTest, ClickingACityInTheTreeSwitchesTheFeed) {

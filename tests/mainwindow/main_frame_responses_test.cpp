@@ -2,11 +2,15 @@
 // would feed them (the window is open; no session is needed for these).
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 #include "login/login_dialog.h"
 #include "main_frame_fixture.h"
 #include "mainwindow/main_frame/alert_sound.h"
 #include "messages/window_messages.h"
 #include "mainwindow/popups/popup_dialog.h"
+#include "support/wait.h"
 #include "ui/menu.h"
 
 namespace mainframe_test {
@@ -109,7 +113,7 @@ TEST_F(MainFrameTest, LoginRepliesShowTheirTextsAndReopenTheLoginWindow) {
     login::LoginWindowOpen() = c.login_window_open;
     std::vector<zavParameter> params;
     if (!c.message.empty()) params.push_back(zavParameter::Text("Message", c.message));
-    w->ResponseArrived(Reply(1, c.result, params));
+    client_->Session().Receive(Reply(1, c.result, params));  // as the dispatch thread would
     Drain(w);
     if (c.shown.empty()) {
       EXPECT_TRUE(app_.dialogs().Entries().empty());
@@ -144,7 +148,7 @@ TEST_F(MainFrameTest, OfflineOrdersTellTheUserAndEndTheClient) {
     ended_ = 0;
     auto w = Open();
     ASSERT_TRUE(w) << w->LastError();
-    w->ResponseArrived(Pushed(c.sign, c.params));
+    client_->Session().Receive(Pushed(c.sign, c.params));
     ASSERT_TRUE(app_.WaitFor([&] { return ended_ == 1; }));
     ASSERT_EQ(app_.dialogs().Entries().size(), 1u);
     EXPECT_EQ(app_.dialogs().Last().text, c.text);
@@ -156,7 +160,7 @@ TEST_F(MainFrameTest, OfflineOrdersTellTheUserAndEndTheClient) {
 TEST_F(MainFrameTest, ServiceNoticePopsUpAndPublishTimeoutsAreReported) {
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
-  w->ResponseArrived(
+  client_->Session().Receive(
       Pushed(16, {zavParameter::Text("Title", "维护通知"), zavParameter::Text("Content", "今晚停机")}));
   ASSERT_TRUE(app_.WaitFor([&] { return !popups::PopupDialog::OpenNotices().empty(); }));
   EXPECT_EQ(popups::PopupDialog::OpenNotices().back()->TitleText(), "维护通知");
@@ -170,6 +174,28 @@ TEST_F(MainFrameTest, ServiceNoticePopsUpAndPublishTimeoutsAreReported) {
   ASSERT_EQ(app_.dialogs().Entries().size(), 1u);
   EXPECT_EQ(app_.dialogs().Last().text, "因网络错误，信息发布失败，请尝试重新发布。");
   EXPECT_EQ(app_.dialogs().Last().caption, "提示");
+}
+
+// Two notices that arrive before the window handled the first are both shown, each with its own
+// texts.
+TEST_F(MainFrameTest, NoticesPushedBackToBackAreEachShownWithTheirOwnTexts) {
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  // Called after the window: once it has seen both notices, the window has had them too.
+  Watcher behind_window;
+  client_->RegisterHandler(&behind_window);
+  ASSERT_EQ(AdminPost("/notice", {{"title", "第一条"}, {"content", "甲"}}), "1\n");
+  ASSERT_EQ(AdminPost("/notice", {{"title", "第二条"}, {"content", "乙"}}), "1\n");
+  // No event loop runs meanwhile, so the window handles neither post before both have arrived.
+  ASSERT_TRUE(testsupport::WaitFor([&] { return behind_window.Calls(16).size() == 2; }));
+  client_->UnregisterHandler(&behind_window);
+  ASSERT_TRUE(app_.WaitFor([&] { return popups::PopupDialog::OpenNotices().size() == 2; }));
+  std::set<std::pair<std::string, std::string>> shown;
+  for (const auto* notice : popups::PopupDialog::OpenNotices())
+    shown.emplace(notice->TitleText(), notice->MessageText());
+  popups::PopupDialog::CloseAll();
+  EXPECT_EQ(shown, (std::set<std::pair<std::string, std::string>>{{"第一条", "甲"}, {"第二条", "乙"}}));
 }
 
 TEST_F(MainFrameTest, PopupAdvertsShowOnlyCompleteElements) {

@@ -18,13 +18,33 @@ TEST(SearchSummary, LineNamesCitiesTypeAndShortenedKeywords) {
     std::string line;
   };
   const Case cases[] = {
-      {{"", "钢材|水泥", "", 0}, "在[全国]-[石家庄]中搜索即时信息[钢材|水泥]+[]"},
+      {{"", "钢材|水泥", "", 0}, "在[全国]-[石家庄]中搜索即时信息[钢材|水泥]"},
       {{"保定", "煤", "块煤", 1}, "在[保定]中搜索货源信息[煤]+[块煤]"},
-      {{"保定,廊坊", "", "", 2}, "在[保定,廊坊]中搜索车源信息[]+[]"},
+      {{"保定,廊坊", "", "", 2}, "在[保定,廊坊]中搜索车源信息[]"},
       {{"石家庄,保定,廊坊", "保定|廊坊|沧州", "钢材+水泥+煤炭", 0},
        "在[石家庄,保...]中搜索即时信息[保定|廊坊|...]+[钢材+水泥+...]"},
   };
   for (const Case& c : cases) EXPECT_EQ(ComposeSearchSummary(c.last, "石家庄").notify_text, c.line);
+}
+
+TEST(SearchSummary, ALineTooLongIsCutAtAWordBoundaryWithAnEllipsis) {
+  const std::string line = "在[石家庄,保定]中搜索货源信息[冷藏车|钢材]+[水泥]";
+  struct Case {
+    size_t room;  // bytes that fit
+    std::string shown;
+  };
+  const Case cases[] = {
+      {line.size(), line},
+      {line.size() - 1, "在[石家庄,保定]中搜索货源信息[冷藏车|钢材]+…"},
+      {std::string("在[石家庄,保定]中搜索货源信息[冷藏车|…").size(), "在[石家庄,保定]中搜索货源信息[冷藏车|…"},
+      {std::string("在[石家庄,保定]中搜索…").size() + 3, "在[石家庄,保定]中搜索…"},
+      {std::string("在[石家庄,…").size(), "在[石家庄,…"},
+      {2, "…"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitSummary(line, [&](const std::string& s) { return s.size() <= c.room; }), c.shown) << c.room;
+  }
+  EXPECT_EQ(FitSummary("", [](const std::string&) { return false; }), "");
 }
 
 TEST(SearchSummary, BarTextAndHighlightKeywords) {

@@ -1,9 +1,10 @@
 #include "service/service_operations.h"
-#include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include "support/manual_clock.h"
 
 namespace service {
 namespace {
@@ -58,10 +59,8 @@ class Operations : public ::testing::Test {
 };
 
 TEST_F(Operations, EachOperationSendsItsSignNameAndParameters) {
-  ops.SetMachine("machine-1");
   ops.SetProfileValues(4242, "");
-  bool hook_ran = false;
-  ASSERT_TRUE(ops.AccRegister("demo", "pw", [&] { hook_ran = true; }));
+  ASSERT_TRUE(ops.AccRegister("demo", "pw", "machine-1"));
   ASSERT_TRUE(ops.GetHistoryMsg(2));
   ASSERT_TRUE(ops.SearchPageMsg(3));
   ASSERT_TRUE(ops.GetUserInfo(77));
@@ -69,7 +68,6 @@ TEST_F(Operations, EachOperationSendsItsSignNameAndParameters) {
   ASSERT_TRUE(ops.DeleteMyMsg(99));
   ASSERT_TRUE(ops.GetMyMsg());
   ASSERT_TRUE(ops.ExtractMsg(5, "备注"));
-  EXPECT_TRUE(hook_ran);
 
   ASSERT_EQ(channel.calls.size(), 8u);
   const auto& login = channel.calls[0];

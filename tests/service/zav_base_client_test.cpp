@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "support/manual_clock.h"
 #include "sotp/message.h"
+#include "support/manual_clock.h"
 #include "support/wait.h"
 
 namespace service {
@@ -51,6 +51,26 @@ TEST(ZavBaseClient, SuccessfulLoginStoresTheProfileAndRefusedOnesLeaveIt) {
   client.Receive(LoginResponse(11, {sotp::zavParameter::Text("Account", "other")}));
   EXPECT_EQ(client.Account(), "张三");
   EXPECT_EQ(client.UserID(), 1001);
+}
+
+// Text fields keep the text that came, whatever type the service announced for it.
+TEST(ZavBaseClient, ProfileTextsAreStoredAsReceivedWhateverTheirAnnouncedType) {
+  testsupport::ManualClock clock;
+  OfflineClient client(&clock);
+  auto param = [](const std::string& name, const std::string& type, const std::string& text) {
+    return "Pv: " + name + ";pt=" + type + ";pl=" + std::to_string(text.size()) + "\n" + text + "\n";
+  };
+  client.Receive("CALL SOTP/2.0 0\nCid: 1\nSign: 1\n" + param("UserID", "int", "1001") +
+                 param("Phone1", "int", "057188886666") + param("Mobile", "float", "13800001111") +
+                 param("Gender", "boolean", "1") + param("Company", "object", "Shunda") +
+                 param("Number", "bigint", "007"));
+  const AccountProfile profile = client.Profile();
+  EXPECT_EQ(profile.user_id, 1001);
+  EXPECT_EQ(profile.phone1, "057188886666");
+  EXPECT_EQ(profile.mobile, "13800001111");
+  EXPECT_EQ(profile.gender, "男");
+  EXPECT_EQ(profile.company, "Shunda");
+  EXPECT_EQ(profile.number, "007");
 }
 
 TEST(ZavBaseClient, CallsWhileDisconnectedAreRefused) {

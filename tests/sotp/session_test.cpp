@@ -92,36 +92,33 @@ class TestClient : public ZavSessionClient {
   explicit TestClient(SessionOptions o) : ZavSessionClient(std::move(o)) { SetAppName("Rozozedar"); }
   ~TestClient() override { Shutdown(); }
 
-  std::thread::id relogin_thread() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return relogin_thread_;
-  }
-  std::thread::id dispatch_thread() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return dispatch_thread_;
-  }
-  std::atomic<int> relogins{0};
+  // While on, every open reply is answered with a login call, as the layer above does.
+  std::atomic<bool> answer_opens{false};
+  std::atomic<int> answered{0};
   std::atomic<int> lost{0};
+  std::atomic<int> halted{0};
+  std::thread::id answering_thread() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return answering_thread_;
+  }
 
  protected:
-  bool SendRelogin(const std::string& account, const std::string& password) override {
+  bool OnMessage(const CPPSotp2& m) override {
+    if (!answer_opens || !m.CarriesResult() || !m.IsOpenItem()) return false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      relogin_thread_ = std::this_thread::get_id();
+      answering_thread_ = std::this_thread::get_id();
     }
-    ++relogins;
-    return ZavSessionClient::SendRelogin(account, password);
-  }
-  std::string MachineText() const override { return "machine-1"; }
-  void OnMessage(const CPPSotp2&) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    dispatch_thread_ = std::this_thread::get_id();
+    ++answered;
+    return Call(1, "AccRegister",
+                {zavParameter::Text("Account", "acc"), zavParameter::Text("Password", "pw")});
   }
   void OnConnectionLost() override { ++lost; }
+  void OnHalted() override { ++halted; }
 
  private:
   mutable std::mutex mutex_;
-  std::thread::id relogin_thread_, dispatch_thread_;
+  std::thread::id answering_thread_;
 };
 
 // Answers every open request with session "S<n>" and every call with result 0.
@@ -158,7 +155,7 @@ TEST(SessionTest, OpenRequestCallIdsAndResponses) {
   EXPECT_EQ(peer.Received().at(0), "OPEN SOTP/2.0\nCid: 1\nApp: Rozozedar\n");
   EXPECT_EQ(client.LastSessionId(), "S1");
   ASSERT_TRUE(WaitFor([&] { return recorder.count() == 1; }));
-  EXPECT_EQ(recorder.seen()[0].item, kItemOpen);  // auto re-login is off: handlers see the open response
+  EXPECT_EQ(recorder.seen()[0].item, kItemOpen);  // nothing above answers it: the handlers see it
 
   // The first call after the open request has call id 1 as well, then 2, 3.
   int32_t id = 0;
@@ -249,7 +246,7 @@ TEST(SessionTest, SessionIdRules) {
       {"OPEN SOTP/2.0 0\nCid: 1\nSid: S7\n", "S7"},
   };
   for (const Case& c : cases) {
-    // Every message reaches the handlers once (auto re-login is off), so the count orders them.
+    // Every message reaches the handlers once (nothing above answers one), so the count orders them.
     const size_t before = recorder.count() + 1;
     ASSERT_TRUE(peer.Send("OPEN SOTP/2.0 0\nCid: 1\nSid: S1\n"));
     ASSERT_TRUE(WaitFor([&] { return recorder.count() == before; }));
@@ -305,7 +302,7 @@ TEST(SessionTest, KeepAliveFollowsTheClockAndStopsWithoutSession) {
   EXPECT_EQ(client.State(), kSocketConnected);
 }
 
-TEST(SessionTest, AutoReloginAnswersTheOpenResponseOnTheDispatchThread) {
+TEST(SessionTest, AnOpenReplyAnsweredAboveNeverReachesTheHandlers) {
   TestPeer peer(kKey);
   std::atomic<int> opens{0};
   peer.SetScript(ServiceScript(&opens));
@@ -316,41 +313,61 @@ TEST(SessionTest, AutoReloginAnswersTheOpenResponseOnTheDispatchThread) {
   Connect(client, peer, "S1");
   ASSERT_TRUE(WaitFor([&] { return recorder.count() == 1; }));
 
-  client.EnableAutoRelogin("acc", "pw");
-  EXPECT_EQ(client.SavedAccount(), "acc");
+  client.answer_opens = true;
   peer.CloseCurrent();  // the connection breaks: the client reconnects by itself
-  ASSERT_TRUE(WaitFor([&] { return client.relogins == 1 && recorder.count() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return client.answered == 1 && recorder.count() == 2; }));
   EXPECT_EQ(client.SessionId(), "S2");
   EXPECT_GE(client.lost.load(), 1);
   const auto seen = recorder.seen();
-  EXPECT_EQ(seen[1].sign, 1);  // the login response, not the open response
+  EXPECT_EQ(seen[1].sign, 1);  // the reply to the login, not the open reply
   EXPECT_EQ(seen[1].item, kItemCall);
-  EXPECT_TRUE(client.LoggedIn());
-  EXPECT_EQ(client.relogin_thread(), client.dispatch_thread());
-  EXPECT_NE(client.relogin_thread(), std::this_thread::get_id());
-
+  EXPECT_NE(client.answering_thread(), std::this_thread::get_id());  // the dispatch thread
   CPPSotp2 login;
-  const auto received = peer.Received();
-  ASSERT_TRUE(login.Parse(received.back()));
+  ASSERT_TRUE(login.Parse(peer.Received().back()));
   EXPECT_EQ(login.OperationNameOf(), "AccRegister");
-  EXPECT_EQ(login.SignOf(), 1);
   EXPECT_EQ(login.SessionIdOf(), "S2");
-  EXPECT_EQ(login.ReadText("Account"), "acc");
-  EXPECT_EQ(login.ReadText("Password"), "pw");
-  EXPECT_EQ(login.ReadText("Machine"), "machine-1");
-  EXPECT_EQ(login.ReadInt("VerCode"), 36);
 
   client.Halt();
   EXPECT_EQ(client.ClientStateOf(), kClientStopped);
   EXPECT_TRUE(client.SessionId().empty());
-  EXPECT_FALSE(client.AutoRelogin());
-  EXPECT_FALSE(client.LoggedIn());
+  EXPECT_EQ(client.halted.load(), 1);
   EXPECT_EQ(client.State(), kSocketNone);
-  // Logging in again after a logout starts a new connection.
+  // Connecting again after a logout starts a new connection.
+  client.answer_opens = false;
   client.BeginConnecting();
   ASSERT_TRUE(WaitFor([&] { return client.SessionId() == "S3"; }));
   ASSERT_TRUE(WaitFor([&] { return recorder.count() == 3; }));
   EXPECT_EQ(recorder.seen()[2].item, kItemOpen);
+}
+
+// Automatic login and a click on the login button together: the second connection task is asked
+// for while the first one runs. The connection the first one makes stays, with its session.
+TEST(SessionTest, ATaskAskedForWhileOneRunsLeavesTheNewConnectionAlone) {
+  ManualClock clock;
+  TestPeer peer(kKey);
+  std::atomic<int> opens{0};
+  peer.SetScript(ServiceScript(&opens));
+  SessionOptions o = LocalOptions(peer.Port(), &clock);
+  o.task_spacing = 1000ms;
+  TestClient client(o);
+  Connect(client, peer, "S1");
+  peer.CloseCurrent();  // the task that reconnects waits out the spacing first
+  ASSERT_TRUE(WaitFor([&] { return clock.SleepsBegunFor(1000ms) == 1; }));
+  client.BeginConnecting();
+  clock.Advance(1000ms);
+  // Either the task is done, or it waits to connect once more; let it if it does.
+  ASSERT_TRUE(WaitFor([&] {
+    return client.SessionId() == "S2" &&
+           (!client.Upkeep().TaskRunning() || clock.SleepsBegunFor(1000ms) == 2);
+  }));
+  clock.Advance(1000ms);
+  ASSERT_TRUE(WaitFor([&] { return !client.Upkeep().TaskRunning(); }));
+  // Two connections were made, the first one and the one after the loss; the second one stayed,
+  // and its session is the one the client holds.
+  EXPECT_EQ(client.Upkeep().AttemptLog().size(), 2u);
+  EXPECT_EQ(client.State(), kSocketConnected);
+  EXPECT_EQ(client.SessionId(), "S2");
+  EXPECT_EQ(opens.load(), 2);
 }
 
 TEST(SessionTest, HandlersInOrderAndAThrowingOneDropsTheMessage) {

@@ -130,6 +130,27 @@ TEST(SocketTest, BrokenStreamsRaiseConnectionLost) {
   }
 }
 
+// A clean end of the connection, by either side, is no error: the last error reads 0.
+TEST(SocketTest, CleanClosesLeaveNoError) {
+  for (const bool by_peer : {false, true}) {
+    SCOPED_TRACE(by_peer ? "the peer closes" : "the client closes");
+    TestPeer peer(kKey);
+    CountingSocket s;
+    ASSERT_TRUE(s.OpenStream());
+    ASSERT_TRUE(s.ConnectTo("127.0.0.1", peer.Port()));
+    ASSERT_EQ(s.SendFrame("hi", 2), 24);  // makes it the peer's current connection
+    ASSERT_TRUE(WaitFor([&] { return peer.ReceivedCount() == 1; }));
+    if (by_peer) {
+      peer.CloseCurrent();
+    } else {
+      ASSERT_EQ(s.CloseStream(), 0);
+    }
+    ASSERT_TRUE(WaitFor([&] { return s.ReceiveLoopState() == kLoopStopped; }));
+    EXPECT_EQ(s.LastError(), 0);
+    EXPECT_EQ(s.lost, by_peer ? 1 : 0);
+  }
+}
+
 TEST(SocketTest, ConcurrentSendsNeverInterleave) {
   TestPeer peer(kKey);
   CountingSocket s;

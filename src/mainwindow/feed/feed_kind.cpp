@@ -18,4 +18,16 @@ std::optional<NoticeRoute> RouteOfSign(int32_t sign) {
   }
 }
 
+std::optional<FeedKind> CountedFeedOfSign(int32_t sign) {
+  switch (sign) {
+    case sotp::kSignCityChange:
+      return FeedKind::kCity;
+    case sotp::kSignSearch:
+    case sotp::kSignMyNotices:
+      return FeedKind::kSearch;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace feed

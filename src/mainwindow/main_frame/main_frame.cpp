@@ -5,9 +5,9 @@
 #include "mainwindow/city_tree/option_ui_a.h"
 #include "mainwindow/city_tree/tab_bar.h"
 #include "mainwindow/main_frame/hosted_controls.h"
-#include "messages/window_messages.h"
 #include "mainwindow/popups/popup_advert_fetcher.h"
 #include "mainwindow/popups/text_ads.h"
+#include "messages/window_messages.h"
 #include "platform/folders.h"
 #include "service/zav_base_client.h"
 #include "ui/dialogs.h"
@@ -18,8 +18,12 @@ namespace mainframe {
 MainFrame::MainFrame(service::ZavBaseClient& client, MainFrameHooks hooks)
     : client_(client),
       hooks_(std::move(hooks)),
+      opener_(*this, [this] { Close(1); }),  // a window that cannot be created closes the main window
       quick_search_(hooks_.ticks ? hooks_.ticks : [&client] { return client.ClockOf().TickMs(); }) {
+  RegisterWindows();
   registered_ = client_.RegisterHandler(this);
+  session_events_ =
+      client_.Session().Subscribe([this](const service::SessionEvent& e) { OnSessionEvent(e); });
   if (hooks_.update_worker) hooks_.update_worker->SetListener(this);
 }
 
@@ -41,6 +45,8 @@ std::unique_ptr<ui::Control> MainFrame::CreateControl(const std::string& class_n
 
 void MainFrame::Notify(const ui::Notification& n) {
   const std::string sender = n.sender ? n.sender->Name() : std::string();
+  // Buttons, menu items and double-clicked rows that open a window go to the opener first.
+  if (n.sender && opener_.Open(n.type, *n.sender)) return;
   if (n.type == "windowinit") {
     OnWindowInit();
   } else if (n.type == "click" && n.sender) {
@@ -61,8 +67,9 @@ void MainFrame::Notify(const ui::Notification& n) {
     citytree::OnTabSelectChanged(*tab_bar_, *pages_, *n.sender);
   } else if (n.type == "itemselect" && sender == "keywordcmb") {
     OnKeywordComboSelect(static_cast<int>(n.wparam));
+  } else if (n.type == "return" && sender == "stsearchedt") {
+    RunQuickSearch();  // Enter in the quick-search bar does what its button does
   }
-  // "itemdblclick" opens the notice detail window, which this program does not have yet;
   // "killfocus", "timer" and "itemactivate" need nothing here.
 }
 
@@ -79,6 +86,7 @@ void MainFrame::FinalRelease() {
     client_.UnregisterHandler(this);
     registered_ = false;
   }
+  session_events_.Reset();
   std::unique_ptr<popups::PopupAdvertFetcher> fetcher;
   {
     std::lock_guard lock(mutex_);
@@ -122,12 +130,7 @@ void MainFrame::EndProcess() {
 }
 
 int MainFrame::RunOwnedWindow(ui::Window& child, const std::string& title) {
-  if (!child.Create(this, ui::WindowOptions{title})) {
-    Close(1);
-    return -1;
-  }
-  child.CenterWindow();
-  return ui::RunModal(child, this);
+  return opener_.RunOwned(child, title);
 }
 
 }  // namespace mainframe

@@ -5,7 +5,9 @@
 // changes the feed stores, labels and counters. Its buttons and menus open every other window.
 //
 // The window's parts live in files of their own: response handling (dispatch thread), window
-// messages, initialisation, commands, menus and searches.
+// messages, the feed updates, initialisation, commands, menus, searches and the windows it opens.
+// The rules live elsewhere: the feed routing and counters in feed::FeedRouter, which command opens
+// which window in opener::WindowOpener.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -16,12 +18,13 @@
 
 #include "maintenance/restart_handshake.h"
 #include "maintenance/update_worker.h"
-#include "mainwindow/feed/feed_counter.h"
-#include "mainwindow/feed/message_element.h"
+#include "mainwindow/feed/feed_router.h"
 #include "mainwindow/main_frame/alert_sound.h"
 #include "mainwindow/main_frame/display_preferences.h"
+#include "mainwindow/window_opener/window_opener.h"
 #include "search/search_core/quick_search.h"
 #include "search/search_core/search_request.h"
+#include "service/login_session.h"
 #include "sotp/session_client.h"
 #include "ui/window.h"
 
@@ -42,10 +45,17 @@ class Menu;
 
 namespace mainframe {
 
+struct FeedControls;
+
 inline constexpr char kMainFrameClass[] = "ZUDivUrerazeduv";
 inline constexpr char kMainFrameTitle[] = "闻洛物流全国网";
 inline constexpr int kMainFrameWidth = 800;
 inline constexpr int kMainFrameHeight = 800;
+// The fixed width of the account label and of the counter labels.
+inline constexpr int kLabelWidth = 100;
+// The account label without a session, and while the client reconnects after a lost connection.
+inline constexpr char kLoggedOutText[] = "未登录";
+inline constexpr char kReconnectingText[] = "连接已断开，正在重新连接…";
 
 // What the window does beyond itself; each has a default for the real program.
 struct MainFrameHooks {
@@ -86,6 +96,8 @@ class MainFrame : public ui::Window,
   void Notify(const ui::Notification& n) override;
   void HandleMessage(ui::Message& message) override;
   bool KeyPressed(const ui::KeyEvent& key) override;
+  // Shows the maximise or the restore button for the state, whoever changed it.
+  void MaximizedChanged(bool maximized) override;
   void FinalRelease() override;
 
   // --- sotp::ZavClientHandler (dispatch thread) ---
@@ -101,33 +113,35 @@ class MainFrame : public ui::Window,
   void StopSessionAndClose() override;
 
   // State the tests and the screenshot runner read.
-  int32_t CityCount() const { return city_count_.Value(); }
-  int32_t SearchCount() const { return search_count_.Value(); }
+  int32_t CityCount() const { return feed_router_.Count(feed::FeedKind::kCity); }
+  int32_t SearchCount() const { return feed_router_.Count(feed::FeedKind::kSearch); }
   bool SearchSoundOn() const { return search_sound_.load() == 1; }
   bool AutomaticLoginOn() const { return automatic_login_.load() == 1; }
   AlertSound& Sound() { return sound_; }
   const DisplayPreferences& AppliedPreferences() const { return preferences_; }
   // The popup menu a button opened last (valid while it is open).
   ui::Menu* LastOpenedMenu() const { return last_menu_; }
+  // Where each window the main window opens is registered.
+  opener::WindowOpener& Opener() { return opener_; }
 
  private:
   // --- response handling (dispatch thread), main_frame_responses.cpp ---
-  void OnLoginReply(const sotp::CPPSotp2& message);
+  void OnSessionEvent(const service::SessionEvent& event);
   bool Post(int64_t code, int64_t arg = 0, std::unique_ptr<ui::Payload> payload = nullptr);
-  void PostRecord(int64_t code, std::unique_ptr<feed::CMessageElementUI> record);
   void StartPopupAdvertsOnce();
 
   // --- window messages (user-interface thread), main_frame_window_messages.cpp ---
   void OnCode(int64_t code, ui::Message& message);
   void ReloadDisplayPreferences();
   void ReloadHighlightKeywords();
-  void OnLoginResult(int result);
+  void OnLoginResult(ui::Message& message);
   void ReopenLoginWindow();
-  void ShowServiceNotice();
   void ShowPopupAdverts(const std::string& document);
-  void SetCityCounterLabel();
-  void SetSearchCounterLabel();
   void EndProcess();
+
+  // --- feed updates (user-interface thread), main_frame_feed.cpp ---
+  void OnFeedUpdate(const feed::FeedUpdate& update, ui::Message& message);
+  void ShowWatchedCity();
 
   // --- initialisation, main_frame_init.cpp ---
   void OnWindowInit();
@@ -138,7 +152,7 @@ class MainFrame : public ui::Window,
   void SystemCommand(const std::string& button);
   void ToggleLeftPanel();
   void ToggleWebAdverts();
-  void ToggleAutomaticScrolling(const char* button, const char* list);
+  void ToggleAutomaticScrolling(const FeedControls& feed);
   void ToggleTelephone();
   void CloseSearchPanel();
   void ToggleSearchPanelSize();
@@ -161,7 +175,10 @@ class MainFrame : public ui::Window,
   void ToggleSearchSound();
   void CancelAutomaticLogin(bool also_window);
   void Logout();
-  void OpenWebLink(const std::string& item);
+
+  // --- the windows it opens, main_frame_windows.cpp ---
+  void RegisterWindows();
+  void OpenWebLink(const std::string& link);
 
   // --- searches, main_frame_search.cpp ---
   void RunQuickSearch();
@@ -179,24 +196,19 @@ class MainFrame : public ui::Window,
   MainFrameHooks hooks_;
   bool registered_ = false;
   bool released_ = false;
+  service::SessionSubscription session_events_;  // events of the client's login session
 
   mutable std::mutex mutex_;  // guards the fields below, shared with the dispatch thread
   ui::WindowHandle self_;
-  std::string saved_user_;
-  std::string saved_password_;
-  std::string login_error_;
-  std::string offline_reason_;
-  std::string notice_title_;
-  std::string notice_content_;
   std::unique_ptr<popups::PopupAdvertFetcher> advert_fetcher_;
 
   std::atomic<int> automatic_login_{0};
   std::atomic<int> search_sound_{0};
   std::atomic<bool> advert_started_{false};
-  feed::FeedCounter city_count_;
-  feed::FeedCounter search_count_;
+  feed::FeedRouter feed_router_;  // its counters are atomic: written on the dispatch thread too
 
   // User-interface thread only.
+  opener::WindowOpener opener_;
   search::QuickSearch quick_search_;
   DisplayPreferences preferences_;
   AlertSound sound_;

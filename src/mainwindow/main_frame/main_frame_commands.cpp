@@ -1,6 +1,7 @@
 // The main window's buttons: window buttons, panels, scrolling of the two lists, the telephone
 // toggle, the search panel and the buttons that open menus.
 #include "store/config_store.h"
+#include "mainwindow/main_frame/feed_controls.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/message_list/message_list.h"
 #include "service/zav_base_client.h"
@@ -10,8 +11,6 @@ namespace {
 
 using message_list::CMessageListUI;
 
-constexpr char kScrollOn[] = "滚动";
-constexpr char kScrollOff[] = "停止";
 constexpr char kHideTelephone[] = "隐藏电话";
 constexpr char kShowTelephone[] = "显示电话";
 
@@ -56,10 +55,10 @@ void MainFrame::OnClick(ui::Control& sender) {
     ShowSearchPanel(" ");
   } else if (name == "stsearchbtn") {
     RunQuickSearch();
-  } else if (name == "mainscrollbtn") {
-    ToggleAutomaticScrolling("mainscrollbtn", "Master");
-  } else if (name == "searchscrollbtn") {
-    ToggleAutomaticScrolling("searchscrollbtn", "Search");
+  } else if (name == kCityFeedControls.scroll_button) {
+    ToggleAutomaticScrolling(kCityFeedControls);
+  } else if (name == kSearchFeedControls.scroll_button) {
+    ToggleAutomaticScrolling(kSearchFeedControls);
   } else if (name == "mysendbtn") {
     ShowMyNotices();
   } else if (name == "encryptbtn") {
@@ -83,12 +82,10 @@ void MainFrame::OnClick(ui::Control& sender) {
   } else if (name == "menubtn") {
     OpenMainMenu();
   }
-  // "sendbtn", "ma_customer" and "searchbtn" open the publish, customised search and advanced
-  // search windows, which this program does not have yet.
 }
 
 void MainFrame::SystemCommand(const std::string& button) {
-  const bool before = IsMaximized();
+  // The window buttons follow once the window system has changed the state (MaximizedChanged).
   if (button == "minbtn") {
     Minimize();
   } else if (button == "maxbtn") {
@@ -96,10 +93,11 @@ void MainFrame::SystemCommand(const std::string& button) {
   } else {
     Restore();
   }
-  const bool after = IsMaximized();
-  if (before == after) return;
-  if (ui::Control* max = FindControl("maxbtn")) max->SetVisible(!after);
-  if (ui::Control* restore = FindControl("restorebtn")) restore->SetVisible(after);
+}
+
+void MainFrame::MaximizedChanged(bool maximized) {
+  if (ui::Control* max = FindControl("maxbtn")) max->SetVisible(!maximized);
+  if (ui::Control* restore = FindControl("restorebtn")) restore->SetVisible(maximized);
 }
 
 void MainFrame::ToggleWebAdverts() {
@@ -122,9 +120,9 @@ void MainFrame::ToggleLeftPanel() {
   }
 }
 
-void MainFrame::ToggleAutomaticScrolling(const char* button_name, const char* list_name) {
-  ui::Control* button = FindControl(button_name);
-  auto* list = Find<CMessageListUI>(list_name);
+void MainFrame::ToggleAutomaticScrolling(const FeedControls& feed) {
+  ui::Control* button = FindControl(feed.scroll_button);
+  auto* list = Find<CMessageListUI>(feed.list);
   if (!button || !list) return;
   if (button->Text() == kScrollOn) {
     list->SetAutomaticScrolling(false);

@@ -26,7 +26,7 @@ int32_t TelephoneModeOf(const std::string& user_type) {
 void MainFrame::InitWindow() {
   if (ui::Control* notify = FindControl("txtcurcitynotify")) notify->SetText("{f 微软雅黑 13}城市(区号){/f}");
   if (ui::Control* counter = FindControl("txtsearchcounter")) {
-    counter->SetText(feed::CounterLabel(feed::FeedKind::kSearch, search_count_.Value()));
+    counter->SetText(feed_router_.Label(feed::FeedKind::kSearch));
   }
   {
     std::lock_guard lock(mutex_);
@@ -74,13 +74,12 @@ void MainFrame::ReadSavedAccount() {
   try {
     CppSQLite3Query q = store::ConfigDB().execQuery("select * from Account_tbl order by id desc");
     if (q.eof()) return;
-    std::lock_guard lock(mutex_);
-    saved_user_ = q.getStringField("username");
-    saved_password_ = q.getStringField("password");
+    // Logging in again after a reconnection is the login session's; the window keeps only its
+    // menu switches.
     automatic_login_ = q.getIntField("isautologin");
     search_sound_ = q.getIntField("isplaysound");
   } catch (const CppSQLite3Exception&) {
-    // Without a readable row the fields stay empty and 0.
+    // Without a readable row both switches stay 0.
   }
 }
 

@@ -3,17 +3,15 @@
 // and what their items do.
 #include <cstdio>
 
-#include "store/config_store.h"
-#include "deployment/settings.h"
 #include "mainwindow/city_tree/tab_bar.h"
 #include "mainwindow/main_frame/main_frame.h"
-#include "mainwindow/popups/about_dialog.h"
-#include "mainwindow/popups/link_opener.h"
+#include "messages/window_messages.h"
 #include "platform/folders.h"
 #include "search/search_core/history_menu.h"
 #include "search/search_core/search_entry_points.h"
 #include "search/search_core/short_text.h"
 #include "service/zav_base_client.h"
+#include "store/config_store.h"
 #include "text/split.h"
 #include "ui/container.h"
 #include "ui/menu.h"
@@ -23,17 +21,6 @@ namespace {
 
 constexpr char kTabHistoryItem[] = "menu_tabhistory_item";
 constexpr char kClearTabHistory[] = "清除历史记录";
-
-bool IsWebLinkItem(const std::string& name) {
-  static const char* const kItems[] = {
-      "menu2_1",  "menu2_2",  "menu2_3", "menu2_4", "menu2_5", "menu2_6", "menu2_7", "menu2_8", "menu2_9",
-      "menu2_10", "menu2_11", "menu3_1", "menu3_2", "menu3_3", "menu3_4", "menu4_1", "menu4_2", "menu5_1",
-      "menu6_1",  "menu6_3",  "menu6_4", "menu6_5", "menu6_6", "menu6_7", "menu6_8"};
-  for (const char* item : kItems) {
-    if (name == item) return true;
-  }
-  return false;
-}
 
 // "%d.在[%s]中搜索[%s]+[%s]" of a customised search row.
 std::string CustomSearchItemText(int number, const search::SearchRequest& row) {
@@ -171,19 +158,14 @@ void MainFrame::OnMenu(ui::Control& item) {
     CancelAutomaticLogin(true);
   } else if (name == kTabHistoryItem) {
     OnTabHistoryItem(item);
-  } else if (name == "menu_title_about") {
-    if (popups::ShowAboutDialog(this) == -1) Close(1);
   } else if (name == "menu_title_update") {
     const bool started = hooks_.update_worker && hooks_.update_worker->update_started();
     maintenance::HandleUpdateMenu(*this, started, platform::DataFolder());
   } else if (name == "menu_title_exit") {
     StopAndClose();
-  } else if (IsWebLinkItem(name)) {
-    OpenWebLink(name);
   }
-  // Items that open windows this program does not have yet (customised search manager and
-  // editor, keyword lists, advanced search, publish, display settings, user information, web
-  // tabs) and the items without an action do nothing.
+  // Items that open a window or a web link went to the window opener; the items without an
+  // action do nothing.
 }
 
 void MainFrame::ToggleSearchSound() {
@@ -207,21 +189,13 @@ void MainFrame::CancelAutomaticLogin(bool also_window) {
 
 void MainFrame::Logout() {
   if (ui::Control* user = FindControl("txtusername")) {
-    user->SetText("未登录");
-    user->SetFixedWidth(100);
+    user->SetText(kLoggedOutText);
+    user->SetFixedWidth(kLabelWidth);
   }
   client_.Halt();
-}
-
-void MainFrame::OpenWebLink(const std::string& item) {
-  const auto& links = deployment::Current().links;
-  auto it = links.find(item);
-  if (it == links.end() || it->second.empty()) return;
-  if (hooks_.open_url) {
-    hooks_.open_url(it->second);
-  } else {
-    popups::OpenLink(it->second);
-  }
+  // The way back in: the login window over the main window, opened from the message loop rather
+  // than from inside the menu's handler.
+  Post(messages::kReopenLogin);
 }
 
 }  // namespace mainframe

@@ -1,9 +1,13 @@
-// The main window's response handler. It runs on the service client's dispatch thread: it reads
-// the protocol message, makes records and counts, keeps the texts the user will be shown, and
-// posts message 2024 with a code to the window. Controls are changed only when the post arrives.
+// The main window's response handler. It runs on the service client's dispatch thread: the feed
+// router turns feed messages into records and counts, and the handler posts message 2024 with a
+// code to the window; the login session's events are posted the same way, each with its own
+// payload. Controls are changed only when the post arrives.
+#include <memory>
+#include <variant>
+
 #include "mainwindow/main_frame/main_frame.h"
-#include "messages/window_messages.h"
 #include "mainwindow/popups/popup_advert_fetcher.h"
+#include "messages/window_messages.h"
 #include "service/zav_base_client.h"
 #include "sotp/message.h"
 #include "sotp/vocabulary.h"
@@ -19,93 +23,40 @@ bool MainFrame::Post(int64_t code, int64_t arg, std::unique_ptr<ui::Payload> pay
   return self.Post(messages::kWindowMessage, code, arg, std::move(payload));
 }
 
-void MainFrame::PostRecord(int64_t code, std::unique_ptr<feed::CMessageElementUI> record) {
-  if (!record) return;
-  Post(code, 0, ui::MakePayload(std::move(record)));
-}
-
 void MainFrame::ResponseArrived(const sotp::CPPSotp2& message) {
-  if (message.CarriesResult() && message.IsOpenItem()) {
-    // The reply to opening a session: log in again when the saved account logs in automatically.
-    // (The service client hands such replies over only when it does not log in by itself.)
-    if (automatic_login_.load() == 1) {
-      std::string user, password;
-      {
-        std::lock_guard lock(mutex_);
-        user = saved_user_;
-        password = saved_password_;
-      }
-      client_.AccRegister(user, password);
-    }
-    return;
-  }
-
-  const bool own_notices = client_.Operations().MyMessagesMode();
-  switch (message.SignOf()) {
-    case sotp::kSignLogin:
-      OnLoginReply(message);
-      break;
-    case sotp::kSignNotice:
-      PostRecord(messages::kPlaceCityNotice, feed::BuildRecord(message, own_notices));
-      break;
-    case sotp::kSignCityChange:
-      Post(messages::kResetCityFeed, city_count_.SetFromCountReply(message.ReadInt("MsgCount")));
-      break;
-    case sotp::kSignSearch:
-    case sotp::kSignMyNotices:
-      Post(messages::kResetSearchFeed, search_count_.SetFromCountReply(message.ReadInt("MsgCount")));
-      break;
-    case sotp::kSignLiveCityNotice:
-      PostRecord(messages::kAppendCityNotice, feed::BuildRecord(message, own_notices));
-      break;
-    case sotp::kSignSearchNotice:
-      PostRecord(messages::kPlaceSearchNotice, feed::BuildRecord(message, own_notices));
-      break;
-    case sotp::kSignLiveSearchNotice:
-      // No record while the search list shows the user's own notices.
-      PostRecord(messages::kAppendSearchNotice, feed::BuildRecord(message, own_notices));
-      break;
-    case sotp::kSignKicked:
-      Post(messages::kLoggedInElsewhere);
-      break;
-    case sotp::kSignOfflineOrder: {
-      {
-        std::lock_guard lock(mutex_);
-        offline_reason_ = message.ReadText("Reason");
-      }
-      Post(messages::kOfflineOrder);
-      break;
-    }
-    case sotp::kSignServiceNotice: {
-      {
-        std::lock_guard lock(mutex_);
-        notice_title_ = message.ReadText("Title");
-        notice_content_ = message.ReadText("Content");
-      }
-      Post(messages::kServiceNotice);
-      break;
-    }
-    default:
-      break;
+  // Login replies, the open reply, kicks, offline orders and service notices reach the window as
+  // events of the login session (OnSessionEvent).
+  if (std::optional<feed::FeedPost> post =
+          feed_router_.Route(message, client_.Operations().MyMessagesMode())) {
+    Post(post->code, post->arg, post->record ? ui::MakePayload(std::move(post->record)) : nullptr);
   }
 }
 
-void MainFrame::OnLoginReply(const sotp::CPPSotp2& message) {
-  const int result = message.ResultCode();
-  if (result == -1) {
-    std::lock_guard lock(mutex_);
-    login_error_ = message.ReadText("Message");
+void MainFrame::OnSessionEvent(const service::SessionEvent& event) {
+  if (std::holds_alternative<service::LoggedIn>(event)) {
+    automatic_login_ = 0;
+    // After a lost connection the city the user last chose, sent or not, is watched again: the
+    // city tree and the feed agree. A first login starts from the profile's city.
+    const std::optional<service::CityChoice> chosen = client_.Operations().ChosenCity();
+    if (chosen)
+      client_.CityChange(chosen->city, chosen->type);
+    else
+      client_.CityChange(client_.Profile().default_city, 0);
+    StartPopupAdvertsOnce();
+    Post(messages::kLoginResult, sotp::kResultOk);
+  } else if (const auto* refused = std::get_if<service::LoginRefused>(&event)) {
+    automatic_login_ = 0;  // the session has stopped the client: no further pushes
+    Post(messages::kLoginResult, refused->code,
+         ui::MakePayload(std::make_unique<service::LoginRefused>(*refused)));
+  } else if (std::holds_alternative<service::ConnectionLost>(event)) {
+    Post(messages::kConnectionLost);  // cleared by the re-login's result
+  } else if (std::holds_alternative<service::LoggedInElsewhere>(event)) {
+    Post(messages::kLoggedInElsewhere);
+  } else if (const auto* order = std::get_if<service::OfflineOrder>(&event)) {
+    Post(messages::kOfflineOrder, 0, ui::MakePayload(std::make_unique<service::OfflineOrder>(*order)));
+  } else if (const auto* notice = std::get_if<service::ServiceNotice>(&event)) {
+    Post(messages::kServiceNotice, 0, ui::MakePayload(std::make_unique<service::ServiceNotice>(*notice)));
   }
-  automatic_login_ = 0;
-  if (result != 0) {
-    // No further pushes until a new login.
-    client_.Halt();
-    Post(messages::kLoginResult, result);
-    return;
-  }
-  client_.CityChange(client_.Profile().default_city, 0);
-  StartPopupAdvertsOnce();
-  Post(messages::kLoginResult, 0);
 }
 
 void MainFrame::CallTimedOut(int32_t /*call_id*/, int32_t sign, bool /*resent*/) {

@@ -1,36 +1,30 @@
-// The main window's posted messages, handled on the user-interface thread: records placed and
-// appended, feeds reset, counters and their labels, login results, offline orders, notices,
-// display preferences and forced updates.
+// The main window's posted messages, handled on the user-interface thread: the feed updates (see
+// main_frame_feed.cpp), login results, offline orders, notices, display preferences and forced
+// updates.
 #include <cstdio>
+#include <memory>
 
 #include "login/login_dialog.h"
-#include "store/config_store.h"
 #include "mainwindow/main_frame/hosted_controls.h"
 #include "mainwindow/main_frame/main_frame.h"
-#include "messages/window_messages.h"
 #include "mainwindow/message_list/message_list.h"
 #include "mainwindow/popups/popup_adverts.h"
 #include "mainwindow/popups/popup_dialog.h"
-#include "places/city_list.h"
+#include "messages/window_messages.h"
 #include "platform/folders.h"
 #include "service/zav_base_client.h"
+#include "sotp/vocabulary.h"
+#include "store/config_store.h"
 #include "ui/dialogs.h"
 
 namespace mainframe {
 namespace {
 
-using message_list::CMessageListUI;
-using RecordPtr = std::unique_ptr<feed::CMessageElementUI>;
-
 constexpr char kPublishFailedText[] = "因网络错误，信息发布失败，请尝试重新发布。";
 constexpr char kLoggedInElsewhereText[] = "您的帐号已在别处登录，您被迫下线！";
 constexpr char kOfflineCaption[] = "下线通知";
-constexpr int kLabelWidth = 100;
-
-RecordPtr TakeRecord(ui::Message& message) {
-  RecordPtr* record = message.ValueAs<RecordPtr>();
-  return record ? std::move(*record) : nullptr;
-}
+// Shown in place of the account while the client reconnects; wider than the account label.
+constexpr int kReconnectingWidth = 180;
 
 void SetLabel(ui::Window& window, const char* name, const std::string& text, int width) {
   if (ui::Control* label = window.FindControl(name)) {
@@ -50,8 +44,10 @@ void MainFrame::HandleMessage(ui::Message& message) {
 }
 
 void MainFrame::OnCode(int64_t code, ui::Message& message) {
-  auto* master = Find<CMessageListUI>("Master");
-  auto* results = Find<CMessageListUI>("Search");
+  if (std::optional<feed::FeedUpdate> update = feed::UpdateOfCode(code)) {
+    OnFeedUpdate(*update, message);
+    return;
+  }
   switch (code) {
     case messages::kShowSearchSummary:
       ShowSearchSummary("");
@@ -62,55 +58,21 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
     case messages::kForcedUpdate:
       maintenance::HandleForcedUpdate(*this, platform::DataFolder());
       break;
-    case messages::kPlaceCityNotice:
-    case messages::kPlaceSearchNotice: {
-      CMessageListUI* list = code == messages::kPlaceCityNotice ? master : results;
-      if (RecordPtr record = TakeRecord(message); record && list) list->Place(std::move(record));
-      break;
-    }
-    case messages::kAppendCityNotice:
-      if (RecordPtr record = TakeRecord(message); record && master) master->Append(std::move(record));
-      city_count_.AddLiveNotice();
-      SetCityCounterLabel();
-      break;
-    case messages::kAppendSearchNotice:
-      if (RecordPtr record = TakeRecord(message); record && results) results->Append(std::move(record));
-      search_count_.AddLiveNotice();
-      SetSearchCounterLabel();
-      if (search_sound_.load() == 1) sound_.Play();
-      break;
-    case messages::kResetCityFeed: {
-      if (ui::Control* button = FindControl("mainscrollbtn")) button->SetText("滚动");
-      if (master) master->Reset(static_cast<int32_t>(message.arg));
-      SetCityCounterLabel();
-      const std::string city = client_.Operations().WatchedCity();
-      SetLabel(*this, "txtcurcitynotify",
-               "{f 微软雅黑 13}" + city + "(" + places::CCityList().GetAreaCode(city) + "){/f}", -1);
-      break;
-    }
-    case messages::kResetSearchFeed:
-      if (ui::Control* button = FindControl("searchscrollbtn")) button->SetText("滚动");
-      if (results) results->Reset(static_cast<int32_t>(message.arg));
-      SetSearchCounterLabel();
-      break;
     case messages::kLoggedInElsewhere:
       client_.Halt();
       ui::MessageBox(this, kLoggedInElsewhereText, kOfflineCaption);
       EndProcess();
       break;
-    case messages::kOfflineOrder: {
-      client_.Halt();
-      std::string reason;
-      {
-        std::lock_guard lock(mutex_);
-        reason = offline_reason_;
+    case messages::kOfflineOrder:
+      if (auto* order = message.ValueAs<std::unique_ptr<service::OfflineOrder>>(); order && *order) {
+        client_.Halt();
+        ui::MessageBox(this, (*order)->reason, kOfflineCaption);
+        EndProcess();
       }
-      ui::MessageBox(this, reason, kOfflineCaption);
-      EndProcess();
       break;
-    }
     case messages::kServiceNotice:
-      ShowServiceNotice();
+      if (auto* notice = message.ValueAs<std::unique_ptr<service::ServiceNotice>>(); notice && *notice)
+        popups::ShowPopupNotice(this, (*notice)->title, (*notice)->content, false, 0);
       break;
     case messages::kReloadHighlightKeywords:
       ReloadHighlightKeywords();
@@ -119,7 +81,10 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
       ReopenLoginWindow();
       break;
     case messages::kLoginResult:
-      OnLoginResult(static_cast<int>(message.arg));
+      OnLoginResult(message);
+      break;
+    case messages::kConnectionLost:
+      SetLabel(*this, "txtusername", kReconnectingText, kReconnectingWidth);
       break;
     case messages::kShowPopupAdverts:
       if (const std::string* document = message.ValueAs<std::string>())
@@ -128,16 +93,6 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
     default:
       break;
   }
-}
-
-void MainFrame::SetCityCounterLabel() {
-  SetLabel(*this, "txtcurcitycounter", feed::CounterLabel(feed::FeedKind::kCity, city_count_.Value()),
-           kLabelWidth);
-}
-
-void MainFrame::SetSearchCounterLabel() {
-  SetLabel(*this, "txtsearchcounter", feed::CounterLabel(feed::FeedKind::kSearch, search_count_.Value()),
-           kLabelWidth);
 }
 
 void MainFrame::ReloadDisplayPreferences() {
@@ -163,35 +118,19 @@ void MainFrame::ReloadHighlightKeywords() {
   }
 }
 
-void MainFrame::OnLoginResult(int result) {
-  switch (result) {
-    case 0:
-      SetLabel(*this, "txtusername", client_.Account(), kLabelWidth);
-      break;
-    case 10:
-    case 11:
-    case 12:
-      // An open login window reports the result itself.
-      if (login::LoginWindowOpen().load()) break;
-      ui::MessageBox(this,
-                     result == 10   ? "此帐号已登录！"
-                     : result == 11 ? "用户名或密码错误！"
-                                    : "您登录的用户已被锁定！",
-                     "提示");
-      Post(messages::kReopenLogin);
-      break;
-    case -1: {
-      std::string text;
-      {
-        std::lock_guard lock(mutex_);
-        text = login_error_;
-      }
-      ui::MessageBox(this, text.empty() ? "服务器错误！" : text, "错误");
-      break;
-    }
-    default:
-      break;
+void MainFrame::OnLoginResult(ui::Message& message) {
+  if (message.arg == sotp::kResultOk) {
+    SetLabel(*this, "txtusername", client_.Account(), kLabelWidth);
+    return;
   }
+  auto* refused = message.ValueAs<std::unique_ptr<service::LoginRefused>>();
+  if (!refused || !*refused) return;
+  SetLabel(*this, "txtusername", kLoggedOutText, kLabelWidth);  // no longer reconnecting
+  const bool may_retry = service::MayRetryAfter((*refused)->code);
+  // An open login window reports those results itself.
+  if (may_retry && login::LoginWindowOpen().load()) return;
+  if (!(*refused)->text.empty()) ui::MessageBox(this, (*refused)->text, (*refused)->caption);
+  if (may_retry) Post(messages::kReopenLogin);
 }
 
 void MainFrame::ReopenLoginWindow() {
@@ -202,16 +141,6 @@ void MainFrame::ReopenLoginWindow() {
   }
   login::LoginDialog login(client_, [] { return true; });  // the main window is already there
   RunOwnedWindow(login, "登录");
-}
-
-void MainFrame::ShowServiceNotice() {
-  std::string title, content;
-  {
-    std::lock_guard lock(mutex_);
-    title = notice_title_;
-    content = notice_content_;
-  }
-  popups::ShowPopupNotice(this, title, content, false, 0);
 }
 
 }  // namespace mainframe

@@ -1,0 +1,9 @@
+# Sourced by the build scripts: compile through ccache when it is there. Paths are taken relative
+# to the source tree, so that another checkout of the same sources reuses the compiled objects.
+CACHE_FLAGS=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD"
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vovuzozo-ccache}"
+  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+  CACHE_FLAGS=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi

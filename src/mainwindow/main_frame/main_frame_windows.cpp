@@ -1,0 +1,30 @@
+// The windows the main window opens, one registration each with the window opener; which command
+// opens which window is the opener's table. A command whose window is not registered here opens
+// nothing.
+#include "deployment/settings.h"
+#include "mainwindow/main_frame/main_frame.h"
+#include "mainwindow/popups/about_dialog.h"
+#include "mainwindow/popups/link_opener.h"
+
+namespace mainframe {
+
+void MainFrame::RegisterWindows() {
+  using opener::OpenRequest;
+  using opener::WindowKind;
+  opener_.RegisterWindow(WindowKind::kAbout,
+                         [](const OpenRequest&) { return std::make_unique<popups::AboutDialog>(); });
+  opener_.RegisterAction(WindowKind::kBrowser, [this](const OpenRequest& r) { OpenWebLink(r.command.link); });
+}
+
+void MainFrame::OpenWebLink(const std::string& link) {
+  const auto& links = deployment::Current().links;
+  auto it = links.find(link);
+  if (it == links.end() || it->second.empty()) return;
+  if (hooks_.open_url) {
+    hooks_.open_url(it->second);
+  } else {
+    popups::OpenLink(it->second);
+  }
+}
+
+}  // namespace mainframe
