@@ -7,7 +7,6 @@
 
 namespace ui {
 namespace {
-constexpr int kScrollBarWidth = 12;
 constexpr int kWheelStep = 40;
 }  // namespace
 
@@ -127,12 +126,12 @@ void Container::Arrange() {
   Arrangement arrangement = ui::Arrange(params_, area, items);
   if (scrollbar_) {
     if (vscroll_enabled_ && arrangement.content_height > area.height && area.height > 0) {
-      Size narrow{area.width - kScrollBarWidth, area.height};
+      Size narrow{area.width - VScrollBar::kWidth, area.height};
       arrangement = ui::Arrange(params_, narrow, items);
       int range = std::max(0, arrangement.content_height - area.height);
       scrollbar_->SetMaximum(range);
       scrollbar_->SetSteps(area.height, kWheelStep);
-      scrollbar_->Show(Rect{area.width - kScrollBarWidth, 0, area.width, area.height});
+      scrollbar_->Show(Rect{area.width - VScrollBar::kWidth, 0, area.width, area.height});
       params_.scroll_offset = scrollbar_->Value();
       arrangement = ui::Arrange(params_, narrow, items);
     } else {

@@ -13,6 +13,9 @@ class Control;
 
 class VScrollBar {
  public:
+  // The bar's width in pixels, for the controls that place it.
+  static constexpr int kWidth = 12;
+
   // A hidden bar over the control, which must outlive it. It never takes the keyboard focus.
   explicit VScrollBar(Control& owner);
   ~VScrollBar();

@@ -13,7 +13,6 @@
 namespace message_list {
 namespace {
 
-constexpr int kScrollBarWidth = 12;
 // A paint stops once fewer than this many pixels are left below the last row.
 constexpr int kBottomSlack = 10;
 constexpr ui::Color kSeparatorBandColor = 0xAA000000;
@@ -192,7 +191,7 @@ void CMessageListUI::SyncScrollBar() {
   scroll_bar_->SetValue(view.scroll_position);
   // At the right edge of the insets, beside the rows.
   ui::Rect area = InsetArea();
-  scroll_bar_->Show(ui::Rect{area.right - kScrollBarWidth, area.top, area.right, area.bottom});
+  scroll_bar_->Show(ui::Rect{area.right - ui::VScrollBar::kWidth, area.top, area.right, area.bottom});
 }
 
 // --- selection ---
@@ -234,7 +233,7 @@ ui::Rect CMessageListUI::InsetArea() {
 
 ui::Rect CMessageListUI::ClientArea() {
   ui::Rect area = InsetArea();
-  if (scroll_bar_ && store_.View().scroll_bar_visible) area.right -= kScrollBarWidth;
+  if (scroll_bar_ && store_.View().scroll_bar_visible) area.right -= ui::VScrollBar::kWidth;
   return area;
 }
 
