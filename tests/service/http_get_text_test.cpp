@@ -78,25 +78,16 @@ TEST_F(HttpGetTextTest, FailuresLeaveTheResultAlone) {
   EXPECT_EQ(body, "untouched");
 }
 
-// A listening socket on a free loopback port (its address in `address`); -1 on failure.
-int LoopbackListener(sockaddr_in& address) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(listener);
-    return -1;
-  }
-  return listener;
-}
-
 // A listener that answers one request with headers promising 100 bytes, sends 4 and hangs up.
 TEST(HttpGetTextBrokenAnswer, ReadThatBreaksOffIsAReadFailure) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
-  const int listener = LoopbackListener(address);
-  ASSERT_GE(listener, 0);
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   std::thread server([listener] {
     const int peer = accept(listener, nullptr, nullptr);
     char request[2048];
@@ -116,9 +107,14 @@ TEST(HttpGetTextBrokenAnswer, ReadThatBreaksOffIsAReadFailure) {
 // A peer that accepts and then says nothing: a request waits (up to a minute) until the program
 // quits, then gives up at once; later requests fail without trying until requests resume.
 TEST(HttpGetTextCancellation, QuittingEndsARequestThatWaitsOnASilentPeer) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
-  const int listener = LoopbackListener(address);
-  ASSERT_GE(listener, 0);
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
 
   std::atomic<bool> done{false};
