@@ -145,7 +145,8 @@ void SettingDialog::RestoreDefaults() {
 SettingRow SettingDialog::RowOnScreen() const {
   SettingRow row = loaded_;
   for (size_t i = 0; i < kColorSlots; ++i) {
-    if (ui::Control* button = FindControl(ColorFields()[i].button)) row.colors[i] = StoredColor(button->BkColor());
+    if (ui::Control* button = FindControl(ColorFields()[i].button))
+      row.colors[i] = StoredColor(button->BkColor());
   }
   for (const FontPair& pair : kFontPairs) {
     if (auto* fonts = Find<ui::Combo>(pair.font_combo)) row.*pair.font = fonts->Text();

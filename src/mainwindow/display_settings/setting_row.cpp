@@ -18,8 +18,9 @@ std::optional<SettingRow> ReadSettingRow(CppSQLite3DB& db) {
 
 void WriteSettingRow(CppSQLite3DB& db, const SettingRow& row) {
   const auto& c = row.colors;
-  const SqlParams colors = {c[kMessageColor], c[kKeywordColor],       c[kTelephoneColor],       c[kPrefixColor],
-                            c[kTailColor],    c[kDetailMessageColor], c[kDetailTelephoneColor], c[kBackColor]};
+  const SqlParams colors = {c[kMessageColor],         c[kKeywordColor], c[kTelephoneColor],
+                            c[kPrefixColor],          c[kTailColor],    c[kDetailMessageColor],
+                            c[kDetailTelephoneColor], c[kBackColor]};
   const SqlParams fonts = {row.font,
                            row.font_size,
                            row.detail_message_font,
@@ -34,7 +35,8 @@ void WriteSettingRow(CppSQLite3DB& db, const SettingRow& row) {
     SqlParams all = colors;
     all.insert(all.end(), fonts.begin(), fonts.end());
     db.execDML(
-        "insert into Setting_tbl (msgcolor,kwcolor,telcolor,frontcolor,tailcolor,detailmsgcolor,detailtelcolor,"
+        "insert into Setting_tbl "
+        "(msgcolor,kwcolor,telcolor,frontcolor,tailcolor,detailmsgcolor,detailtelcolor,"
         "backcolor,font,fontsize,detailmsgfont,detailmsgsize,detailtelfont,detailtelsize) "
         "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
         all);
