@@ -1,11 +1,13 @@
 #include "mainwindow/main_frame/display_preferences.h"
 
+#include "mainwindow/display_settings/setting_colors.h"
+
 namespace mainframe {
 namespace {
 
 // Stored colours are 24-bit (red in the high byte); the lists take opaque 0xAARRGGBB values.
 uint32_t Opaque(int stored) {
-  return 0xFF000000u | (static_cast<uint32_t>(stored) & 0xFFFFFFu);
+  return display::ScreenColor(stored);
 }
 
 }  // namespace

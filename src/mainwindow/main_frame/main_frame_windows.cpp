@@ -2,6 +2,7 @@
 // opens which window is the opener's table. A command whose window is not registered here opens
 // nothing.
 #include "deployment/settings.h"
+#include "mainwindow/display_settings/setting_dialog.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/popups/about_dialog.h"
 #include "mainwindow/popups/link_opener.h"
@@ -13,6 +14,9 @@ void MainFrame::RegisterWindows() {
   using opener::WindowKind;
   opener_.RegisterWindow(WindowKind::kAbout,
                          [](const OpenRequest&) { return std::make_unique<popups::AboutDialog>(); });
+  opener_.RegisterWindow(WindowKind::kDisplaySettings, [this](const OpenRequest&) {
+    return std::make_unique<display::SettingDialog>(Handle());
+  });
   opener_.RegisterAction(WindowKind::kBrowser, [this](const OpenRequest& r) { OpenWebLink(r.command.link); });
 }
 
