@@ -8,35 +8,20 @@
 #include <fstream>
 #include <sstream>
 
+#include "command_output.h"
 #include "crash/crash_handler.h"
 #include "crash/reporter.h"
 #include "freight_service.h"
 #include "platform/process.h"
+#include "platform/shared_record.h"
 #include "service/machine_id.h"
+#include "startup/startup.h"
 #include "support/isolation.h"
 #include "support/loopback_service.h"
 #include "support/wait.h"
 
 namespace crash_test {
 namespace {
-
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Run(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
 
 std::string Quoted(const std::filesystem::path& path) {
   return "'" + path.string() + "'";
@@ -55,14 +40,15 @@ class ClientCrashTest : public ::testing::Test {
     setenv("VOVUZOZO_DEPLOYMENT", settings.c_str(), 1);
     setenv("VOVUZOZO_SKIN_DIR", (testsupport::SourceDir() / "skin").c_str(), 1);
     // The demo account logs in by itself as soon as the client starts.
-    ASSERT_EQ(Run(std::string(VOVUZOZO_FREIGHTCTL) + " client-save-login --client-data " +
-                  Quoted(ClientFolder()) + " --account demo --password demo --auto 1"),
+    ASSERT_EQ(CommandOutput(std::string(VOVUZOZO_FREIGHTCTL) + " client-save-login --client-data " +
+                            Quoted(ClientFolder()) + " --account demo --password demo --auto 1"),
               "saved demo for automatic login\n");
   }
   void TearDown() override {
     service_->Stop();
     unsetenv("VOVUZOZO_DEPLOYMENT");
     unsetenv("VOVUZOZO_SKIN_DIR");
+    platform::SharedRecord::Remove(startup::kInstanceRecordName);  // what the crashed clients left
   }
   std::filesystem::path ClientFolder() const { return testsupport::CaseDir() / "data" / "VOVuzozo"; }
 
@@ -122,13 +108,11 @@ TEST_F(ClientCrashTest, TheReportOfEachKindOfCrashReachesTheService) {
     EXPECT_EQ(ReadAll(dumps[0]).rfind("VOVUZOZO-CRASH-DUMP 1\nversion 1.0.3.5\n", 0), 0u);
 
     const std::string listed =
-        Run(std::string(VOVUZOZO_FREIGHTCTL) + " --data " + Quoted(config_.data_dir) + " reports");
+        CommandOutput(std::string(VOVUZOZO_FREIGHTCTL) + " --data " + Quoted(config_.data_dir) + " reports");
     EXPECT_NE(listed.find(dumps[0].filename().string() + " "), std::string::npos) << listed;
     EXPECT_NE(listed.find("UserName=demo Machine=" + machine), std::string::npos) << listed;
 
-    const std::string readable =
-        Run("python3 " + Quoted(testsupport::SourceDir() / "tools/crash/read_crash_dump.py") + " " +
-            Quoted(dumps[0]) + " 2>&1");
+    const std::string readable = ReadableDump(dumps[0]);
     EXPECT_NE(readable.find(c.function), std::string::npos) << readable;
   }
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "command_output.h"
 #include "crash/crash_handler.h"
 #include "crash/last_login.h"
 #include "support/isolation.h"
@@ -37,26 +38,12 @@ volatile int g_depth_limit = -1;
   if (depth == g_depth_limit) return 0;
   return RecurseWithoutEnd(depth + 1) + frame[0];
 }
+// The test body catches exceptions: this boundary lets none out, as main lets none out.
+void WithoutCatching(void (*crash)()) noexcept {
+  crash();
+}
 void OverflowTheStack() {
   RecurseWithoutEnd(0);
-}
-
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Run(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
 }
 
 // A reporter that keeps what it was given: its arguments and a copy of the dump.
@@ -94,7 +81,7 @@ TEST(CrashHandler, ACrashLeavesADumpForTheReporterAndEndsTheProcess) {
     if (child == 0) {
       crash::RecordLastLogin("zhang3", "A1B2C3");
       if (!crash::InstallCrashHandler({dump, reporter, "1.0.3.5"})) ::_exit(3);
-      c.crash();
+      WithoutCatching(c.crash);
       ::_exit(0);
     }
     int status = 0;
@@ -116,9 +103,7 @@ TEST(CrashHandler, ACrashLeavesADumpForTheReporterAndEndsTheProcess) {
         << "bytes near the stack pointer";
     EXPECT_NE(text.find("\nmaps\n"), std::string::npos);
 
-    const std::string readable =
-        Run("python3 " + (testsupport::SourceDir() / "tools/crash/read_crash_dump.py").string() + " " +
-            reporter.string() + ".dump 2>&1");
+    const std::string readable = ReadableDump(reporter.string() + ".dump");
     EXPECT_NE(readable.find(c.function), std::string::npos) << readable;
   }
 }
