@@ -98,7 +98,8 @@ void RunReporterAndWait() {
   CrashFacts facts;
   facts.signal = signal;
   facts.code = info ? info->si_code : 0;
-  facts.fault_address = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+  // Only a signal the kernel raised for a fault carries an address (si_code > 0).
+  facts.fault_address = info && info->si_code > 0 ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
   facts.pid = ::getpid();
   facts.thread = self;
   facts.context = context;
