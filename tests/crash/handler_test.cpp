@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "command_output.h"
 #include "crash/crash_handler.h"
@@ -38,6 +39,10 @@ volatile int g_depth_limit = -1;
   if (depth == g_depth_limit) return 0;
   return RecurseWithoutEnd(depth + 1) + frame[0];
 }
+void WriteThroughNullOnAnotherThread() {
+  std::thread(WriteThroughNull).join();
+}
+
 // The test body catches exceptions: this boundary lets none out, as main lets none out.
 void WithoutCatching(void (*crash)()) noexcept {
   crash();
@@ -65,7 +70,10 @@ struct CrashCase {
 TEST(CrashHandler, ACrashLeavesADumpForTheReporterAndEndsTheProcess) {
   const CrashCase cases[] = {
       {"null write", WriteThroughNull, SIGSEGV, "address 0x0000000000000000\n", "WriteThroughNull"},
-      {"abort", AbortOnPurpose, SIGABRT, "signal 6 SIGABRT\n", "AbortOnPurpose"},
+      {"null write on another thread", WriteThroughNullOnAnotherThread, SIGSEGV,
+       "address 0x0000000000000000\n", "WriteThroughNull"},
+      {"abort", AbortOnPurpose, SIGABRT, "signal 6 SIGABRT\ncode -6\naddress 0x0000000000000000\n",
+       "AbortOnPurpose"},
       {"uncaught exception", ThrowUncaught, SIGABRT,
        "reason uncaught exception std::runtime_error: lost order\n", "ThrowUncaught"},
       {"stack overflow", OverflowTheStack, SIGSEGV, "signal 11 SIGSEGV\n", "RecurseWithoutEnd"},
