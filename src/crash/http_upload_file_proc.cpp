@@ -10,8 +10,12 @@
 namespace crash {
 namespace {
 
+// At most kUploadFieldLimit bytes, never ending inside a UTF-8 character.
 std::string Cut(const std::string& text) {
-  return text.size() > kUploadFieldLimit ? text.substr(0, kUploadFieldLimit) : text;
+  if (text.size() <= kUploadFieldLimit) return text;
+  size_t cut = kUploadFieldLimit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+  return text.substr(0, cut);
 }
 
 void InitialiseCurlOnce() {

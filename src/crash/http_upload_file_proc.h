@@ -33,7 +33,7 @@ const char* UploadStatusText(uint32_t code);
 
 inline constexpr char kReportPath[] = "/report.ashx";
 inline constexpr size_t kUploadBlockSize = 1024;
-inline constexpr size_t kUploadFieldLimit = 259;  // characters kept of each text field
+inline constexpr size_t kUploadFieldLimit = 259;  // bytes kept of each text field
 
 // Stands in for the notify window: called with the notify message, the code and its argument.
 using UploadNotify = std::function<void(unsigned message, uint32_t code, int64_t argument)>;
@@ -46,7 +46,7 @@ class CHttpUploadFileProc {
   CHttpUploadFileProc(const CHttpUploadFileProc&) = delete;
   CHttpUploadFileProc& operator=(const CHttpUploadFileProc&) = delete;
 
-  // The fields, filled before Start(); texts longer than kUploadFieldLimit are cut.
+  // The fields, filled before Start(); longer texts are cut to kUploadFieldLimit bytes.
   std::string file_path;
   UploadNotify notify;  // none: nobody is told
   unsigned notify_message = 0;

@@ -146,6 +146,19 @@ TEST_F(UploadTest, AnEmptyFileSendsTheTextsAlone) {
   EXPECT_EQ(Statuses().back(), Step(0x40300));
 }
 
+TEST_F(UploadTest, LongFieldsAreCutToTheirLimitAtACharacterBoundary) {
+  RecordingPeer peer;
+  Prepare(WriteFile("VOVuzozo.dmp", ""), peer.port());
+  std::string name;
+  for (int i = 0; i < 100; ++i) name += "张";  // 3 bytes each: 259 bytes end inside the 87th
+  upload_->user_name = name;
+  RunToEnd();
+  ASSERT_EQ(peer.Requests().size(), 1u);
+  const std::string raw = peer.Requests()[0].raw;
+  EXPECT_NE(raw.find("name=\"UserName\"\r\n\r\n" + name.substr(0, 86 * 3) + "\r\n--"), std::string::npos)
+      << raw;
+}
+
 TEST_F(UploadTest, FailuresAreToldByTheirCodes) {
   {
     SCOPED_TRACE("a missing file");

@@ -160,9 +160,10 @@ TEST_F(FreightdEdges, WebEndpointsServeReleaseAdvertsInstallersAndTakeReports) {
   }
 
   // The text fields are kept beside the dump on one line each, cleaned and cut to 259 bytes.
-  httplib::MultipartFormDataItems items = {{"UserName", "demo\r\nX-Forged: 1", "", ""},
-                                           {"Machine", std::string(300, 'm'), "", ""},
-                                           {"dump", "MDMP...", "../../VOVuzozo.dmp", "application/octet-stream"}};
+  httplib::MultipartFormDataItems items = {
+      {"UserName", "demo\r\nX-Forged: 1", "", ""},
+      {"Machine", std::string(300, 'm'), "", ""},
+      {"dump", "MDMP...", "../../VOVuzozo.dmp", "application/octet-stream"}};
   auto uploaded = web.Post("/report.ashx", items);
   ASSERT_TRUE(uploaded);
   EXPECT_EQ(uploaded->status, 200);
