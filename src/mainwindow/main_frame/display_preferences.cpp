@@ -1,6 +1,7 @@
 #include "mainwindow/main_frame/display_preferences.h"
 
 #include "mainwindow/display_settings/setting_colors.h"
+#include "keywords/highlight_keywords.h"
 
 namespace mainframe {
 namespace {
@@ -38,15 +39,7 @@ uint32_t RightPanelBackground(uint32_t current, uint32_t preferred_background) {
 }
 
 std::vector<std::string> ReadHighlightKeywords(CppSQLite3DB& db) {
-  std::vector<std::string> keywords;
-  try {
-    for (CppSQLite3Query q = db.execQuery("select * from Highkey_tbl"); !q.eof(); q.nextRow()) {
-      keywords.push_back(q.getStringField("keyword"));
-    }
-  } catch (const CppSQLite3Exception&) {
-    keywords.clear();
-  }
-  return keywords;
+  return keywords::HighlightKeywords(db);
 }
 
 }  // namespace mainframe
