@@ -1,7 +1,7 @@
 #include "mainwindow/main_frame/display_preferences.h"
 
-#include "mainwindow/display_settings/setting_colors.h"
 #include "keywords/highlight_keywords.h"
+#include "mainwindow/display_settings/setting_colors.h"
 
 namespace mainframe {
 namespace {
