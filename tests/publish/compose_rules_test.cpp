@@ -133,6 +133,14 @@ TEST(PublishSteps, ResendRegistrationDependsOnIntervalAndTaskCount) {
   EXPECT_EQ(publish::ResendStepFor(3, 3), publish::ResendStep::kAsk);
 }
 
+TEST(PublishSteps, TheAccountTypeDecidesWhetherTheTextBoxesAreWritable) {
+  const std::pair<const char*, bool> cases[] = {{"010", true},  {"2010", true}, {"000", false},
+                                                {"100", false}, {"001", false}, {"1", false},
+                                                {"", false}};
+  for (const auto& [type, read_only] : cases)
+    EXPECT_EQ(publish::ComposesOnlyByButtons(type), read_only) << type;
+}
+
 TEST(PublishSteps, TaskAndDestination) {
   EXPECT_EQ(publish::PublishedDestination("与出发城市相同", "石家庄"), "石家庄");
   EXPECT_EQ(publish::PublishedDestination("北京", "石家庄"), "北京");

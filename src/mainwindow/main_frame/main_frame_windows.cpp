@@ -5,6 +5,8 @@
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/popups/about_dialog.h"
 #include "mainwindow/popups/link_opener.h"
+#include "mainwindow/publish/send_dialog.h"
+#include "store/config_store.h"
 
 namespace mainframe {
 
@@ -13,6 +15,9 @@ void MainFrame::RegisterWindows() {
   using opener::WindowKind;
   opener_.RegisterWindow(WindowKind::kAbout,
                          [](const OpenRequest&) { return std::make_unique<popups::AboutDialog>(); });
+  opener_.RegisterWindow(WindowKind::kPublish, [this](const OpenRequest&) {
+    return std::make_unique<publishui::SendDialog>(client_, store::ConfigDB());
+  });
   opener_.RegisterAction(WindowKind::kBrowser, [this](const OpenRequest& r) { OpenWebLink(r.command.link); });
 }
 

@@ -4,6 +4,10 @@
 
 namespace publish {
 
+bool ComposesOnlyByButtons(const std::string& user_type) {
+  return user_type.size() >= 2 && user_type[user_type.size() - 2] == '1';
+}
+
 std::optional<std::string> LocalRefusal(const std::string& text) {
   if (text.empty()) return std::string(kEmptyTextRefusal);
   if (CharacterCount(text) > kMaxNoticeCharacters)

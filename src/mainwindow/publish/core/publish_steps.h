@@ -20,6 +20,10 @@ inline constexpr uint32_t kResultPopupSeconds = 5;
 // The result code the window gives itself when the publish call did not go out.
 inline constexpr int32_t kResultTooFrequent = 3;
 
+// True when the account's type says it composes only through the builder, menus and insert
+// buttons: the character of the type second from the end is "1".
+bool ComposesOnlyByButtons(const std::string& user_type);
+
 // Steps 1 to 3 on the text as typed: the message box text of the first refusal, or nothing.
 std::optional<std::string> LocalRefusal(const std::string& text);
 // Step 9's refusal with the publish interval in seconds.
