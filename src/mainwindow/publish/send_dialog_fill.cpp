@@ -164,12 +164,14 @@ void SendDialog::FillContacts(int32_t mask) {
       option->Selected(ticked, false);
     }
   };
-  // An option for a field the profile lacks: nothing to tick.
+  // An option for a field the profile lacks: nothing to tick, and nothing to show (an empty box
+  // beside the others reads as a choice without a label).
   auto blank = [&](const std::string& name) {
     if (auto* option = OptionOf(name)) {
       option->SetText("");
       option->Selected(false, false);
       option->SetEnabled(false);
+      option->SetVisible(false);
     }
   };
   for (int page : kPages) {

@@ -63,15 +63,17 @@ class TextEditWidget : public FocusReporting<QTextEdit> {
     QTextEdit::keyPressEvent(e);
   }
   // The window shows the menu it wants (see RichEdit): a right press tells it where, and the
-  // platform's own menu never appears.
-  void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::RightButton) {
-      const QPoint global = e->globalPosition().toPoint();
-      if (rich_->IsEnabled()) rich_->Notify("contextmenu", global.x(), global.y());
-      e->accept();
-      return;
-    }
-    QTextEdit::mousePressEvent(e);
+  // platform's own menu never appears. Presses come through the viewport, or to the editor itself.
+  bool viewportEvent(QEvent* e) override { return RightPress(e) || QTextEdit::viewportEvent(e); }
+  bool event(QEvent* e) override { return RightPress(e) || QTextEdit::event(e); }
+  bool RightPress(QEvent* e) {
+    if (e->type() != QEvent::MouseButtonPress) return false;
+    auto* mouse = static_cast<QMouseEvent*>(e);
+    if (mouse->button() != Qt::RightButton) return false;
+    const QPoint global = mouse->globalPosition().toPoint();
+    if (rich_->IsEnabled()) rich_->Notify("contextmenu", global.x(), global.y());
+    e->accept();
+    return true;
   }
   void contextMenuEvent(QContextMenuEvent* e) override {
     if (e->reason() != QContextMenuEvent::Mouse && rich_->IsEnabled())
