@@ -85,6 +85,24 @@ TEST_F(PublishWindowTest, ANoticeReachesTheDepartureCitysWatcherAndTheNextMustWa
   EXPECT_EQ(History().size(), 1u);
 }
 
+TEST_F(PublishWindowTest, TheMainWindowsPublishButtonAndMenuItemOpenIt) {
+  ASSERT_EQ(Login(), 0);
+  auto main = Open();
+  ASSERT_TRUE(main) << main->LastError();
+  std::vector<std::string> seen;
+  app_.dialogs().OnModal([&](ui::Window& window) {
+    seen.push_back(window.ClassName() + " " + window.Title() + " " + window.FindControl("from_city1")->Text());
+    return 0;
+  });
+  ASSERT_TRUE(main.Click("sendbtn"));
+  ASSERT_TRUE(main.Click("menu1"));
+  ASSERT_NE(main->LastOpenedMenu(), nullptr);
+  ASSERT_TRUE(ui::testing::ChooseMenuItem(main->LastOpenedMenu(), "menu1_5"));
+  ASSERT_TRUE(app_.WaitFor([&] { return seen.size() == 2; }));
+  // Opened over the main window, departing from the city it watches.
+  EXPECT_EQ(seen, (std::vector<std::string>{"SendDialog 发布 北京", "SendDialog 发布 北京"}));
+}
+
 TEST_F(PublishWindowTest, ANoticeRegisteredForThreeMinutesOnceIsSentAgainOnceThenLeavesTheManager) {
   Publisher pub(ports_.tcp);
   ASSERT_EQ(pub.Login("pub1", "publisher1"), 0);
