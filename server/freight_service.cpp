@@ -683,7 +683,8 @@ void FreightService::Impl::PushLive(const Notice& n) {
     if (s.user_id == 0) continue;
     auto c = s.connection.lock();
     if (!c) continue;
-    const bool watched = s.watch.city_id == n.city_id || (departure_id != 0 && s.watch.city_id == departure_id);
+    const bool watched =
+        s.watch.city_id == n.city_id || (departure_id != 0 && s.watch.city_id == departure_id);
     if (s.watch.active && watched && (s.watch.type == 0 || s.watch.type == n.type)) {
       if (!city_push) city_push = frame_of(sotp::kSignLiveCityNotice, n);
       SendFrame(c, city_push);

@@ -1,14 +1,13 @@
 #include "ui/controls/edit.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
-#include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QRegularExpressionValidator>
 #include <QTextCursor>
 #include <QTextEdit>
-
 #include <algorithm>
 
 #include "ui/control_widget_internal.h"
