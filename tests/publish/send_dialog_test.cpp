@@ -149,6 +149,34 @@ TEST_F(PublishWindowTest, ANoticeRegisteredForThreeMinutesOnceIsSentAgainOnceThe
   EXPECT_TRUE(rows.empty());
 }
 
+TEST_F(PublishWindowTest, TheServicesAnswersArePoppedUpAsTheyCome) {
+  // "tester" may not publish (1); "busy" may publish one notice a day (2 for the next).
+  struct Case {
+    const char* account;
+    std::vector<int32_t> codes;
+  };
+  const Case cases[] = {{"tester", {1}}, {"busy", {0, 2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.account);
+    popups::PopupDialog::CloseAll();
+    Publisher pub(ports_.tcp);
+    ASSERT_EQ(pub.Login(c.account, c.account), 0);
+    auto w = OpenSendDialog(*pub.client);
+    ASSERT_TRUE(w) << w->LastError();
+    for (size_t i = 0; i < c.codes.size(); ++i) {
+      w.Find<ui::RichEdit>("testrichedit1")->SetText(std::string(c.account) + "的第" + std::to_string(i) + "条");
+      pub.clock.Advance(30s);
+      ASSERT_TRUE(w.Click("sendmsg1btn"));
+      ASSERT_TRUE(app_.WaitFor([&] { return pub.Calls(sotp::kSignPublish) == i + 1; }));
+      EXPECT_EQ(pub.watcher.Calls(sotp::kSignPublish)[i].ResultCode(), c.codes[i]);
+      ASSERT_TRUE(app_.WaitFor([&] { return PopupSays(publish::ResultText(c.codes[i])); }));
+    }
+  }
+  // The history holds what went out, whatever the service answered (it is written once the
+  // request is sent).
+  EXPECT_EQ(History().size(), 3u);
+}
+
 TEST_F(PublishWindowTest, WithThreeTasksOnlyAPublicationWithAnIntervalAsks) {
   Publisher pub(ports_.tcp);
   ASSERT_EQ(pub.Login("pub1", "publisher1"), 0);
