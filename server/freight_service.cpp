@@ -676,11 +676,16 @@ void FreightService::Impl::PushLive(const Notice& n) {
     return std::make_shared<const std::string>(
         sotp::EncodeFrame(sotp::ComposePush(sign, NoticeParams(notice, 0)), key_));
   };
+  // A notice concerns the city it is filed under (its destination's code) and the city it leaves
+  // from: the sessions watching either see it arrive.
+  const int32_t departure_id = CityCodeOf(n.from_city);
   for (auto& [id, s] : sessions_) {
     if (s.user_id == 0) continue;
     auto c = s.connection.lock();
     if (!c) continue;
-    if (s.watch.active && s.watch.city_id == n.city_id && (s.watch.type == 0 || s.watch.type == n.type)) {
+    const bool watched =
+        s.watch.city_id == n.city_id || (departure_id != 0 && s.watch.city_id == departure_id);
+    if (s.watch.active && watched && (s.watch.type == 0 || s.watch.type == n.type)) {
       if (!city_push) city_push = frame_of(sotp::kSignLiveCityNotice, n);
       SendFrame(c, city_push);
     }

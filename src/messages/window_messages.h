@@ -33,4 +33,9 @@ enum MainWindowCode : int64_t {
   kConnectionLost = 1014,
 };
 
+// Codes of message 2024 as the publish window handles them.
+enum PublishWindowCode : int64_t {
+  kPublishResult = 1012,  // second argument: the publication's result code
+};
+
 }  // namespace messages

@@ -48,6 +48,13 @@ bool Container::Remove(Control* child) {
   return false;
 }
 
+bool Container::SwapItems(size_t first, size_t second) {
+  if (first >= children_.size() || second >= children_.size()) return false;
+  std::swap(children_[first], children_[second]);
+  Arrange();
+  return true;
+}
+
 void Container::RemoveAll() {
   // Destroy from the back; a child may look at its siblings while going.
   while (!children_.empty()) children_.pop_back();

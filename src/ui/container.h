@@ -20,6 +20,8 @@ class Container : public Control {
   Control* Add(std::unique_ptr<Control> child);
   Control* AddAt(std::unique_ptr<Control> child, size_t index);
   bool Remove(Control* child);
+  // Exchanges the places of two children (by index) and arranges again; false when one is missing.
+  bool SwapItems(size_t first, size_t second);
   void RemoveAll();
   size_t Count() const { return children_.size(); }
   Control* ItemAt(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }

@@ -81,7 +81,6 @@ TEST_F(WindowOpenerTest, ARegisteredWindowOpensForItsCommandsAndOneThatCannotBeC
 
   // Without a registration the buttons open nothing and the window stays.
   ASSERT_TRUE(w.Click("searchbtn"));
-  ASSERT_TRUE(w.Click("sendbtn"));
   EXPECT_TRUE(app_.dialogs().Entries().empty());
   EXPECT_TRUE(closed_.empty());
 

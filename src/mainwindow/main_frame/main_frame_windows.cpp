@@ -8,6 +8,8 @@
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/popups/about_dialog.h"
 #include "mainwindow/popups/link_opener.h"
+#include "mainwindow/publish/send_dialog.h"
+#include "store/config_store.h"
 
 namespace mainframe {
 
@@ -24,6 +26,9 @@ void MainFrame::RegisterWindows() {
   });
   opener_.RegisterWindow(WindowKind::kHighlightKeywords, [this](const OpenRequest&) {
     return std::make_unique<keyword_windows::LightKeyWordDialog>(Handle());
+  });
+  opener_.RegisterWindow(WindowKind::kPublish, [this](const OpenRequest&) {
+    return std::make_unique<publishui::SendDialog>(client_, store::ConfigDB());
   });
   opener_.RegisterAction(WindowKind::kBrowser, [this](const OpenRequest& r) { OpenWebLink(r.command.link); });
 }

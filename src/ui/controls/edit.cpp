@@ -1,10 +1,14 @@
 #include "ui/controls/edit.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRegularExpressionValidator>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "ui/control_widget_internal.h"
 #include "ui/fonts_internal.h"
@@ -56,6 +60,24 @@ class TextEditWidget : public FocusReporting<QTextEdit> {
       return;
     }
     QTextEdit::keyPressEvent(e);
+  }
+  // The window shows the menu it wants (see RichEdit): a right press tells it where, and the
+  // platform's own menu never appears. Presses come through the viewport, or to the editor itself.
+  bool viewportEvent(QEvent* e) override { return RightPress(e) || QTextEdit::viewportEvent(e); }
+  bool event(QEvent* e) override { return RightPress(e) || QTextEdit::event(e); }
+  bool RightPress(QEvent* e) {
+    if (e->type() != QEvent::MouseButtonPress) return false;
+    auto* mouse = static_cast<QMouseEvent*>(e);
+    if (mouse->button() != Qt::RightButton) return false;
+    const QPoint global = mouse->globalPosition().toPoint();
+    if (rich_->IsEnabled()) rich_->Notify("contextmenu", global.x(), global.y());
+    e->accept();
+    return true;
+  }
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    if (e->reason() != QContextMenuEvent::Mouse && rich_->IsEnabled())
+      rich_->Notify("contextmenu", e->globalPos().x(), e->globalPos().y());
+    e->accept();
   }
 
  private:
@@ -178,6 +200,64 @@ void RichEdit::SetText(const std::string& text) {
 void RichEdit::AppendText(const std::string& text) {
   edit_->moveCursor(QTextCursor::End);
   edit_->insertPlainText(QString::fromStdString(text));
+}
+
+void RichEdit::InsertText(const std::string& text) {
+  edit_->textCursor().insertText(QString::fromStdString(text));
+  edit_->ensureCursorVisible();
+}
+
+void RichEdit::DeleteBeforeCaret() {
+  QTextCursor cursor = edit_->textCursor();
+  cursor.deletePreviousChar();  // the selection when there is one
+  edit_->setTextCursor(cursor);
+}
+
+int RichEdit::CaretPosition() const {
+  return edit_->textCursor().position();
+}
+
+void RichEdit::SetCaretPosition(int position) {
+  QTextCursor cursor = edit_->textCursor();
+  cursor.setPosition(std::clamp(position, 0, static_cast<int>(edit_->document()->characterCount()) - 1));
+  edit_->setTextCursor(cursor);
+}
+
+bool RichEdit::HasSelection() const {
+  return edit_->textCursor().hasSelection();
+}
+
+std::string RichEdit::SelectedText() const {
+  // Qt marks line breaks in a selection with the paragraph separator; give them back as "\n".
+  return edit_->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n').toStdString();
+}
+
+void RichEdit::SetSelection(int start, int end) {
+  const int last = static_cast<int>(edit_->document()->characterCount()) - 1;
+  QTextCursor cursor = edit_->textCursor();
+  cursor.setPosition(std::clamp(start, 0, last));
+  cursor.setPosition(std::clamp(end, 0, last), QTextCursor::KeepAnchor);
+  edit_->setTextCursor(cursor);
+}
+
+void RichEdit::SelectAll() {
+  edit_->selectAll();
+}
+
+void RichEdit::Cut() {
+  edit_->cut();
+}
+
+void RichEdit::Copy() {
+  edit_->copy();
+}
+
+void RichEdit::Paste() {
+  edit_->paste();
+}
+
+bool RichEdit::CanPaste() const {
+  return edit_->canPaste();
 }
 
 bool RichEdit::IsReadOnly() const {

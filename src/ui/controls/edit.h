@@ -1,6 +1,8 @@
 #pragma once
 // "Edit" (one line: "return", "textchanged", "setfocus", "killfocus") and "RichEdit" (several
-// lines of plain text), both native Qt editors so input methods and selection work as usual.
+// lines of plain text), both native Qt editors so input methods and selection work as usual. A
+// right click on a RichEdit raises "contextmenu" with the pointer's screen position (x, y) as its
+// arguments instead of showing a menu of its own: the window decides which menu, if any.
 #include <string>
 
 #include "ui/control.h"
@@ -47,6 +49,24 @@ class RichEdit : public Control {
   std::string Text() const override;
   void SetText(const std::string& text) override;
   void AppendText(const std::string& text);
+  // Puts the text at the caret, in place of the selection; the caret ends after it. Works on a
+  // read-only edit too (the window composes for the user there).
+  void InsertText(const std::string& text);
+  // Deletes the selection, or else the character before the caret.
+  void DeleteBeforeCaret();
+  // The caret as a character index, and its move (clamped to the text).
+  int CaretPosition() const;
+  void SetCaretPosition(int position);
+  // Selection and clipboard.
+  bool HasSelection() const;
+  std::string SelectedText() const;
+  void SetSelection(int start, int end);
+  void SelectAll();
+  void Cut();
+  void Copy();
+  void Paste();
+  // True when the clipboard holds text that Paste would insert.
+  bool CanPaste() const;
   bool IsReadOnly() const;
   void SetReadOnly(bool read_only);
   void AttachTo(Window* window, Container* parent) override;
