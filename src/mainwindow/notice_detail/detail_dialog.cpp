@@ -256,6 +256,7 @@ void DetailDialog::OnAssistantTimer() {
 
 void DetailDialog::ShowNumberMenu() {
   ui::Menu* menu = OpenMenu("menu_temp.xml", FindControl("CallTelbtn"));
+  number_menu_ = menu;
   if (menu == nullptr) return;
   for (const std::string& number : numbers_) menu->AddItem(number, "menu_tel_item");
 }

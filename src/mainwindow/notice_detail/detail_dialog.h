@@ -90,6 +90,8 @@ class DetailDialog : public ui::Window, public sotp::ZavClientHandler {
   const std::vector<std::string>& Numbers() const { return numbers_; }
   bool Downloading() const { return downloading_.load(); }
   bool WaitingForAssistant() const { return start_ticks_left_ > 0; }
+  // The menu of numbers opened last (valid while it is open).
+  ui::Menu* NumberMenu() const { return number_menu_; }
 
  private:
   void OnInit();
@@ -115,6 +117,7 @@ class DetailDialog : public ui::Window, public sotp::ZavClientHandler {
   // User-interface thread only.
   DetailDisplaySettings display_;
   std::vector<std::string> numbers_;
+  ui::Menu* number_menu_ = nullptr;
   int start_ticks_left_ = 0;  // timer ticks left while a started assistant is awaited
   std::unique_ptr<maintenance::CCallback> progress_;
   std::jthread download_;
