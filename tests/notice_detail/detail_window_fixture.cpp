@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "service/zav_base_client.h"
+#include "sotp/vocabulary.h"
 #include "support/isolation.h"
 #include "ui/testing/native.h"
 
@@ -84,7 +85,7 @@ void DetailWindowTest::ReplaceNotice(int32_t slot, const std::string& phone) {
 
 int32_t DetailWindowTest::PublishOwnNotice(const std::string& text) {
   const int32_t me = client_->Profile().user_id;
-  EXPECT_TRUE(client_->Operations().LogisticInfoSend(1, "上海", "北京", text, "010-62345678"));
+  EXPECT_TRUE(client_->LogisticInfoSend(1, "上海", "北京", text, "010-62345678"));
   int32_t found = -1;
   EXPECT_TRUE(app_.WaitFor([&] {
     Master().Invalidate();
