@@ -29,7 +29,8 @@ std::optional<std::vector<std::string>> PublishAssistantInstallers(const std::st
         return std::nullopt;
       }
       const std::string& file = *name;
-      std::filesystem::copy_file(installer, syslog / file, std::filesystem::copy_options::overwrite_existing, ec);
+      std::filesystem::copy_file(installer, syslog / file, std::filesystem::copy_options::overwrite_existing,
+                                 ec);
       std::ofstream sig(syslog / (file + ".sig"), std::ios::binary);
       sig << *signature;
       if (ec || !sig) {

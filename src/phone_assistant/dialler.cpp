@@ -35,7 +35,8 @@ std::error_code Dial(const AssistantChannel& channel, std::string_view number) {
   if (fd < 0) return LastError();
   struct stat info {};
   if (fstat(fd, &info) != 0 || info.st_size <= 0) {
-    const std::error_code error = info.st_size <= 0 ? std::make_error_code(std::errc::no_buffer_space) : LastError();
+    const std::error_code error =
+        info.st_size <= 0 ? std::make_error_code(std::errc::no_buffer_space) : LastError();
     close(fd);
     return error;
   }

@@ -59,7 +59,8 @@ std::optional<std::string> InstallerStem(std::string_view machine) {
   return std::nullopt;
 }
 
-std::optional<std::string> InstallerFileName(std::string_view model, std::string_view machine, int word_bits) {
+std::optional<std::string> InstallerFileName(std::string_view model, std::string_view machine,
+                                             int word_bits) {
   const std::optional<std::string> stem = InstallerStem(machine);
   if (!stem) return std::nullopt;
   return ModelPrefix(model) + *stem + (word_bits == 64 ? "64" : "32");
@@ -78,7 +79,8 @@ InstallResult InstallAssistant(const InstallRequest& request) {
   const std::filesystem::path installer = request.data_folder / kInstallerFileName;
   std::error_code ignored;
   std::filesystem::create_directories(request.data_folder, ignored);
-  const maintenance::DownloadStatus fetched = maintenance::DownloadToFile(request.url, installer, request.progress, 0700);
+  const maintenance::DownloadStatus fetched =
+      maintenance::DownloadToFile(request.url, installer, request.progress, 0700);
   if (fetched != maintenance::DownloadStatus::kOk) {
     return {InstallResult::Step::kDownloadFailed, DownloadErrno(fetched)};
   }

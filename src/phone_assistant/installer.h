@@ -54,9 +54,9 @@ struct InstallResult {
 };
 
 struct InstallRequest {
-  std::string url;                   // the installer's address
-  std::filesystem::path data_folder; // where the installer is kept while it runs
-  std::string public_key_hex;        // verifies the installer's signature
+  std::string url;                    // the installer's address
+  std::filesystem::path data_folder;  // where the installer is kept while it runs
+  std::string public_key_hex;         // verifies the installer's signature
   maintenance::CCallback* progress = nullptr;
   // Told once the installer has been verified and is about to run.
   std::function<void()> installing;

@@ -43,7 +43,8 @@ std::filesystem::path InstalledFolder(const std::filesystem::path& settings_file
 std::optional<LocatedProgram> LocateAssistant(const std::filesystem::path& data_folder,
                                               const std::filesystem::path& settings_file) {
   const std::filesystem::path installed = InstalledFolder(settings_file);
-  if (IsExecutableFile(data_folder / kProgramFileName)) return LocatedProgram{data_folder / kProgramFileName, installed};
+  if (IsExecutableFile(data_folder / kProgramFileName))
+    return LocatedProgram{data_folder / kProgramFileName, installed};
   if (!installed.empty() && IsExecutableFile(installed / kProgramFileName))
     return LocatedProgram{installed / kProgramFileName, installed};
   return std::nullopt;

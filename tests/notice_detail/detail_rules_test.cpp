@@ -16,9 +16,9 @@ TEST(DetailRulesTest, OnlyTheReadersOwnLiveDeletableNoticeCanBeDeleted) {
     bool can_delete;
   };
   const Case cases[] = {
-      {7, 7, 100, "正常", true},     {7, 8, 100, "正常", false},  // another publisher's
-      {7, 7, 0, "正常", false},                                    // no global id
-      {7, 7, 100, "已删除", false},                                // deleted already
+      {7, 7, 100, "正常", true},    {7, 8, 100, "正常", false},  // another publisher's
+      {7, 7, 0, "正常", false},                                  // no global id
+      {7, 7, 100, "已删除", false},                              // deleted already
       {7, 7, 100, "", true},
   };
   for (const Case& c : cases) {
@@ -29,7 +29,8 @@ TEST(DetailRulesTest, OnlyTheReadersOwnLiveDeletableNoticeCanBeDeleted) {
 
 TEST(DetailRulesTest, MarkupCarriesFontSizeAndSixDigitColour) {
   EXPECT_EQ(DetailMarkup("宋体", 20, 255, "货源"), "{f 宋体 20 bold}{c #0000FF}货源{/c}{/f}");
-  EXPECT_EQ(DetailMarkup("黑体", 16, 0xFFFF0000, "x"), "{f 黑体 16 bold}{c #FF0000}x{/c}{/f}");  // alpha dropped
+  EXPECT_EQ(DetailMarkup("黑体", 16, 0xFFFF0000, "x"),
+            "{f 黑体 16 bold}{c #FF0000}x{/c}{/f}");  // alpha dropped
 }
 
 TEST(DetailRulesTest, ADeletedNoticeLosesItsTextAndTelephone) {
@@ -47,8 +48,9 @@ TEST(DetailRulesTest, DisplaySettingsComeFromTheStoreElseTheDefaults) {
   ASSERT_EQ(store::OpenConfigStore(testsupport::MakeTempDir("data"), [](auto&, auto&) {}).status,
             store::OpenStatus::Ready);
   CppSQLite3DB& db = store::ConfigDB();
-  db.execDML("update Setting_tbl set detailmsgfont='黑体', detailmsgsize=24, detailmsgcolor=65280, "
-             "detailtelfont='楷体''--', detailtelsize=30, detailtelcolor=16711680");
+  db.execDML(
+      "update Setting_tbl set detailmsgfont='黑体', detailmsgsize=24, detailmsgcolor=65280, "
+      "detailtelfont='楷体''--', detailtelsize=30, detailtelcolor=16711680");
   const DetailDisplaySettings stored = ReadDetailDisplaySettings(db);
   EXPECT_EQ(stored.message_font, "黑体");
   EXPECT_EQ(stored.message_size, 24);

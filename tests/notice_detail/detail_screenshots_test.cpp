@@ -23,7 +23,8 @@ std::filesystem::path ShotFolder() {
 }
 
 // Pixels of the control's area within `tolerance` of the colour.
-int PixelsNear(const QImage& image, ui::Window& window, const char* control, QRgb colour, int tolerance = 60) {
+int PixelsNear(const QImage& image, ui::Window& window, const char* control, QRgb colour,
+               int tolerance = 60) {
   QWidget* widget = ui::testing::WidgetOf(window.FindControl(control));
   if (widget == nullptr) return -1;
   const QRect area = widget->rect().translated(widget->mapTo(ui::testing::WidgetOf(window), QPoint(0, 0)));

@@ -22,8 +22,8 @@ using sotp::zavParameter;
 
 void DetailWindowTest::SetUp() {
   MainFrameTest::SetUp();
-  const std::string suffix = std::to_string(getpid()) + "_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string suffix =
+      std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   detail_hooks_.assistant.shared_memory = "/detail_test_shm_" + suffix;
   detail_hooks_.assistant.dial_event = "/detail_test_sem_" + suffix;
   detail_hooks_.assistant_start_limit = std::chrono::seconds(10);
@@ -72,14 +72,14 @@ int32_t DetailWindowTest::LoadedPaintedSlot(int32_t except) {
 void DetailWindowTest::ReplaceNotice(int32_t slot, const std::string& phone) {
   const feed::CMessageElementUI* row = Master().RowAt(slot);
   ASSERT_NE(row, nullptr);
-  (*main_)->ResponseArrived(Pushed(
-      sotp::kSignNotice,
-      {zavParameter::Int("ID", row->ID), zavParameter::Int("LineNum", row->LineNum),
-       zavParameter::Int("TypeID", row->TypeID), zavParameter::Int("UserID", row->UserID),
-       zavParameter::Int("CityID", row->CityID), zavParameter::Int("GlobalID", row->GlobalID),
-       zavParameter::Text("FromCity", row->FromCity), zavParameter::Text("ToCity", row->ToCity),
-       zavParameter::Text("Message", row->Message), zavParameter::Text("Phone", phone),
-       zavParameter::Text("State", row->State), zavParameter::Text("SendTime", row->SendTime)}));
+  (*main_)->ResponseArrived(
+      Pushed(sotp::kSignNotice,
+             {zavParameter::Int("ID", row->ID), zavParameter::Int("LineNum", row->LineNum),
+              zavParameter::Int("TypeID", row->TypeID), zavParameter::Int("UserID", row->UserID),
+              zavParameter::Int("CityID", row->CityID), zavParameter::Int("GlobalID", row->GlobalID),
+              zavParameter::Text("FromCity", row->FromCity), zavParameter::Text("ToCity", row->ToCity),
+              zavParameter::Text("Message", row->Message), zavParameter::Text("Phone", phone),
+              zavParameter::Text("State", row->State), zavParameter::Text("SendTime", row->SendTime)}));
   ASSERT_TRUE(app_.WaitFor([&] { return Master().RowAt(slot) && Master().RowAt(slot)->Phone == phone; }));
 }
 
@@ -107,7 +107,8 @@ void DetailWindowTest::OpenDetail(int32_t slot, std::function<int(ui::Window&)> 
   QWidget* list = ui::testing::WidgetOf(&Master());
   for (const auto& painted : Master().PaintedRows()) {
     if (painted.slot != slot) continue;
-    const QPoint at((painted.rect.left + painted.rect.right) / 2, (painted.rect.top + painted.rect.bottom) / 2);
+    const QPoint at((painted.rect.left + painted.rect.right) / 2,
+                    (painted.rect.top + painted.rect.bottom) / 2);
     QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(list, Qt::LeftButton, Qt::NoModifier, at);
     break;

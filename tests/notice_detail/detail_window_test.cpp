@@ -2,6 +2,7 @@
 // against a real freightd, clicked through with real mouse events.
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <filesystem>
 
 #include "assistant_installers.h"
@@ -17,8 +18,6 @@
 #include "ui/controls/combo.h"
 #include "ui/menu.h"
 #include "ui/testing/native.h"
-
-#include <QWidget>
 
 namespace notice_detail_test {
 namespace {
@@ -91,7 +90,8 @@ TEST_F(DetailWindowTest, DeletingOnesOwnNoticeChangesTheListsRowToo) {
   EXPECT_EQ(row->State, "已删除");
   EXPECT_EQ(row->Phone, "");
   Master().Invalidate();
-  EXPECT_TRUE(app_.WaitFor([&] { return Master().RowAt(slot)->DisplayText().find("此信息已删除") != std::string::npos; }));
+  EXPECT_TRUE(app_.WaitFor(
+      [&] { return Master().RowAt(slot)->DisplayText().find("此信息已删除") != std::string::npos; }));
   // Opened again, the deleted notice cannot be deleted twice.
   OpenDetail(slot, [&](ui::Window& window) {
     EXPECT_FALSE(window.FindControl("DelMsgbtn")->IsEnabled());
@@ -112,7 +112,7 @@ TEST_F(DetailWindowTest, TheProfileButtonShowsThePublishersProfile) {
       EXPECT_EQ(TextOf(window, "txtuserrank"), "金牌会员");
       EXPECT_EQ(TextOf(window, "txtphone1"), "010-62345678");
       EXPECT_EQ(TextOf(window, "txtmobile"), "13812345678");
-      EXPECT_EQ(TextOf(window, "txtwebsite"), "http://");  // the demo account has no web site
+      EXPECT_EQ(TextOf(window, "txtwebsite"), "http://");    // the demo account has no web site
       EXPECT_EQ(TextOf(window, "txtcreditsite"), "未开通");  // nor a credit site: left alone
       EXPECT_EQ(window.FindControl("txtusername")->FixedWidth(), 200);
       return 1;
@@ -173,7 +173,8 @@ class DetailDownloadTest : public DetailWindowTest {
   }
   void Publish(const std::string& private_key) {
     std::string error;
-    ASSERT_TRUE(freightctl::PublishAssistantInstallers(private_key, DESK_PHONE_PROGRAM, config_.data_dir, &error))
+    ASSERT_TRUE(
+        freightctl::PublishAssistantInstallers(private_key, DESK_PHONE_PROGRAM, config_.data_dir, &error))
         << error;
   }
   // Answers the question with Yes, shows the panel, chooses the first model and downloads.
@@ -204,10 +205,12 @@ TEST_F(DetailDownloadTest, TheSignedInstallerIsFetchedVerifiedRunAndTheAssistant
     EXPECT_TRUE(window.FindControl("downloadbtn")->IsEnabled());
 
     StartDownload(window);
-    EXPECT_TRUE(app_.WaitFor([&] { return TextOf(window, "downstate") == "完成安装，欢迎使用物流话匣助手！"; }))
-        << TextOf(window, "downstate");
+    EXPECT_TRUE(app_.WaitFor([&] {
+      return TextOf(window, "downstate") == "完成安装，欢迎使用物流话匣助手！";
+    })) << TextOf(window, "downstate");
     EXPECT_FALSE(detail.Downloading());
-    EXPECT_TRUE(phone_assistant::LocateAssistant(platform::DataFolder(), phone_assistant::AssistantSettingsFile()));
+    EXPECT_TRUE(
+        phone_assistant::LocateAssistant(platform::DataFolder(), phone_assistant::AssistantSettingsFile()));
     EXPECT_FALSE(fs::exists(platform::DataFolder() / phone_assistant::kInstallerFileName));
 
     EXPECT_TRUE(Click(window.FindControl("CallTelbtn")));
@@ -230,7 +233,8 @@ TEST_F(DetailDownloadTest, AnInstallerThatDoesNotVerifyIsRefusedAndNothingRuns) 
     EXPECT_FALSE(Detail(window).Downloading());
     return 1;
   });
-  EXPECT_FALSE(phone_assistant::LocateAssistant(platform::DataFolder(), phone_assistant::AssistantSettingsFile()));
+  EXPECT_FALSE(
+      phone_assistant::LocateAssistant(platform::DataFolder(), phone_assistant::AssistantSettingsFile()));
   EXPECT_FALSE(fs::exists(platform::DataFolder() / phone_assistant::kInstallerFileName));
   EXPECT_EQ(AssistantLog(), "");
 }

@@ -2,11 +2,10 @@
 #include "phone_assistant/dialler.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <semaphore.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
@@ -17,8 +16,8 @@ namespace {
 class DiallerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string suffix = std::to_string(getpid()) + "_" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string suffix =
+        std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     channel_.shared_memory = "/dialler_test_shm_" + suffix;
     channel_.dial_event = "/dialler_test_sem_" + suffix;
   }

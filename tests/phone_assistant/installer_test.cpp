@@ -53,15 +53,15 @@ class InstallerTest : public ::testing::Test {
 
   std::string Publish(const std::string& private_key) {
     std::string error;
-    const auto names = freightctl::PublishAssistantInstallers(private_key, DESK_PHONE_PROGRAM, config_.data_dir, &error);
+    const auto names =
+        freightctl::PublishAssistantInstallers(private_key, DESK_PHONE_PROGRAM, config_.data_dir, &error);
     EXPECT_TRUE(names) << error;
     return names ? names->front() : std::string();
   }
   std::string Url(const std::string& name) { return InstallerUrl("127.0.0.1", ports_.http, name); }
 
   InstallResult Install(const std::string& url, bool* ran_installer = nullptr) {
-    InstallRequest request{url, platform::DataFolder(), keys_.public_key_hex, &progress_,
-                           [ran_installer] {
+    InstallRequest request{url, platform::DataFolder(), keys_.public_key_hex, &progress_, [ran_installer] {
                              if (ran_installer) *ran_installer = true;
                            }};
     return InstallAssistant(request);

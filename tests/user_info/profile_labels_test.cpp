@@ -27,19 +27,33 @@ std::string LabelOf(const std::vector<LabelText>& labels, const std::string& con
 
 TEST(ProfileLabelsTest, EveryLabelShowsItsParameterInTableOrder) {
   const auto labels = ProfileLabels(Answer({
-      zavParameter::Text("Rank", "金牌会员"), zavParameter::Text("City", "北京"),
-      zavParameter::Text("CreditSite", "http://credit/1"), zavParameter::Text("YellowPages", "黄页"),
-      zavParameter::Text("Phone1", "010-1"), zavParameter::Text("Phone2", "010-2"),
-      zavParameter::Text("Mobile", "138"), zavParameter::Text("NetPhone", "net"),
-      zavParameter::Text("Name", "演示用户"), zavParameter::Text("RealName", "张三"),
-      zavParameter::Text("Company", "公司 '--"), zavParameter::Text("Address", "地址"),
+      zavParameter::Text("Rank", "金牌会员"),
+      zavParameter::Text("City", "北京"),
+      zavParameter::Text("CreditSite", "http://credit/1"),
+      zavParameter::Text("YellowPages", "黄页"),
+      zavParameter::Text("Phone1", "010-1"),
+      zavParameter::Text("Phone2", "010-2"),
+      zavParameter::Text("Mobile", "138"),
+      zavParameter::Text("NetPhone", "net"),
+      zavParameter::Text("Name", "演示用户"),
+      zavParameter::Text("RealName", "张三"),
+      zavParameter::Text("Company", "公司 '--"),
+      zavParameter::Text("Address", "地址"),
       zavParameter::Text("WebSite", "http://example.test"),
   }));
   const std::vector<LabelText> expected = {
-      {"txtuserrank", "金牌会员"},     {"txtusercity", "北京"},    {"txtcreditsite", "http://credit/1"},
-      {"txtyellowpage", "黄页"},       {"txtphone1", "010-1"},     {"txtphone2", "010-2"},
-      {"txtmobile", "138"},            {"txtnetphone", "net"},     {"txtusername", "演示用户"},
-      {"txtrealname", "张三"},         {"txtcompany", "公司 '--"}, {"txtaddress", "地址"},
+      {"txtuserrank", "金牌会员"},
+      {"txtusercity", "北京"},
+      {"txtcreditsite", "http://credit/1"},
+      {"txtyellowpage", "黄页"},
+      {"txtphone1", "010-1"},
+      {"txtphone2", "010-2"},
+      {"txtmobile", "138"},
+      {"txtnetphone", "net"},
+      {"txtusername", "演示用户"},
+      {"txtrealname", "张三"},
+      {"txtcompany", "公司 '--"},
+      {"txtaddress", "地址"},
       {"txtwebsite", "http://example.test"},
   };
   EXPECT_EQ(labels, expected);

@@ -62,9 +62,9 @@ std::string DefaultInstallerUrl(const std::string& model) {
 }  // namespace
 
 DetailNotice NoticeOfRow(const feed::CMessageElementUI& row) {
-  return DetailNotice{row.ID,      row.UserID,        row.GlobalID, row.FromCity, row.Message,
-                      row.DisplayText().empty() ? row.Message : row.DisplayText(),
-                      row.Phone,   row.State,         row.SendTime};
+  return DetailNotice{row.ID,       row.UserID,  row.GlobalID,
+                      row.FromCity, row.Message, row.DisplayText().empty() ? row.Message : row.DisplayText(),
+                      row.Phone,    row.State,   row.SendTime};
 }
 
 DetailDialog::DetailDialog(service::ZavBaseClient& client, DetailNotice notice, DetailDialogHooks hooks)
@@ -72,7 +72,8 @@ DetailDialog::DetailDialog(service::ZavBaseClient& client, DetailNotice notice, 
   if (hooks_.data_folder.empty()) hooks_.data_folder = platform::DataFolder();
   if (hooks_.assistant_settings.empty()) hooks_.assistant_settings = phone_assistant::AssistantSettingsFile();
   if (!hooks_.installer_url) hooks_.installer_url = DefaultInstallerUrl;
-  if (hooks_.installer_public_key.empty()) hooks_.installer_public_key = deployment::Current().update_public_key;
+  if (hooks_.installer_public_key.empty())
+    hooks_.installer_public_key = deployment::Current().update_public_key;
   registered_ = client_.RegisterHandler(this);
 }
 
@@ -97,7 +98,8 @@ void DetailDialog::ResponseArrived(const sotp::CPPSotp2& message) {
   // A refused fetch or deletion leaves the window as it is.
   if (message.ResultCode() != sotp::kResultOk) return;
   if (message.SignOf() == sotp::kSignInfoPhone) {
-    self_.Post(messages::kWindowMessage, messages::kTelephoneArrived, 0, ui::MakePayload(message.ReadText("Phone")));
+    self_.Post(messages::kWindowMessage, messages::kTelephoneArrived, 0,
+               ui::MakePayload(message.ReadText("Phone")));
   } else if (message.SignOf() == sotp::kSignDeleteMine) {
     self_.Post(messages::kWindowMessage, messages::kNoticeDeleted);
   }
@@ -112,7 +114,8 @@ void DetailDialog::Notify(const ui::Notification& n) {
     OnClick(*n.sender);
   } else if (n.type == "menu" && n.sender) {
     OnMenu(*n.sender);
-  } else if (n.type == "timer" && n.sender && n.sender->Name() == "CallTelbtn" && n.wparam == kAssistantTimer) {
+  } else if (n.type == "timer" && n.sender && n.sender->Name() == "CallTelbtn" &&
+             n.wparam == kAssistantTimer) {
     OnAssistantTimer();
   }
 }
@@ -130,7 +133,8 @@ void DetailDialog::OnInit() {
   if (auto* state = FindControl("txtstate")) state->SetText(notice_.state);
   if (auto* time = FindControl("txtSendTime")) time->SetText(notice_.send_time);
   if (auto* del = FindControl("DelMsgbtn"))
-    del->SetEnabled(CanDeleteNotice(client_.Profile().user_id, notice_.user_id, notice_.global_id, notice_.state));
+    del->SetEnabled(
+        CanDeleteNotice(client_.Profile().user_id, notice_.user_id, notice_.global_id, notice_.state));
   if (notice_.phone.empty()) client_.GetInfoPhone(notice_.id);
   client_.ExtractMsg(notice_.global_id, notice_.message);
 }
@@ -202,7 +206,8 @@ void DetailDialog::HandleMessage(ui::Message& message) {
 void DetailDialog::ShowTelephone(const std::string& telephone) {
   notice_.phone = telephone;
   if (auto* tel = FindControl("detail_tel")) {
-    tel->SetText(DetailMarkup(display_.telephone_font, display_.telephone_size, display_.telephone_color, telephone));
+    tel->SetText(
+        DetailMarkup(display_.telephone_font, display_.telephone_size, display_.telephone_color, telephone));
     tel->SetFixedHeight(kFetchedTelephoneHeight);
   }
 }
@@ -237,7 +242,8 @@ void DetailDialog::Dial() {
     return;
   }
   // The started assistant is tested every half second, up to the limit, without blocking the window.
-  start_ticks_left_ = std::max<int>(1, static_cast<int>(hooks_.assistant_start_limit.count() / kAssistantPollMs));
+  start_ticks_left_ =
+      std::max<int>(1, static_cast<int>(hooks_.assistant_start_limit.count() / kAssistantPollMs));
   if (auto* button = FindControl("CallTelbtn")) button->SetTimer(kAssistantTimer, kAssistantPollMs);
 }
 
@@ -286,10 +292,10 @@ void DetailDialog::StartDownload() {
   downloading_ = true;
   if (download_.joinable()) download_.join();
   progress_ = std::make_unique<DownloadProgress>(self_);
-  phone_assistant::InstallRequest request{url, hooks_.data_folder, hooks_.installer_public_key, progress_.get(),
-                                          [self = self_] {
-                                            self.Post(messages::kWindowMessage, messages::kDownloadProgress, 0,
-                                                      ui::MakePayload(std::string(kInstallingText)));
+  phone_assistant::InstallRequest request{url, hooks_.data_folder, hooks_.installer_public_key,
+                                          progress_.get(), [self = self_] {
+                                            self.Post(messages::kWindowMessage, messages::kDownloadProgress,
+                                                      0, ui::MakePayload(std::string(kInstallingText)));
                                           }};
   download_ = std::jthread([request = std::move(request), self = self_, this] {
     const phone_assistant::InstallResult result = phone_assistant::InstallAssistant(request);

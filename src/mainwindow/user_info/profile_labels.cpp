@@ -11,10 +11,10 @@ struct LabelRow {
 };
 
 constexpr LabelRow kLabels[] = {
-    {"txtuserrank", "Rank"},       {"txtusercity", "City"},       {"txtcreditsite", "CreditSite"},
-    {"txtyellowpage", "YellowPages"}, {"txtphone1", "Phone1"},    {"txtphone2", "Phone2"},
-    {"txtmobile", "Mobile"},       {"txtnetphone", "NetPhone"},   {"txtusername", "Name"},
-    {"txtrealname", "RealName"},   {"txtcompany", "Company"},     {"txtaddress", "Address"},
+    {"txtuserrank", "Rank"},          {"txtusercity", "City"},     {"txtcreditsite", "CreditSite"},
+    {"txtyellowpage", "YellowPages"}, {"txtphone1", "Phone1"},     {"txtphone2", "Phone2"},
+    {"txtmobile", "Mobile"},          {"txtnetphone", "NetPhone"}, {"txtusername", "Name"},
+    {"txtrealname", "RealName"},      {"txtcompany", "Company"},   {"txtaddress", "Address"},
     {"txtwebsite", "WebSite"},
 };
 

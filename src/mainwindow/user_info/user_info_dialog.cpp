@@ -32,7 +32,8 @@ void UserInfoDialog::ResponseArrived(const sotp::CPPSotp2& message) {
   if (message.IsOpenItem() || message.SignOf() != sotp::kSignUserInfo) return;
   // A refused query (no such user) carries no profile: the labels stay as they are.
   if (message.CarriesResult() && message.ResultCode() != sotp::kResultOk) return;
-  self_.Post(messages::kWindowMessage, messages::kUserProfileArrived, 0, ui::MakePayload(ProfileLabels(message)));
+  self_.Post(messages::kWindowMessage, messages::kUserProfileArrived, 0,
+             ui::MakePayload(ProfileLabels(message)));
 }
 
 void UserInfoDialog::Notify(const ui::Notification& n) {
