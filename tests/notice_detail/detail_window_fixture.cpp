@@ -85,13 +85,14 @@ void DetailWindowTest::ReplaceNotice(int32_t slot, const std::string& phone) {
 
 int32_t DetailWindowTest::PublishOwnNotice(const std::string& text) {
   const int32_t me = client_->Profile().user_id;
-  EXPECT_TRUE(client_->LogisticInfoSend(1, "上海", "北京", text, "010-62345678"));
+  EXPECT_TRUE(client_->LogisticInfoSend(1, "北京", "石家庄", text, "010-62345678"));
   int32_t found = -1;
   EXPECT_TRUE(app_.WaitFor([&] {
     Master().Invalidate();
     for (const auto& painted : Master().PaintedRows()) {
       const auto* row = Master().RowAt(painted.slot);
-      if (row && row->UserID == me && row->Message == text) found = painted.slot;
+      // The service puts the publisher's signature before the text.
+      if (row && row->UserID == me && row->Message.find(text) != std::string::npos) found = painted.slot;
     }
     return found >= 0;
   }));

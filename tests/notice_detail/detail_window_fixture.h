@@ -26,7 +26,8 @@ class DetailWindowTest : public mainframe_test::MainFrameTest {
   int32_t LoadedPaintedSlot(int32_t except = -1);
   // Replaces the notice in the slot by one with these fields (same line, same id).
   void ReplaceNotice(int32_t slot, const std::string& phone);
-  // Publishes a notice as demo and waits until the feed shows it; its slot.
+  // Publishes a notice from 石家庄 to the watched 北京 as demo and waits until the feed shows it;
+  // its slot.
   int32_t PublishOwnNotice(const std::string& text);
   // Double-clicks the slot's painted row; the handler runs on each window opened "modally"
   // (the detail window, and the user information window it opens); returns once it has run.

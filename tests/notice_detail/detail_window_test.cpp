@@ -76,7 +76,7 @@ TEST_F(DetailWindowTest, DeletingOnesOwnNoticeChangesTheListsRowToo) {
   const int32_t slot = PublishOwnNotice("自己的货源 删除测试 '--");
   ASSERT_GE(slot, 0);
   OpenDetail(slot, [&](ui::Window& window) {
-    EXPECT_EQ(TextOf(window, "txtFromCity"), "北京北京");
+    EXPECT_EQ(TextOf(window, "txtFromCity"), "河北石家庄");
     ui::Control* del = window.FindControl("DelMsgbtn");
     EXPECT_TRUE(del->IsEnabled());
     EXPECT_TRUE(Click(del));
