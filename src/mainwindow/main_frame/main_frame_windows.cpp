@@ -2,13 +2,16 @@
 // opens which window is the opener's table. A command whose window is not registered here opens
 // nothing.
 #include "deployment/settings.h"
+#include "mainwindow/display_settings/setting_dialog.h"
+#include "mainwindow/keyword_windows/keyword_dialog.h"
+#include "mainwindow/keyword_windows/light_keyword_dialog.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/message_list/message_list.h"
 #include "mainwindow/notice_detail/detail_dialog.h"
-#include "mainwindow/user_info/user_info_dialog.h"
-#include "service/zav_base_client.h"
 #include "mainwindow/popups/about_dialog.h"
 #include "mainwindow/popups/link_opener.h"
+#include "mainwindow/user_info/user_info_dialog.h"
+#include "service/zav_base_client.h"
 
 namespace mainframe {
 
@@ -35,6 +38,15 @@ void MainFrame::RegisterWindows() {
   // From the account menu: the reader's own profile.
   opener_.RegisterWindow(WindowKind::kUserInformation, [this](const OpenRequest&) {
     return std::make_unique<user_info::UserInfoDialog>(client_, client_.Profile().user_id);
+  });
+  opener_.RegisterWindow(WindowKind::kDisplaySettings, [this](const OpenRequest&) {
+    return std::make_unique<display::SettingDialog>(Handle());
+  });
+  opener_.RegisterWindow(WindowKind::kFeaturedKeywords, [](const OpenRequest&) {
+    return std::make_unique<keyword_windows::KeywordDialog>();
+  });
+  opener_.RegisterWindow(WindowKind::kHighlightKeywords, [this](const OpenRequest&) {
+    return std::make_unique<keyword_windows::LightKeyWordDialog>(Handle());
   });
   opener_.RegisterAction(WindowKind::kBrowser, [this](const OpenRequest& r) { OpenWebLink(r.command.link); });
 }
