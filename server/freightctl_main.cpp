@@ -9,6 +9,7 @@
 
 #include "client_folder.h"
 #include "release_tools.h"
+#include "assistant_installers.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ void Usage() {
          "signed releases (no running freightd needed):\n"
          "  release-keygen --out DIR                   signing key pair; prints update_public_key\n"
          "  release-sign --key FILE --file PATH [--serve DIR]  writes PATH.sig; --serve DIR puts both in "
-         "DIR/syslog\n";
+         "DIR/syslog\n"
+         "  assistant-publish --key FILE --file PATH --serve DIR  signs a desk-phone assistant installer into "
+         "DIR/syslog under every telephone model's name\n";
 }
 
 std::string ReadFirstLine(const std::string& file) {
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
   if (folder_result >= 0) return folder_result;
   const int release_result = freightctl::RunReleaseCommand(command, options, std::cout, std::cerr);
   if (release_result >= 0) return release_result;
+  if (const int r = freightctl::RunAssistantCommand(command, options, std::cout, std::cerr); r >= 0) return r;
   if (data.empty() || command.empty()) {
     Usage();
     return 2;

@@ -38,4 +38,14 @@ enum PublishWindowCode : int64_t {
   kPublishResult = 1012,  // second argument: the publication's result code
 };
 
+// Codes of message 2024 as the notice detail window handles them (2001, 2002), and the posts of
+// its download thread and of the user information window's handler.
+enum DetailWindowCode : int64_t {
+  kNoticeDeleted = 2001,
+  kTelephoneArrived = 2002,
+  kDownloadProgress = 2003,
+  kDownloadFinished = 2004,
+  kUserProfileArrived = 2005,
+};
+
 }  // namespace messages

@@ -21,6 +21,7 @@
 #include "mainwindow/feed/feed_router.h"
 #include "mainwindow/main_frame/alert_sound.h"
 #include "mainwindow/main_frame/display_preferences.h"
+#include "mainwindow/notice_detail/detail_dialog.h"
 #include "mainwindow/window_opener/window_opener.h"
 #include "search/search_core/quick_search.h"
 #include "search/search_core/search_request.h"
@@ -75,6 +76,9 @@ struct MainFrameHooks {
   std::function<void(const std::string& url)> open_url;
   // The 32-bit millisecond tick counter of the quick-search pacing. Default: the session's clock.
   std::function<uint32_t()> ticks;
+  // What the notice detail windows do beyond themselves (the desk-phone assistant's objects and
+  // folders, the installer's address). Default: the real ones.
+  notice_detail::DetailDialogHooks detail_window;
 };
 
 class MainFrame : public ui::Window,

@@ -6,10 +6,14 @@
 #include "mainwindow/keyword_windows/keyword_dialog.h"
 #include "mainwindow/keyword_windows/light_keyword_dialog.h"
 #include "mainwindow/main_frame/main_frame.h"
+#include "mainwindow/message_list/message_list.h"
+#include "mainwindow/notice_detail/detail_dialog.h"
 #include "mainwindow/popups/about_dialog.h"
 #include "mainwindow/popups/link_opener.h"
 #include "mainwindow/publish/send_dialog.h"
 #include "store/config_store.h"
+#include "mainwindow/user_info/user_info_dialog.h"
+#include "service/zav_base_client.h"
 
 namespace mainframe {
 
@@ -18,6 +22,25 @@ void MainFrame::RegisterWindows() {
   using opener::WindowKind;
   opener_.RegisterWindow(WindowKind::kAbout,
                          [](const OpenRequest&) { return std::make_unique<popups::AboutDialog>(); });
+  // The detail window works on the double-clicked row; a deletion changes that row in the list.
+  opener_.RegisterWindow(WindowKind::kNoticeDetail, [this](const OpenRequest& r) -> std::unique_ptr<ui::Window> {
+    auto* list = dynamic_cast<message_list::CMessageListUI*>(&r.sender);
+    const feed::CMessageElementUI* row = list ? list->ActivatedRow() : nullptr;
+    if (row == nullptr) return nullptr;
+    notice_detail::DetailDialogHooks hooks = hooks_.detail_window;
+    const int32_t global_id = row->GlobalID;
+    hooks.notice_deleted = [list, global_id] {
+      // The row may have been replaced while the window was open: only the same notice changes.
+      list->UpdateActivatedRow([global_id](feed::CMessageElementUI& shared) {
+        if (shared.GlobalID == global_id) notice_detail::MarkNoticeDeleted(shared);
+      });
+    };
+    return std::make_unique<notice_detail::DetailDialog>(client_, notice_detail::NoticeOfRow(*row), std::move(hooks));
+  });
+  // From the account menu: the reader's own profile.
+  opener_.RegisterWindow(WindowKind::kUserInformation, [this](const OpenRequest&) {
+    return std::make_unique<user_info::UserInfoDialog>(client_, client_.Profile().user_id);
+  });
   opener_.RegisterWindow(WindowKind::kDisplaySettings, [this](const OpenRequest&) {
     return std::make_unique<display::SettingDialog>(Handle());
   });
