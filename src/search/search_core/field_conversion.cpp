@@ -1,0 +1,20 @@
+#include "search/search_core/field_conversion.h"
+
+#include "text/split.h"
+
+namespace search {
+
+std::string ConvertField(std::string_view typed, std::string_view separator) {
+  std::string out(typed);
+  for (std::string_view from : {";", "；", ",", "，"}) out = text::ReplaceAll(out, from, separator);
+  return out;
+}
+
+TypedKeywords SplitTypedKeywords(std::string_view typed) {
+  TypedKeywords result;
+  result.text = text::ReplaceAll(typed, "，", ",");
+  result.pieces = text::SplitPieces(result.text, ",");
+  return result;
+}
+
+}  // namespace search
