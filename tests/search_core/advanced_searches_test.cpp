@@ -46,12 +46,6 @@ TEST(FieldConversion, EveryCommaAndSemicolonBecomesTheSeparator) {
   }
 }
 
-TEST(TypedKeywords, FullWidthCommaSplitsLikeTheAsciiOne) {
-  const TypedKeywords typed = SplitTypedKeywords(" 钢材，水泥,,钢材 ");
-  EXPECT_EQ(typed.text, " 钢材,水泥,,钢材 ");
-  EXPECT_EQ(typed.pieces, (std::vector<std::string>{"钢材", "水泥", "钢材"}));
-}
-
 TEST_F(AdvancedSearchTest, FromWatchedCitySendsConvertedFieldsAndKeepsThemAsTyped) {
   const SearchOutcome outcome = FromWatchedCitySearch(db(), "石家庄", "保定,廊坊", "钢材；水泥");
   ASSERT_TRUE(outcome.request);

@@ -58,9 +58,7 @@ TEST(ComposeEditorRequest, JoinsCitiesConvertsFieldsAndNamesMissingInput) {
   }
 }
 
-TEST(Limits, TheSixthCityAndTheSixthCustomSearchAreRefused) {
-  EXPECT_FALSE(SearchCityLimit(4));
-  EXPECT_EQ(SearchCityLimit(5), (UserMessage{"最多允许搜5个城市的信息", "提示"}));
+TEST(CustomSearchLimit, TheSixthCustomSearchIsRefused) {
   EXPECT_FALSE(CustomSearchLimit(4));
   EXPECT_EQ(CustomSearchLimit(5), (UserMessage{"最多允许定制5条搜索", "提示"}));
 }

@@ -28,11 +28,6 @@ int32_t NoticeTypeOfChoice(std::string_view choice) {
   return kAllNotices;
 }
 
-std::optional<UserMessage> SearchCityLimit(std::size_t chosen) {
-  if (chosen < kMaxSearchCities) return std::nullopt;
-  return UserMessage{kTooManySearchCities, kPromptCaption};
-}
-
 SearchOutcome ComposeEditorRequest(const EditorFields& fields) {
   const std::string cities = text::Join(fields.cities, ",");
   if (cities.empty()) return SearchOutcome::Show({kNoSearchCity, kPromptCaption});

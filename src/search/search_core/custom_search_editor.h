@@ -14,6 +14,7 @@
 
 namespace search {
 
+// The editor chooses at most this many cities.
 inline constexpr std::size_t kMaxSearchCities = 5;
 inline constexpr char kTooManySearchCities[] = "最多允许搜5个城市的信息";
 inline constexpr char kNoSearchCity[] = "请选择搜索城市";
@@ -24,9 +25,6 @@ inline constexpr char kMySearchSaved[] = "保存成功";
 // "即时货源"/"即时车源" wordings name freight and vehicle notices, whichever the layout offers, so
 // that searching and storing never lose the chosen type; any other text means all notices.
 int32_t NoticeTypeOfChoice(std::string_view choice);
-
-// The refusal of one more city when `chosen` cities are chosen already.
-std::optional<UserMessage> SearchCityLimit(std::size_t chosen);
 
 struct EditorFields {
   std::vector<std::string> cities;  // as chosen, in list order

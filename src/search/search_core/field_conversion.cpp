@@ -10,11 +10,4 @@ std::string ConvertField(std::string_view typed, std::string_view separator) {
   return out;
 }
 
-TypedKeywords SplitTypedKeywords(std::string_view typed) {
-  TypedKeywords result;
-  result.text = text::ReplaceAll(typed, "，", ",");
-  result.pieces = text::SplitPieces(result.text, ",");
-  return result;
-}
-
 }  // namespace search

@@ -4,7 +4,6 @@
 // alternatives and "+" between words that must all appear.
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace search {
 
@@ -22,13 +21,5 @@ inline std::string AlternativesKeyWord(std::string_view typed) {
 inline std::string AllWordsKeyWord(std::string_view typed) {
   return ConvertField(typed, kAllWordsSeparator);
 }
-
-// Keywords typed into a keyword edit: the text with "，" written as ",", which is how it is kept
-// in the keyword history, and its pieces split at "," (empty pieces dropped).
-struct TypedKeywords {
-  std::string text;
-  std::vector<std::string> pieces;
-};
-TypedKeywords SplitTypedKeywords(std::string_view typed);
 
 }  // namespace search
