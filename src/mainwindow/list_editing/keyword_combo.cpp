@@ -1,0 +1,26 @@
+#include "mainwindow/list_editing/keyword_combo.h"
+
+#include <optional>
+#include <string>
+
+#include "search/search_core/keyword_history.h"
+
+namespace list_editing {
+
+void FillKeywordCombo(ui::Combo& combo, CppSQLite3DB& db) {
+  combo.RemoveAll();
+  for (const std::string& item : search::KeywordComboItems(db)) combo.AddItem(item);
+}
+
+void KeywordComboSelected(ui::Combo& combo, ui::Control* edit, int index, CppSQLite3DB& db) {
+  if (index < 0 || index >= combo.Count()) return;
+  std::optional<std::string> text = search::KeywordComboSelect(db, combo.ItemText(index));
+  if (text) {
+    if (edit) edit->SetText(*text);
+    return;
+  }
+  combo.RemoveAll();
+  combo.AddItem(search::kClearHistoryItem);
+}
+
+}  // namespace list_editing
