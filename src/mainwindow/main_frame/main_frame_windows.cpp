@@ -2,17 +2,42 @@
 // opens which window is the opener's table. A command whose window is not registered here opens
 // nothing.
 #include "deployment/settings.h"
+#include "mainwindow/advanced_search/search_dialog.h"
+#include "mainwindow/custom_search/search_customer_dialog.h"
+#include "mainwindow/custom_search/search_mgr_dialog.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/popups/about_dialog.h"
 #include "mainwindow/popups/link_opener.h"
+#include "ui/dialogs.h"
 
 namespace mainframe {
+namespace {
+
+// The editor as the manager opens it to add a customised search.
+constexpr char kManagerEditorTitle[] = "信息定制与搜索";
+
+}  // namespace
 
 void MainFrame::RegisterWindows() {
   using opener::OpenRequest;
   using opener::WindowKind;
   opener_.RegisterWindow(WindowKind::kAbout,
                          [](const OpenRequest&) { return std::make_unique<popups::AboutDialog>(); });
+  opener_.RegisterWindow(WindowKind::kAdvancedSearch, [this](const OpenRequest&) {
+    return std::make_unique<advsearch::SearchDialog>(client_, Handle());
+  });
+  opener_.RegisterWindow(WindowKind::kCustomSearchEditor, [this](const OpenRequest&) {
+    return std::make_unique<customsearch::SearchCustomerDialog>(client_, Handle());
+  });
+  opener_.RegisterWindow(WindowKind::kCustomSearchManager, [this](const OpenRequest&) {
+    return std::make_unique<customsearch::SearchMgrDialog>([this](ui::Window& manager) {
+      customsearch::SearchCustomerDialog editor(client_, Handle(), customsearch::SearchCustomerDialog::Mode::kManager);
+      if (editor.Create(&manager, ui::WindowOptions{kManagerEditorTitle})) {
+        editor.CenterWindow();
+        ui::RunModal(editor, &manager);
+      }
+    });
+  });
   opener_.RegisterAction(WindowKind::kBrowser, [this](const OpenRequest& r) { OpenWebLink(r.command.link); });
 }
 
