@@ -6,6 +6,7 @@
 #include "keywords/featured_keywords.h"
 #include "keywords/search_categories.h"
 #include "mainwindow/advanced_search/search_window_finish.h"
+#include "mainwindow/city_selection/city_sel_dialog.h"
 #include "mainwindow/list_editing/keyword_combo.h"
 #include "search/search_core/advanced_searches.h"
 #include "service/zav_base_client.h"
@@ -26,8 +27,6 @@ constexpr std::array<std::pair<const char*, const char*>, 5> kRouteKeywordCombos
     {"key3_3", "key3_3edit"},
     {"key3_4", "key3_4edit"},
 }};
-
-constexpr char kCitySelectionTitle[] = "高级搜索城市选择";
 
 void FillCombo(ui::Combo* combo, const std::vector<std::string>& items) {
   if (!combo) return;
@@ -188,10 +187,7 @@ void SearchDialog::OnClick(const std::string& sender) {
 }
 
 void SearchDialog::ChooseCitiesInto(const char* edit) {
-  if (!choose_cities_) return;
-  if (std::optional<std::string> text = choose_cities_(*this, kCitySelectionTitle, TextOf(edit))) {
-    SetTextOf(edit, *text);
-  }
+  if (choose_cities_) SetTextOf(edit, choose_cities_(*this, city_selection::kAdvancedSearchTitle));
 }
 
 std::string SearchDialog::TextOf(const char* name) const {

@@ -5,7 +5,6 @@
 // in search_core; this window reads its controls, shows what they decide and, after a search,
 // asks the main window to show the summary and closes.
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "keywords/keyword_list.h"
@@ -20,10 +19,9 @@ class ZavBaseClient;
 
 namespace advsearch {
 
-// Runs the city selection window over the owner with the title and the edit's text; the new text
-// of the edit, or nullopt when it stays as it is.
-using ChooseCities =
-    std::function<std::optional<std::string>(ui::Window& owner, const std::string& title, const std::string& text)>;
+// Runs the city selection window over the owner with the title; its result replaces the text of
+// the edit it was opened for, whatever it is.
+using ChooseCities = std::function<std::string(ui::Window& owner, const std::string& title)>;
 
 // The city selection as the search windows open it (the city selection window, run modally).
 ChooseCities DefaultChooseCities();

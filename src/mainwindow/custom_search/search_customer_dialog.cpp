@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "mainwindow/advanced_search/search_window_finish.h"
+#include "mainwindow/city_selection/city_sel_dialog.h"
 #include "mainwindow/list_editing/keyword_combo.h"
 #include "service/zav_base_client.h"
 #include "store/config_store.h"
@@ -20,7 +21,6 @@ constexpr std::array<std::pair<const char*, const char*>, 2> kKeywordCombos = {{
     {"key1_2", "key1_2edit"},
 }};
 
-constexpr char kCitySelectionTitle[] = "城市选择";
 constexpr char kManagerSaveText[] = "保  存";
 
 // The chosen cities: provinces browse (a double click on one does nothing), a city is added by
@@ -100,11 +100,7 @@ void SearchCustomerDialog::OnClick(const std::string& sender) {
     if (stored.close) Close(1);
   } else if (sender == "cityselbtn") {
     ui::Control* edit = FindControl("key1_1edit");
-    if (choose_cities_ && edit) {
-      if (std::optional<std::string> text = choose_cities_(*this, kCitySelectionTitle, edit->Text())) {
-        edit->SetText(*text);
-      }
-    }
+    if (choose_cities_ && edit) edit->SetText(choose_cities_(*this, city_selection::kCustomSearchTitle));
   } else if (sender == "closebtn") {
     Close(0);
   }

@@ -10,6 +10,8 @@ namespace list_editing {
 void FillKeywordCombo(ui::Combo& combo, CppSQLite3DB& db) {
   combo.RemoveAll();
   for (const std::string& item : search::KeywordComboItems(db)) combo.AddItem(item);
+  // The drop-down would otherwise stand on its first keyword, which could then not be chosen.
+  combo.SelectItem(-1, false);
 }
 
 void KeywordComboSelected(ui::Combo& combo, ui::Control* edit, int index, CppSQLite3DB& db) {
@@ -21,6 +23,7 @@ void KeywordComboSelected(ui::Combo& combo, ui::Control* edit, int index, CppSQL
   }
   combo.RemoveAll();
   combo.AddItem(search::kClearHistoryItem);
+  combo.SelectItem(-1, false);
 }
 
 }  // namespace list_editing

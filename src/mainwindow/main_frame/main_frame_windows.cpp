@@ -5,6 +5,8 @@
 #include "mainwindow/advanced_search/search_dialog.h"
 #include "mainwindow/custom_search/search_customer_dialog.h"
 #include "mainwindow/custom_search/search_mgr_dialog.h"
+#include "mainwindow/keyword_windows/keyword_dialog.h"
+#include "mainwindow/keyword_windows/light_keyword_dialog.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/popups/about_dialog.h"
 #include "mainwindow/popups/link_opener.h"
@@ -37,6 +39,12 @@ void MainFrame::RegisterWindows() {
         ui::RunModal(editor, &manager);
       }
     });
+  });
+  opener_.RegisterWindow(WindowKind::kFeaturedKeywords, [](const OpenRequest&) {
+    return std::make_unique<keyword_windows::KeywordDialog>();
+  });
+  opener_.RegisterWindow(WindowKind::kHighlightKeywords, [this](const OpenRequest&) {
+    return std::make_unique<keyword_windows::LightKeyWordDialog>(Handle());
   });
   opener_.RegisterAction(WindowKind::kBrowser, [this](const OpenRequest& r) { OpenWebLink(r.command.link); });
 }
