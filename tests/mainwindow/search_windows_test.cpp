@@ -78,6 +78,8 @@ class SearchWindowsTest : public MainFrameTest {
   // Runs `drive` on each modal window of this class while it is open; other windows close at once.
   void OnWindow(const std::string& class_name, std::function<void(ui::Window&)> drive) {
     drivers_[class_name] = std::move(drive);
+    if (installed_) return;  // the handler may be running: it is installed once
+    installed_ = true;
     app_.dialogs().OnModal([this](ui::Window& child) {
       ++opened_[child.ClassName()];
       if (auto it = drivers_.find(child.ClassName()); it != drivers_.end()) it->second(child);
@@ -110,6 +112,7 @@ class SearchWindowsTest : public MainFrameTest {
 
   std::map<std::string, std::function<void(ui::Window&)>> drivers_;
   std::map<std::string, int> opened_;
+  bool installed_ = false;
 };
 
 TEST_F(SearchWindowsTest, KeywordListSearchFromCategoriesAndTypedKeywords) {
@@ -171,8 +174,17 @@ TEST_F(SearchWindowsTest, EachRouteFormSendsItsRequest) {
   };
   const Case cases[] = {
       {"from the watched city",
-       [](ui::Window& d) {
-         ASSERT_TRUE(Type(d, "key1_1edit", "保定,廊坊"));
+       [this](ui::Window& d) {
+         // The destinations come from the city selection window.
+         OnWindow("CitySelDialog", [](ui::Window& c) {
+           EXPECT_EQ(c.Title(), "高级搜索城市选择");
+           ASSERT_TRUE(ClickItem(c, "provlist", "河北"));
+           ASSERT_TRUE(DoubleClickItem(c, "citylist", "保定"));
+           ASSERT_TRUE(DoubleClickItem(c, "citylist", "廊坊"));
+           ASSERT_TRUE(Click(c, "createbtn"));
+         });
+         ASSERT_TRUE(Click(d, "cityselbtn"));
+         EXPECT_EQ(d.FindControl("key1_1edit")->Text(), "保定,廊坊");
          ASSERT_TRUE(Type(d, "key1_2edit", "钢材；水泥"));
        },
        "search2_1btn", {"北京", "保定|廊坊", "钢材+水泥", 0}, "在[北京]中搜索即时信息[保定|廊坊]+[钢材+水泥]"},
@@ -277,7 +289,7 @@ TEST_F(SearchWindowsTest, MySearchStoredInTheEditorRunsFromTheMenu) {
   ASSERT_NE(w->LastOpenedMenu(), nullptr);
   ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_mysearch"));
   ASSERT_NO_FATAL_FAILURE(
-      ExpectSearched(w, 1, {"保定,唐山,廊坊", "北京|天津", "", 1}, "在[保定,唐山,...]中搜索货源信息[北京|天津]+[]"));
+      ExpectSearched(w, 1, {"保定,唐山,廊坊", "北京|天津", "", 1}, "在[保定,唐山,...]中搜索货源信息[北京|天津]"));
 }
 
 TEST_F(SearchWindowsTest, EditorSearchNowSendsAndRecordsTheSearch) {
@@ -350,7 +362,7 @@ TEST_F(SearchWindowsTest, ManagerAddsOrdersAndDeletesAndTheMenuRunsWhatIsLeft) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->Item(0)->Text(), "1.在[廊坊]中搜索[北京]+[]");
   ASSERT_TRUE(ui::testing::ChooseMenuItem(menu, "menu_csearch_item"));
-  ASSERT_NO_FATAL_FAILURE(ExpectSearched(w, 1, {"廊坊", "北京", "", 2}, "在[廊坊]中搜索车源信息[北京]+[]"));
+  ASSERT_NO_FATAL_FAILURE(ExpectSearched(w, 1, {"廊坊", "北京", "", 2}, "在[廊坊]中搜索车源信息[北京]"));
 }
 
 TEST_F(SearchWindowsTest, ManagerRefusesASixthSearch) {

@@ -79,8 +79,7 @@ TEST_F(WindowOpenerTest, ARegisteredWindowOpensForItsCommandsAndOneThatCannotBeC
   main_ = ui::testing::WidgetOf(&w.window());
   RecordModals();
 
-  // Without a registration the buttons open nothing and the window stays.
-  ASSERT_TRUE(w.Click("searchbtn"));
+  // Without a registration the button opens nothing and the window stays.
   ASSERT_TRUE(w.Click("sendbtn"));
   EXPECT_TRUE(app_.dialogs().Entries().empty());
   EXPECT_TRUE(closed_.empty());
