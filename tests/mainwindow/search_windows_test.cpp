@@ -47,7 +47,9 @@ bool DoubleClickItem(ui::Window& w, const char* list, const std::string& text) {
   return ui::testing::DoubleClick(ItemNamed(w.Find<ui::List>(list), text));
 }
 
-bool Click(ui::Window& w, const char* name) { return ui::testing::Click(w.FindControl(name)); }
+bool Click(ui::Window& w, const char* name) {
+  return ui::testing::Click(w.FindControl(name));
+}
 bool Type(ui::Window& w, const char* name, const std::string& text) {
   return ui::testing::TypeText(w.FindControl(name), text);
 }
@@ -71,7 +73,9 @@ std::vector<std::string> ManagerRows(const ui::List* list) {
   return rows;
 }
 
-int Rows(const std::string& table) { return store::ConfigDB().execScalar("select count(*) from " + table); }
+int Rows(const std::string& table) {
+  return store::ConfigDB().execScalar("select count(*) from " + table);
+}
 
 class SearchWindowsTest : public MainFrameTest {
  protected:
@@ -96,8 +100,8 @@ class SearchWindowsTest : public MainFrameTest {
   }
 
   // Waits for the reply of search number n and the summary the main window then shows.
-  void ExpectSearched(const WindowDriver<mainframe::MainFrame>& w, size_t n, const search::SearchRequest& expected,
-                      const std::string& summary) {
+  void ExpectSearched(const WindowDriver<mainframe::MainFrame>& w, size_t n,
+                      const search::SearchRequest& expected, const std::string& summary) {
     ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == n; })) << summary;
     const service::ServiceOperations& ops = client_->Operations();
     EXPECT_EQ(ops.LastSearchCities(), expected.cities);
@@ -122,7 +126,8 @@ TEST_F(SearchWindowsTest, KeywordListSearchFromCategoriesAndTypedKeywords) {
     EXPECT_EQ(Items(d.Find<ui::List>("provlist")).front(), "特殊关键字");
     ASSERT_TRUE(ClickItem(d, "provlist", "特殊关键字"));
     EXPECT_EQ(Items(d.Find<ui::List>("citylist")),
-              (std::vector<std::string>{"货物大类", "货物中类", "货物小类", "车辆长度", "车辆类型", "地方特色关键字"}));
+              (std::vector<std::string>{"货物大类", "货物中类", "货物小类", "车辆长度", "车辆类型",
+                                        "地方特色关键字"}));
     ASSERT_TRUE(ClickItem(d, "citylist", "货物小类"));
     small_goods = Items(d.Find<ui::List>("townlist"));
 
@@ -139,7 +144,8 @@ TEST_F(SearchWindowsTest, KeywordListSearchFromCategoriesAndTypedKeywords) {
     ASSERT_TRUE(Click(d, "search1btn"));
   });
   ASSERT_TRUE(w.Click("searchbtn"));
-  ASSERT_NO_FATAL_FAILURE(ExpectSearched(w, 1, {"北京", "钢材|水泥", "", 0}, "在[北京]中搜索即时信息[钢材|水泥]"));
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectSearched(w, 1, {"北京", "钢材|水泥", "", 0}, "在[北京]中搜索即时信息[钢材|水泥]"));
   ASSERT_EQ(small_goods.size(), 40u);
   EXPECT_EQ(small_goods[0], "煤炭");
   EXPECT_EQ(small_goods[18], "收割机");
@@ -187,28 +193,36 @@ TEST_F(SearchWindowsTest, EachRouteFormSendsItsRequest) {
          EXPECT_EQ(d.FindControl("key1_1edit")->Text(), "保定,廊坊");
          ASSERT_TRUE(Type(d, "key1_2edit", "钢材；水泥"));
        },
-       "search2_1btn", {"北京", "保定|廊坊", "钢材+水泥", 0}, "在[北京]中搜索即时信息[保定|廊坊]+[钢材+水泥]"},
+       "search2_1btn",
+       {"北京", "保定|廊坊", "钢材+水泥", 0},
+       "在[北京]中搜索即时信息[保定|廊坊]+[钢材+水泥]"},
       {"to the watched city",
        [](ui::Window& d) {
          ASSERT_TRUE(Choose(d, "key2_1", "河北"));
          ASSERT_TRUE(Choose(d, "key2_2", "廊坊"));
          ASSERT_TRUE(Type(d, "key2_3edit", "钢材，水泥"));
        },
-       "search2_2btn", {"廊坊", "北京", "钢材|水泥", 0}, "在[廊坊]中搜索即时信息[北京]+[钢材|水泥]"},
+       "search2_2btn",
+       {"廊坊", "北京", "钢材|水泥", 0},
+       "在[廊坊]中搜索即时信息[北京]+[钢材|水泥]"},
       {"any route over the country",
        [](ui::Window& d) {
          ASSERT_TRUE(Choose(d, "key3_1", "全国"));
          EXPECT_EQ(d.FindControl("key3_2")->Text(), "全国");
          ASSERT_TRUE(Type(d, "key3_3edit", "上海"));
        },
-       "search2_3btn", {"", "上海", "", 0}, "在[全国]-[北京]中搜索即时信息[上海]"},
+       "search2_3btn",
+       {"", "上海", "", 0},
+       "在[全国]-[北京]中搜索即时信息[上海]"},
       {"any route over a province",
        [](ui::Window& d) {
          ASSERT_TRUE(Choose(d, "key3_1", "河北"));
          EXPECT_EQ(d.FindControl("key3_2")->Text(), "全省");
          ASSERT_TRUE(Type(d, "key3_4edit", "水泥"));
        },
-       "search2_3btn", {hebei, "", "水泥", 0}, ""},
+       "search2_3btn",
+       {hebei, "", "水泥", 0},
+       ""},
   };
   auto w = OpenLoggedIn();
   size_t searches = 0;
@@ -269,7 +283,8 @@ TEST_F(SearchWindowsTest, MySearchStoredInTheEditorRunsFromTheMenu) {
     for (const char* city : {"石家庄", "张家口", "承德"}) {
       const size_t before = Items(d.Find<ui::List>("searchcitylist")).size();
       ASSERT_TRUE(DoubleClickItem(d, "searchcitylist", city));
-      ASSERT_TRUE(app_.WaitFor([&] { return Items(d.Find<ui::List>("searchcitylist")).size() == before - 1; }));
+      ASSERT_TRUE(
+          app_.WaitFor([&] { return Items(d.Find<ui::List>("searchcitylist")).size() == before - 1; }));
     }
     ASSERT_TRUE(DoubleClickItem(d, "citylist", "廊坊"));
     EXPECT_EQ(Items(d.Find<ui::List>("searchcitylist")), (std::vector<std::string>{"保定", "唐山", "廊坊"}));
@@ -288,8 +303,8 @@ TEST_F(SearchWindowsTest, MySearchStoredInTheEditorRunsFromTheMenu) {
   ASSERT_TRUE(w.Click("mgrbtn"));
   ASSERT_NE(w->LastOpenedMenu(), nullptr);
   ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_mysearch"));
-  ASSERT_NO_FATAL_FAILURE(
-      ExpectSearched(w, 1, {"保定,唐山,廊坊", "北京|天津", "", 1}, "在[保定,唐山,...]中搜索货源信息[北京|天津]"));
+  ASSERT_NO_FATAL_FAILURE(ExpectSearched(w, 1, {"保定,唐山,廊坊", "北京|天津", "", 1},
+                                         "在[保定,唐山,...]中搜索货源信息[北京|天津]"));
 }
 
 TEST_F(SearchWindowsTest, EditorSearchNowSendsAndRecordsTheSearch) {
@@ -308,7 +323,8 @@ TEST_F(SearchWindowsTest, EditorSearchNowSendsAndRecordsTheSearch) {
   });
   ASSERT_TRUE(w.Click("mgrbtn"));
   ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_csearch"));
-  ASSERT_NO_FATAL_FAILURE(ExpectSearched(w, 1, {"保定", "", "钢材+水泥", 2}, "在[保定]中搜索车源信息[]+[钢材+水泥]"));
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectSearched(w, 1, {"保定", "", "钢材+水泥", 2}, "在[保定]中搜索车源信息[]+[钢材+水泥]"));
   auto q = store::ConfigDB().execQuery("select * from History_tbl");
   ASSERT_FALSE(q.eof());
   EXPECT_EQ(q.getIntField("type"), 2);
@@ -389,8 +405,10 @@ TEST_F(SearchWindowsTest, ManagerRefusesASixthSearch) {
 TEST_F(SearchWindowsTest, Screenshots) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "search_windows";
   std::filesystem::create_directories(folder);
-  store::ConfigDB().execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (1,'保定,廊坊','北京,天津','钢材')");
-  store::ConfigDB().execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (2,'石家庄','上海','')");
+  store::ConfigDB().execDML(
+      "insert into CustomSearch_tbl (type,city,key1,key2) values (1,'保定,廊坊','北京,天津','钢材')");
+  store::ConfigDB().execDML(
+      "insert into CustomSearch_tbl (type,city,key1,key2) values (2,'石家庄','上海','')");
   auto w = OpenLoggedIn();
   OnWindow("SearchDialog", [&](ui::Window& d) {
     ASSERT_TRUE(ClickItem(d, "provlist", "特殊关键字"));

@@ -1,10 +1,11 @@
 // The advanced search window's searches: typed fields converted to keyword fields, the three
 // route forms, the keyword-list search, and what each writes to the keyword and search history.
+#include "search/search_core/advanced_searches.h"
+
 #include <gtest/gtest.h>
 
 #include "places/city_list.h"
 #include "printers.h"
-#include "search/search_core/advanced_searches.h"
 #include "search/search_core/field_conversion.h"
 #include "search/search_core/keyword_history.h"
 #include "store_fixture.h"
@@ -75,7 +76,8 @@ TEST_F(AdvancedSearchTest, ToWatchedCityJoinsKeywordsAsAlternativesAndChecksTheD
   EXPECT_FALSE(refused.request);
   EXPECT_EQ(refused.message, (UserMessage{kCityScopeRefused, "提示"}));
   // The history row is written before the check, and stays.
-  EXPECT_EQ(DescribeHistory(), (std::vector<std::string>{"0 / 廊坊 / 保定 / 钢材|水泥", "0 / 廊坊 / 保定 / "}));
+  EXPECT_EQ(DescribeHistory(),
+            (std::vector<std::string>{"0 / 廊坊 / 保定 / 钢材|水泥", "0 / 廊坊 / 保定 / "}));
 }
 
 TEST_F(AdvancedSearchTest, AnyRouteCitiesFollowTheProvinceAndCityChoices) {
@@ -92,9 +94,11 @@ TEST_F(AdvancedSearchTest, AnyRouteCitiesFollowTheProvinceAndCityChoices) {
       {"河北", "廊坊", "廊坊"},
   };
   for (const Case& c : cases) {
-    const SearchOutcome outcome = AnyRouteSearch(db(), c.province, c.city, "北京", "钢材", kNational, places_);
+    const SearchOutcome outcome =
+        AnyRouteSearch(db(), c.province, c.city, "北京", "钢材", kNational, places_);
     ASSERT_TRUE(outcome.request) << c.province << c.city;
-    EXPECT_EQ(*outcome.request, (SearchRequest{c.cities, "北京", "钢材", kAllNotices})) << c.province << c.city;
+    EXPECT_EQ(*outcome.request, (SearchRequest{c.cities, "北京", "钢材", kAllNotices}))
+        << c.province << c.city;
   }
   EXPECT_EQ(AnyRouteCityChoices("全国", places_), (std::vector<std::string>{"全国"}));
   const std::vector<std::string> choices = AnyRouteCityChoices("河北", places_);
@@ -117,7 +121,8 @@ TEST_F(AdvancedSearchTest, KeywordListSearchesTheWatchedCityAndIsRestoredNextTim
   ASSERT_TRUE(outcome.request);
   EXPECT_EQ(*outcome.request, (SearchRequest{"石家庄", "钢材|水泥", "", kAllNotices}));
   EXPECT_EQ(RestoredKeywordList(db()), (std::vector<std::string>{"钢材", "水泥"}));
-  EXPECT_EQ(DescribeHistory(), (std::vector<std::string>{"0 / 石家庄 / 整车|零担 / ", "0 / 石家庄 / 钢材|水泥 / "}));
+  EXPECT_EQ(DescribeHistory(),
+            (std::vector<std::string>{"0 / 石家庄 / 整车|零担 / ", "0 / 石家庄 / 钢材|水泥 / "}));
 }
 
 TEST(RouteCaptions, NameTheWatchedCityAndItsProvince) {

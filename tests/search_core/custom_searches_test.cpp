@@ -22,9 +22,7 @@ class CustomSearchTest : public searchtest::StoreTest {
     for (const CustomSearchRow& row : ReadCustomSearchesNewestFirst(db())) requests.push_back(row.request);
     return requests;
   }
-  static int Count(const std::string& table) {
-    return db().execScalar("select count(*) from " + table);
-  }
+  static int Count(const std::string& table) { return db().execScalar("select count(*) from " + table); }
 };
 
 TEST(NoticeTypeOfChoice, BothWordingsNameTheirType) {

@@ -5,7 +5,9 @@
 namespace advsearch {
 
 ChooseCities DefaultChooseCities() {
-  return [](ui::Window& owner, const std::string& title) { return city_selection::RunCitySelection(&owner, title); };
+  return [](ui::Window& owner, const std::string& title) {
+    return city_selection::RunCitySelection(&owner, title);
+  };
 }
 
 }  // namespace advsearch

@@ -58,7 +58,8 @@ list_editing::EditorRules PageRules(const places::CCityList& places, const keywo
 
 }  // namespace
 
-SearchDialog::SearchDialog(service::ZavBaseClient& client, ui::WindowHandle main_window, ChooseCities choose_cities)
+SearchDialog::SearchDialog(service::ZavBaseClient& client, ui::WindowHandle main_window,
+                           ChooseCities choose_cities)
     : client_(client),
       main_window_(std::move(main_window)),
       choose_cities_(std::move(choose_cities)),
@@ -104,7 +105,8 @@ void SearchDialog::OnInit() {
   SelectRouteProvince(province);
 
   const std::array<std::string, 5> captions = search::RouteCaptions(watched_city_, province);
-  for (size_t i = 0; i < captions.size(); ++i) SetTextOf(("txtusercity" + std::to_string(i + 1)).c_str(), captions[i]);
+  for (size_t i = 0; i < captions.size(); ++i)
+    SetTextOf(("txtusercity" + std::to_string(i + 1)).c_str(), captions[i]);
 
   for (const auto& [combo, edit] : kRouteKeywordCombos) {
     if (auto* c = Find<ui::Combo>(combo)) list_editing::FillKeywordCombo(*c, store::ConfigDB());
@@ -158,13 +160,16 @@ void SearchDialog::OnClick(const std::string& sender) {
   CppSQLite3DB& db = store::ConfigDB();
   const search::SearchScope scope = search::SearchScope::Of(client_.Profile());
   if (sender == "search1btn") {
-    FinishSearch(*this, client_, main_window_, search::KeywordListSearch(db, watched_city_, editor_.Entries()));
+    FinishSearch(*this, client_, main_window_,
+                 search::KeywordListSearch(db, watched_city_, editor_.Entries()));
   } else if (sender == "search2_1btn") {
-    FinishSearch(*this, client_, main_window_,
-                 search::FromWatchedCitySearch(db, watched_city_, TextOf("key1_1edit"), TextOf("key1_2edit")));
+    FinishSearch(
+        *this, client_, main_window_,
+        search::FromWatchedCitySearch(db, watched_city_, TextOf("key1_1edit"), TextOf("key1_2edit")));
   } else if (sender == "search2_2btn") {
-    FinishSearch(*this, client_, main_window_,
-                 search::ToWatchedCitySearch(db, TextOf("key2_2"), watched_city_, TextOf("key2_3edit"), scope));
+    FinishSearch(
+        *this, client_, main_window_,
+        search::ToWatchedCitySearch(db, TextOf("key2_2"), watched_city_, TextOf("key2_3edit"), scope));
   } else if (sender == "search2_3btn") {
     FinishSearch(*this, client_, main_window_,
                  search::AnyRouteSearch(db, TextOf("key3_1"), TextOf("key3_2"), TextOf("key3_3edit"),

@@ -41,8 +41,8 @@ list_editing::KeywordListEditor CityEditor(ui::Window& window) {
 
 }  // namespace
 
-SearchCustomerDialog::SearchCustomerDialog(service::ZavBaseClient& client, ui::WindowHandle main_window, Mode mode,
-                                           advsearch::ChooseCities choose_cities)
+SearchCustomerDialog::SearchCustomerDialog(service::ZavBaseClient& client, ui::WindowHandle main_window,
+                                           Mode mode, advsearch::ChooseCities choose_cities)
     : client_(client),
       main_window_(std::move(main_window)),
       mode_(mode),
@@ -68,7 +68,8 @@ void SearchCustomerDialog::Notify(const ui::Notification& n) {
     for (const auto& [combo, edit] : kKeywordCombos) {
       auto* c = Find<ui::Combo>(combo);
       if (c && sender == combo) {
-        list_editing::KeywordComboSelected(*c, FindControl(edit), static_cast<int>(n.wparam), store::ConfigDB());
+        list_editing::KeywordComboSelected(*c, FindControl(edit), static_cast<int>(n.wparam),
+                                           store::ConfigDB());
       }
     }
   } else if (n.type == "click") {
@@ -90,8 +91,9 @@ void SearchCustomerDialog::OnInit() {
 
 void SearchCustomerDialog::OnClick(const std::string& sender) {
   if (sender == "searchbtn") {
-    advsearch::FinishSearch(*this, client_, main_window_,
-                            search::EditorSearchNow(store::ConfigDB(), Fields(), search::SearchScope::Of(client_.Profile())));
+    advsearch::FinishSearch(
+        *this, client_, main_window_,
+        search::EditorSearchNow(store::ConfigDB(), Fields(), search::SearchScope::Of(client_.Profile())));
   } else if (sender == "savemysearchbtn") {
     const search::StoreResult stored = search::StoreEditorSearch(
         store::ConfigDB(), Fields(),

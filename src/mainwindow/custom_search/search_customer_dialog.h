@@ -21,7 +21,8 @@ class SearchCustomerDialog : public ui::Window {
  public:
   enum class Mode { kNormal, kManager };
 
-  SearchCustomerDialog(service::ZavBaseClient& client, ui::WindowHandle main_window, Mode mode = Mode::kNormal,
+  SearchCustomerDialog(service::ZavBaseClient& client, ui::WindowHandle main_window,
+                       Mode mode = Mode::kNormal,
                        advsearch::ChooseCities choose_cities = advsearch::DefaultChooseCities());
 
   std::string ClassName() const override { return "SearchCustomerDialog"; }

@@ -10,10 +10,8 @@
 #include "search/search_core/custom_search_list.h"
 #include "search/search_core/history_menu.h"
 #include "search/search_core/search_entry_points.h"
-#include "search/search_core/short_text.h"
 #include "service/zav_base_client.h"
 #include "store/config_store.h"
-#include "text/split.h"
 #include "ui/container.h"
 #include "ui/menu.h"
 

@@ -33,7 +33,8 @@ void MainFrame::RegisterWindows() {
   });
   opener_.RegisterWindow(WindowKind::kCustomSearchManager, [this](const OpenRequest&) {
     return std::make_unique<customsearch::SearchMgrDialog>([this](ui::Window& manager) {
-      customsearch::SearchCustomerDialog editor(client_, Handle(), customsearch::SearchCustomerDialog::Mode::kManager);
+      customsearch::SearchCustomerDialog editor(client_, Handle(),
+                                                customsearch::SearchCustomerDialog::Mode::kManager);
       if (editor.Create(&manager, ui::WindowOptions{kManagerEditorTitle})) {
         editor.CenterWindow();
         ui::RunModal(editor, &manager);

@@ -41,7 +41,8 @@ std::vector<std::string> RestoredKeywordList(CppSQLite3DB& db) {
 
 SearchOutcome FromWatchedCitySearch(CppSQLite3DB& db, std::string_view watched_city,
                                     std::string_view destinations, std::string_view keywords) {
-  if (destinations.empty() && keywords.empty()) return SearchOutcome::Show({kNoCityOrKeyword, kPromptCaption});
+  if (destinations.empty() && keywords.empty())
+    return SearchOutcome::Show({kNoCityOrKeyword, kPromptCaption});
   RecordKeyword(db, destinations);
   RecordKeyword(db, keywords);
   const SearchRequest request{std::string(watched_city), AlternativesKeyWord(destinations),
@@ -52,14 +53,14 @@ SearchOutcome FromWatchedCitySearch(CppSQLite3DB& db, std::string_view watched_c
 SearchOutcome ToWatchedCitySearch(CppSQLite3DB& db, std::string_view departure, std::string_view watched_city,
                                   std::string_view keywords, const SearchScope& scope) {
   RecordKeyword(db, keywords);
-  const SearchRequest request{std::string(departure), std::string(watched_city), AlternativesKeyWord(keywords),
-                              kAllNotices};
+  const SearchRequest request{std::string(departure), std::string(watched_city),
+                              AlternativesKeyWord(keywords), kAllNotices};
   return RunAdvancedSearch(db, request, scope, ScopeRule::kChecked);
 }
 
 std::vector<std::string> AnyRouteCityChoices(std::string_view province, const places::CCityList& places) {
-  std::vector<std::string> cities = province == kWholeCountry ? std::vector<std::string>{}
-                                                              : places.CitiesOf(province);
+  std::vector<std::string> cities =
+      province == kWholeCountry ? std::vector<std::string>{} : places.CitiesOf(province);
   if (cities.empty()) return {kWholeCountry};
   cities.insert(cities.begin(), kWholeProvince);
   return cities;
@@ -73,8 +74,8 @@ std::string AnyRouteCities(std::string_view province_choice, std::string_view ci
 }
 
 SearchOutcome AnyRouteSearch(CppSQLite3DB& db, std::string_view province_choice, std::string_view city_choice,
-                             std::string_view destinations, std::string_view keywords, const SearchScope& scope,
-                             const places::CCityList& places) {
+                             std::string_view destinations, std::string_view keywords,
+                             const SearchScope& scope, const places::CCityList& places) {
   RecordKeyword(db, destinations);
   RecordKeyword(db, keywords);
   const SearchRequest request{AnyRouteCities(province_choice, city_choice, places),
@@ -86,8 +87,8 @@ std::array<std::string, 5> RouteCaptions(std::string_view watched_city, std::str
   const std::string city(watched_city);
   const std::string place = std::string(province) + "." + city;
   auto caption = [](const std::string& body) { return "{f 微软雅黑 13} " + body + "{/f}"; };
-  return {caption("从【" + city + "】出发"), caption("搜索从【" + city + "】出发到其它城市的信息"), caption(place),
-          caption("搜索从其它城市到达【" + city + "】的信息"), caption(place)};
+  return {caption("从【" + city + "】出发"), caption("搜索从【" + city + "】出发到其它城市的信息"),
+          caption(place), caption("搜索从其它城市到达【" + city + "】的信息"), caption(place)};
 }
 
 }  // namespace search

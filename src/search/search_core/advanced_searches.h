@@ -49,8 +49,8 @@ std::string AnyRouteCities(std::string_view province_choice, std::string_view ci
 
 // Form 3, any route: the cities above, destinations as KeyWord1, keywords as KeyWord2 ("+").
 SearchOutcome AnyRouteSearch(CppSQLite3DB& db, std::string_view province_choice, std::string_view city_choice,
-                             std::string_view destinations, std::string_view keywords, const SearchScope& scope,
-                             const places::CCityList& places);
+                             std::string_view destinations, std::string_view keywords,
+                             const SearchScope& scope, const places::CCityList& places);
 
 // The captions txtusercity1 ... txtusercity5 of the route forms for the watched city and its
 // province.

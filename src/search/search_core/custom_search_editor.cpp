@@ -34,8 +34,8 @@ SearchOutcome ComposeEditorRequest(const EditorFields& fields) {
   if (fields.alternatives.empty() && fields.keywords.empty()) {
     return SearchOutcome::Show({kNoSearchKeyword, kPromptCaption});
   }
-  return SearchOutcome::Send({cities, AlternativesKeyWord(fields.alternatives), AllWordsKeyWord(fields.keywords),
-                              NoticeTypeOfChoice(fields.type_choice)});
+  return SearchOutcome::Send({cities, AlternativesKeyWord(fields.alternatives),
+                              AllWordsKeyWord(fields.keywords), NoticeTypeOfChoice(fields.type_choice)});
 }
 
 SearchOutcome EditorSearchNow(CppSQLite3DB& db, const EditorFields& fields, const SearchScope& scope) {

@@ -27,8 +27,9 @@ std::vector<CustomSearchRow> ReadCustomSearchesNewestFirst(CppSQLite3DB& db) {
   std::vector<CustomSearchRow> rows;
   CppSQLite3Query q = db.execQuery("select * from CustomSearch_tbl order by id desc");
   for (; !q.eof(); q.nextRow()) {
-    rows.push_back({q.getIntField("id"), {q.getStringField("city"), q.getStringField("key1"),
-                                          q.getStringField("key2"), q.getIntField("type")}});
+    rows.push_back({q.getIntField("id"),
+                    {q.getStringField("city"), q.getStringField("key1"), q.getStringField("key2"),
+                     q.getIntField("type")}});
   }
   q.finalize();
   return rows;
