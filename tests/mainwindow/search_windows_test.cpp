@@ -109,7 +109,9 @@ class SearchWindowsTest : public MainFrameTest {
     EXPECT_EQ(ops.LastSearchKeyWord2(), expected.key_word2);
     EXPECT_EQ(ops.LastSearchType(), expected.msg_type);
     ASSERT_TRUE(app_.WaitFor([&] { return w.Find("searchpanle")->IsVisible(); }));
-    EXPECT_EQ(w.Find("txtsearchnotify")->ToolTip(), summary);
+    // The summary follows once the main window has handled the window's request to show it.
+    EXPECT_TRUE(app_.WaitFor([&] { return w.Find("txtsearchnotify")->ToolTip() == summary; }))
+        << w.Find("txtsearchnotify")->ToolTip() << " instead of " << summary;
     auto* results = List(w, "Search");
     ASSERT_TRUE(app_.WaitFor([&] { return results->Announced() == w->SearchCount(); }));
   }
@@ -222,7 +224,7 @@ TEST_F(SearchWindowsTest, EachRouteFormSendsItsRequest) {
        },
        "search2_3btn",
        {hebei, "", "水泥", 0},
-       ""},
+       "在[石家庄,保...]中搜索即时信息[]+[水泥]"},
   };
   auto w = OpenLoggedIn();
   size_t searches = 0;
@@ -237,8 +239,7 @@ TEST_F(SearchWindowsTest, EachRouteFormSendsItsRequest) {
     ASSERT_TRUE(w.Click("searchbtn"));
     ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == searches + 1; }));
     ++searches;
-    const std::string summary = c.summary.empty() ? w.Find("txtsearchnotify")->ToolTip() : c.summary;
-    ASSERT_NO_FATAL_FAILURE(ExpectSearched(w, searches, c.expected, summary));
+    ASSERT_NO_FATAL_FAILURE(ExpectSearched(w, searches, c.expected, c.summary));
   }
 }
 
