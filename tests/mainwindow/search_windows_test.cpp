@@ -265,6 +265,21 @@ TEST_F(SearchWindowsTest, RouteFormsStartAtTheWatchedCityAndRefuseMissingInput) 
   ASSERT_TRUE(app_.WaitFor([&] { return opened_["SearchDialog"] == 1; }));
   EXPECT_EQ(Rows("History_tbl"), 0);
   EXPECT_TRUE(watcher_.Calls(6).empty());
+
+  // A watched city of the table's first province shows that province, not "全国", in form 3.
+  const size_t switches = watcher_.Calls(3).size();
+  ASSERT_TRUE(client_->CityChange("保定", 0));
+  ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(3).size() == switches + 1; }));
+  OnWindow("SearchDialog", [&](ui::Window& d) {
+    EXPECT_EQ(d.FindControl("key2_1")->Text(), "河北");
+    EXPECT_EQ(d.FindControl("key2_2")->Text(), "保定");
+    EXPECT_EQ(d.FindControl("key3_1")->Text(), "河北");
+    EXPECT_EQ(d.FindControl("key3_2")->Text(), "保定");
+    EXPECT_EQ(d.FindControl("txtusercity3")->Text(), "{f 微软雅黑 13} 河北.保定{/f}");
+    ASSERT_TRUE(Click(d, "closebtn"));
+  });
+  ASSERT_TRUE(w.Click("searchbtn"));
+  ASSERT_TRUE(app_.WaitFor([&] { return opened_["SearchDialog"] == 2; }));
 }
 
 TEST_F(SearchWindowsTest, MySearchStoredInTheEditorRunsFromTheMenu) {

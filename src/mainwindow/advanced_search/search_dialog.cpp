@@ -115,35 +115,47 @@ void SearchDialog::OnInit() {
 }
 
 void SearchDialog::SelectRouteProvince(const std::string& province) {
-  // Selecting a province fills the city combo through its "itemselect"; the watched city is then
-  // selected there (in the any-route combo after "全省").
+  // The city combos are filled here rather than through the province combos' "itemselect": a
+  // combo already shows its first item once filled, so selecting the first province (or "全国")
+  // changes nothing and raises nothing. The watched city is then selected (in the any-route combo
+  // after "全省").
   if (auto* from = Find<ui::Combo>("key2_1"); from && from->Count() > 0) {
     const int at = IndexOf(*from, province);
-    from->SelectItem(at < 0 ? 0 : at);
+    from->SelectItem(at < 0 ? 0 : at, false);
+    FillDepartureCities();
     if (auto* cities = Find<ui::Combo>("key2_2")) {
       if (const int city = IndexOf(*cities, watched_city_); city >= 0) cities->SelectItem(city);
     }
   }
   if (auto* any = Find<ui::Combo>("key3_1"); any && any->Count() > 0) {
     const int at = IndexOf(*any, province, 1);
-    any->SelectItem(at < 0 ? 0 : at);
+    any->SelectItem(at < 0 ? 0 : at, false);
+    FillAnyRouteCities();
     if (auto* cities = Find<ui::Combo>("key3_2")) {
       if (const int city = IndexOf(*cities, watched_city_, 1); city >= 1) cities->SelectItem(city);
     }
   }
 }
 
+void SearchDialog::FillDepartureCities() {
+  auto* cities = Find<ui::Combo>("key2_2");
+  FillCombo(cities, places_.CitiesOf(TextOf("key2_1")));
+  if (cities && cities->Count() > 0) cities->SelectItem(0);
+}
+
+void SearchDialog::FillAnyRouteCities() {
+  auto* cities = Find<ui::Combo>("key3_2");
+  FillCombo(cities, search::AnyRouteCityChoices(TextOf("key3_1"), places_));
+  if (cities && cities->Count() > 0) cities->SelectItem(0);
+}
+
 void SearchDialog::OnItemSelect(const std::string& sender, int index) {
   if (sender == "key2_1") {
-    auto* cities = Find<ui::Combo>("key2_2");
-    FillCombo(cities, places_.CitiesOf(TextOf("key2_1")));
-    if (cities && cities->Count() > 0) cities->SelectItem(0);
+    FillDepartureCities();
     return;
   }
   if (sender == "key3_1") {
-    auto* cities = Find<ui::Combo>("key3_2");
-    FillCombo(cities, search::AnyRouteCityChoices(TextOf("key3_1"), places_));
-    if (cities && cities->Count() > 0) cities->SelectItem(0);
+    FillAnyRouteCities();
     return;
   }
   for (const auto& [combo, edit] : kRouteKeywordCombos) {

@@ -39,6 +39,8 @@ class SearchDialog : public ui::Window {
  private:
   void OnInit();
   void SelectRouteProvince(const std::string& province);
+  void FillDepartureCities();
+  void FillAnyRouteCities();
   void OnItemSelect(const std::string& sender, int index);
   void OnClick(const std::string& sender);
   void ChooseCitiesInto(const char* edit);
