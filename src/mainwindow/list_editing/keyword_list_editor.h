@@ -60,6 +60,9 @@ class KeywordListEditor {
  public:
   KeywordListEditor(ui::Window& window, CppSQLite3DB& db, EditorControls controls = {},
                     EditorRules rules = {});
+  // Its default rules refer to the editor itself.
+  KeywordListEditor(const KeywordListEditor&) = delete;
+  KeywordListEditor& operator=(const KeywordListEditor&) = delete;
 
   // Fills the province list and the keyword combo (its history); empties the other lists.
   void Init(const std::vector<std::string>& provinces);

@@ -5,6 +5,7 @@
 #include "mainwindow/advanced_search/search_dialog.h"
 #include "mainwindow/custom_search/search_customer_dialog.h"
 #include "mainwindow/custom_search/search_mgr_dialog.h"
+#include "mainwindow/display_settings/setting_dialog.h"
 #include "mainwindow/keyword_windows/keyword_dialog.h"
 #include "mainwindow/keyword_windows/light_keyword_dialog.h"
 #include "mainwindow/main_frame/main_frame.h"
@@ -40,6 +41,9 @@ void MainFrame::RegisterWindows() {
         ui::RunModal(editor, &manager);
       }
     });
+  });
+  opener_.RegisterWindow(WindowKind::kDisplaySettings, [this](const OpenRequest&) {
+    return std::make_unique<display::SettingDialog>(Handle());
   });
   opener_.RegisterWindow(WindowKind::kFeaturedKeywords, [](const OpenRequest&) {
     return std::make_unique<keyword_windows::KeywordDialog>();
