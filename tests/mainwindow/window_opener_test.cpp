@@ -79,11 +79,6 @@ TEST_F(WindowOpenerTest, ARegisteredWindowOpensForItsCommandsAndOneThatCannotBeC
   main_ = ui::testing::WidgetOf(&w.window());
   RecordModals();
 
-  // Without a registration the buttons open nothing and the window stays.
-  ASSERT_TRUE(w.Click("searchbtn"));
-  EXPECT_TRUE(app_.dialogs().Entries().empty());
-  EXPECT_TRUE(closed_.empty());
-
   // A window registered once opens for each of its commands with that command's title.
   std::vector<std::string> senders;
   w->Opener().RegisterWindow(WindowKind::kAdvancedSearch, [&](const OpenRequest& r) {

@@ -7,12 +7,11 @@
 #include "mainwindow/main_frame/main_frame.h"
 #include "messages/window_messages.h"
 #include "platform/folders.h"
+#include "search/search_core/custom_search_list.h"
 #include "search/search_core/history_menu.h"
 #include "search/search_core/search_entry_points.h"
-#include "search/search_core/short_text.h"
 #include "service/zav_base_client.h"
 #include "store/config_store.h"
-#include "text/split.h"
 #include "ui/container.h"
 #include "ui/menu.h"
 
@@ -21,14 +20,6 @@ namespace {
 
 constexpr char kTabHistoryItem[] = "menu_tabhistory_item";
 constexpr char kClearTabHistory[] = "清除历史记录";
-
-// "%d.在[%s]中搜索[%s]+[%s]" of a customised search row.
-std::string CustomSearchItemText(int number, const search::SearchRequest& row) {
-  std::string key1 = text::ReplaceAll(text::ReplaceAll(row.key_word1, ",", "|"), ";", "|");
-  std::string key2 = text::ReplaceAll(text::ReplaceAll(row.key_word2, ",", "+"), ";", "+");
-  return std::to_string(number) + ".在[" + search::ShortText(row.cities) + "]中搜索[" +
-         search::ShortText(key1) + "]+[" + search::ShortText(key2) + "]";
-}
 
 }  // namespace
 
@@ -65,11 +56,9 @@ void MainFrame::OpenCustomSearchMenu() {
   if (!menu) return;
   try {
     int number = 1;
-    for (CppSQLite3Query q = store::ConfigDB().execQuery("select * from CustomSearch_tbl order by id desc");
-         !q.eof(); q.nextRow(), ++number) {
-      search::SearchRequest row{q.getStringField("city"), q.getStringField("key1"), q.getStringField("key2"),
-                                q.getIntField("type")};
-      menu->AddItem(CustomSearchItemText(number, row), "menu_csearch_item", q.getIntField("id"));
+    for (const search::CustomSearchRow& row : search::ReadCustomSearchesNewestFirst(store::ConfigDB())) {
+      menu->AddItem(std::to_string(number++) + "." + search::CustomSearchDescription(row.request),
+                    "menu_csearch_item", row.id);
     }
   } catch (const CppSQLite3Exception&) {
     // An unreadable table leaves the saved searches out.

@@ -2,6 +2,9 @@
 // opens which window is the opener's table. A command whose window is not registered here opens
 // nothing.
 #include "deployment/settings.h"
+#include "mainwindow/advanced_search/search_dialog.h"
+#include "mainwindow/custom_search/search_customer_dialog.h"
+#include "mainwindow/custom_search/search_mgr_dialog.h"
 #include "mainwindow/display_settings/setting_dialog.h"
 #include "mainwindow/keyword_windows/keyword_dialog.h"
 #include "mainwindow/keyword_windows/light_keyword_dialog.h"
@@ -14,8 +17,15 @@
 #include "store/config_store.h"
 #include "mainwindow/user_info/user_info_dialog.h"
 #include "service/zav_base_client.h"
+#include "ui/dialogs.h"
 
 namespace mainframe {
+namespace {
+
+// The editor as the manager opens it to add a customised search.
+constexpr char kManagerEditorTitle[] = "信息定制与搜索";
+
+}  // namespace
 
 void MainFrame::RegisterWindows() {
   using opener::OpenRequest;
@@ -40,6 +50,22 @@ void MainFrame::RegisterWindows() {
   // From the account menu: the reader's own profile.
   opener_.RegisterWindow(WindowKind::kUserInformation, [this](const OpenRequest&) {
     return std::make_unique<user_info::UserInfoDialog>(client_, client_.Profile().user_id);
+  });
+  opener_.RegisterWindow(WindowKind::kAdvancedSearch, [this](const OpenRequest&) {
+    return std::make_unique<advsearch::SearchDialog>(client_, Handle());
+  });
+  opener_.RegisterWindow(WindowKind::kCustomSearchEditor, [this](const OpenRequest&) {
+    return std::make_unique<customsearch::SearchCustomerDialog>(client_, Handle());
+  });
+  opener_.RegisterWindow(WindowKind::kCustomSearchManager, [this](const OpenRequest&) {
+    return std::make_unique<customsearch::SearchMgrDialog>([this](ui::Window& manager) {
+      customsearch::SearchCustomerDialog editor(client_, Handle(),
+                                                customsearch::SearchCustomerDialog::Mode::kManager);
+      if (editor.Create(&manager, ui::WindowOptions{kManagerEditorTitle})) {
+        editor.CenterWindow();
+        ui::RunModal(editor, &manager);
+      }
+    });
   });
   opener_.RegisterWindow(WindowKind::kDisplaySettings, [this](const OpenRequest&) {
     return std::make_unique<display::SettingDialog>(Handle());
