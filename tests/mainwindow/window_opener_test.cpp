@@ -1,7 +1,6 @@
 // The main window opens other windows through its opener: a registered window opens for its
 // button, menu item or double-clicked row, owned by the main window, with the command's title,
-// centred and modal; one that cannot be created closes the main window; commands whose window is
-// not registered open nothing.
+// centred and modal; one that cannot be created closes the main window.
 #include <gtest/gtest.h>
 
 #include <QTest>
