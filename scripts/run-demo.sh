@@ -42,6 +42,8 @@ echo_port=$UDP
 [web]
 host=127.0.0.1
 port=$HTTP
+[links]
+portal=http://127.0.0.1:$HTTP/portal.aspx?uid=KT_USERID&account=KT_USERNAME&sid=KT_SESSIONID
 INI
 export VOVUZOZO_DEPLOYMENT="$DEMO/deployment.ini"
 

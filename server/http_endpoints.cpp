@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "demo_adverts.h"
+#include "portal_page.h"
 #include "service_impl.h"
 #include "sotp/vocabulary.h"
 
@@ -133,6 +134,7 @@ void FreightService::Impl::StartHttp() {
     }
     response.set_content(ReadFile(file, ""), "application/octet-stream");
   });
+  ServePortal(server);
   server.Post("/report.ashx", [data](const httplib::Request& request, httplib::Response& response) {
     static std::atomic<uint64_t> counter{0};
     if (!request.is_multipart_form_data() || request.files.empty()) {

@@ -5,6 +5,9 @@
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/popups/about_dialog.h"
 #include "mainwindow/popups/link_opener.h"
+#include "mainwindow/web_tabs/web_tab_opener.h"
+#include "service/zav_base_client.h"
+#include "store/config_store.h"
 
 namespace mainframe {
 
@@ -14,6 +17,17 @@ void MainFrame::RegisterWindows() {
   opener_.RegisterWindow(WindowKind::kAbout,
                          [](const OpenRequest&) { return std::make_unique<popups::AboutDialog>(); });
   opener_.RegisterAction(WindowKind::kBrowser, [this](const OpenRequest& r) { OpenWebLink(r.command.link); });
+  opener_.RegisterAction(WindowKind::kWebTab, [this](const OpenRequest& r) {
+    const auto& links = deployment::Current().links;
+    auto it = links.find(r.command.link);
+    if (it != links.end() && !it->second.empty()) OpenWebTab(r.command.title, it->second);
+  });
+}
+
+void MainFrame::OpenWebTab(const std::string& title, const std::string& address) {
+  const webtabs::PageIdentity identity{client_.LastSessionId(), client_.UserID(), client_.Account(),
+                                       client_.Session().Password()};
+  webtabs::OpenOrSelectWebTab({tab_bar_, pages_, SkinFolder()}, store::ConfigDB(), identity, title, address);
 }
 
 void MainFrame::OpenWebLink(const std::string& link) {
