@@ -58,13 +58,18 @@ std::optional<std::string> Evaluate(QWebEngineView* view, const QString& script)
   return *answer;
 }
 
-// Waits until the element with the id shows the text (the page may be loading meanwhile).
-bool WaitForField(QWebEngineView* view, const char* id, const std::string& text) {
-  const QString script = QStringLiteral(
-                             "(function(){var e=document.getElementById('%1');"
-                             "return document.readyState==='complete'&&e?e.textContent:'';})()")
+// Waits until the element with the id shows the text (the page may be loading meanwhile); on
+// failure says what the page showed last.
+::testing::AssertionResult WaitForField(QWebEngineView* view, const char* id, const std::string& text) {
+  const QString script = QStringLiteral("(function(){var e=document.getElementById('%1');"
+                                        "return document.readyState==='complete'&&e?e.textContent:"
+                                        "'('+location.href+' '+document.readyState+')';})()")
                              .arg(QString::fromLatin1(id));
-  return ui::testing::WaitFor([&] { return Evaluate(view, script) == text; }, std::chrono::seconds(30));
+  std::optional<std::string> last;
+  if (ui::testing::WaitFor([&] { return (last = Evaluate(view, script)) == text; }, std::chrono::seconds(30))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << id << " showed " << (last ? *last : "no answer");
 }
 
 // A peer on loopback that accepts connections and never answers.
@@ -140,7 +145,7 @@ TEST_F(WebTabEngineTest, PortalTabKnowsTheUserAndItsNavigationBarDrivesThePage) 
   EXPECT_TRUE(ui::testing::SaveScreenshot(w.window(), shots / "main_frame_portal_tab.png"));
 
   // Back and forward between two pages.
-  ASSERT_TRUE(Evaluate(view, "location.href = '/portal.aspx?uid=second'; 1"));
+  view->load(QUrl(QStringLiteral("http://127.0.0.1:%1/portal.aspx?uid=second").arg(ports_.http)));
   ASSERT_TRUE(WaitForField(view, "uid", "second"));
   ASSERT_TRUE(ui::testing::Click(page->FindControl(kBackButton)));
   EXPECT_TRUE(WaitForField(view, "uid", user_id));
