@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QString>
 #include <QUrl>
@@ -124,7 +125,7 @@ class CWebBrowserUI : public ui::HostedWidget, public BrowserCommands {
   QWebEngineView* View() { return IsMade() ? qobject_cast<QWebEngineView*>(Hosted()) : nullptr; }
 
   QWidget* MakeView() {
-    PrepareWebEngineOnce();
+    PrepareWebEngineOnce(QGuiApplication::platformName().toStdString());
     auto* view = new QWebEngineView;
     view->page()->scripts().insert(ExternalObjectScript());
     HandleDownloadsOf(view->page()->profile());
