@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 #include <QWebEnginePage>
@@ -72,6 +74,18 @@ std::optional<std::string> Evaluate(QWebEngineView* view, const QString& script)
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << id << " showed " << (last ? *last : "no answer");
+}
+
+// Pixels of the view's area in the window's picture that are darker than a light background.
+int DarkPixels(const std::filesystem::path& file, QWebEngineView* view) {
+  const QImage picture(QString::fromStdString(file.string()));
+  const QRect area(view->mapTo(view->window(), QPoint(0, 0)), view->size());
+  if (!picture.rect().contains(area)) return 0;
+  int dark = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) dark += qGray(picture.pixel(x, y)) < 160 ? 1 : 0;
+  }
+  return dark;
 }
 
 // A peer on loopback that accepts connections and never answers.
@@ -144,7 +158,12 @@ TEST_F(WebTabEngineTest, PortalTabKnowsTheUserAndItsNavigationBarDrivesThePage) 
   const auto shots = testsupport::BinaryDir().empty() ? testsupport::MakeTempDir("shots")
                                                       : testsupport::BinaryDir() / "screenshots";
   std::filesystem::create_directories(shots);
-  EXPECT_TRUE(ui::testing::SaveScreenshot(w.window(), shots / "main_frame_portal_tab.png"));
+  // The page is drawn, not just loaded (its first frame follows the load): its text stands out
+  // from the white page in the window's picture.
+  const auto picture = shots / "main_frame_portal_tab.png";
+  EXPECT_TRUE(app_.WaitFor([&] {
+    return ui::testing::SaveScreenshot(w.window(), picture) && DarkPixels(picture, view) > 500;
+  })) << "the portal page is not drawn in the screenshot";
 
   // Back and forward between two pages.
   view->load(QUrl(QStringLiteral("http://127.0.0.1:%1/portal.aspx?uid=second").arg(ports_.http)));
