@@ -41,27 +41,21 @@ TEST(AddressPlaceholders, AValueHoldingAPlaceholderIsNotReplacedAgain) {
             "https://w/?s=KT%5FUSERID&u=KT%5FPASSWORD");
 }
 
-TEST(EngineEnvironment, SandboxOffOnlyForRootAndSoftwareDrawingOnlyWithoutGl) {
+TEST(EngineEnvironment, SandboxOffOnlyForRoot) {
   struct Case {
-    EngineStart start;
+    bool root;
+    const char* flags;
     EngineEnvironment expected;
   };
   const Case cases[] = {
-      {{true, "", "xcb", ""}, {true, "", ""}},
-      {{true, "--no-sandbox --disable-gpu", "xcb", ""}, {true, "--no-sandbox --disable-gpu", ""}},
-      {{false, "", "xcb", ""}, {false, "", ""}},
-      {{false, "--no-sandbox", "wayland", ""}, {false, "", ""}},
-      {{false, "--disable-gpu --no-sandbox --lang=zh-CN", "xcb", ""},
-       {false, "--disable-gpu --lang=zh-CN", ""}},
-      // Headless platforms have no OpenGL: pages draw in software unless a backend was chosen.
-      {{true, "", "offscreen", ""}, {true, "", "software"}},
-      {{false, "", "minimal", ""}, {false, "", "software"}},
-      {{false, "", "offscreen", "opengl"}, {false, "", "opengl"}},
-      {{false, "", "xcb", "software"}, {false, "", "software"}},
+      {true, "", {true, ""}},
+      {true, "--no-sandbox --disable-gpu", {true, "--no-sandbox --disable-gpu"}},
+      {false, "", {false, ""}},
+      {false, "--no-sandbox", {false, ""}},
+      {false, "--disable-gpu --no-sandbox --lang=zh-CN", {false, "--disable-gpu --lang=zh-CN"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EngineEnvironmentFor(c.start), c.expected)
-        << c.start.running_as_root << " '" << c.start.chromium_flags << "' " << c.start.platform;
+    EXPECT_EQ(EngineEnvironmentFor(c.root, c.flags), c.expected) << c.root << " " << c.flags;
   }
 }
 

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QString>
 #include <QUrl>
@@ -125,7 +124,7 @@ class CWebBrowserUI : public ui::HostedWidget, public BrowserCommands {
   QWebEngineView* View() { return IsMade() ? qobject_cast<QWebEngineView*>(Hosted()) : nullptr; }
 
   QWidget* MakeView() {
-    PrepareWebEngineOnce(QGuiApplication::platformName().toStdString());
+    PrepareWebEngineOnce();
     auto* view = new QWebEngineView;
     view->page()->scripts().insert(ExternalObjectScript());
     HandleDownloadsOf(view->page()->profile());
