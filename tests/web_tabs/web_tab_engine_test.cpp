@@ -63,12 +63,14 @@ std::optional<std::string> Evaluate(QWebEngineView* view, const QString& script)
 // Waits until the element with the id shows the text (the page may be loading meanwhile); on
 // failure says what the page showed last.
 ::testing::AssertionResult WaitForField(QWebEngineView* view, const char* id, const std::string& text) {
-  const QString script = QStringLiteral("(function(){var e=document.getElementById('%1');"
-                                        "return document.readyState==='complete'&&e?e.textContent:"
-                                        "'('+location.href+' '+document.readyState+')';})()")
+  const QString script = QStringLiteral(
+                             "(function(){var e=document.getElementById('%1');"
+                             "return document.readyState==='complete'&&e?e.textContent:"
+                             "'('+location.href+' '+document.readyState+')';})()")
                              .arg(QString::fromLatin1(id));
   std::optional<std::string> last;
-  if (ui::testing::WaitFor([&] { return (last = Evaluate(view, script)) == text; }, std::chrono::seconds(30))) {
+  if (ui::testing::WaitFor([&] { return (last = Evaluate(view, script)) == text; },
+                           std::chrono::seconds(30))) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << id << " showed " << (last ? *last : "no answer");
