@@ -7,10 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -254,6 +258,42 @@ TEST_F(WebTabEngineTest, AccountAndHistoryMenusOpenOrSelectTheTab) {
   QWebEngineView* view = ViewOf(PageAt(w, 1));
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(WaitForField(view, "uid", std::to_string(client_->UserID())));
+}
+
+TEST_F(WebTabEngineTest, ADownloadIsSavedWhereTheUserChose) {
+  std::ofstream(config_.data_dir / "syslog" / "tool.bin", std::ios::binary) << "installer bytes";
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w);
+  OpenPortal(w);
+  QWebEngineView* view = ViewOf(PageAt(w, 1));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitForField(view, "uid", std::to_string(client_->UserID())));
+
+  // The user is asked where to save and answers with a file of a folder of their own.
+  const auto target = testsupport::MakeTempDir("downloads") / "saved.bin";
+  std::string asked;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible() || !asked.empty()) return;
+    // Typed into the name field, as a user would (a name field with the focus keeps its text
+    // against selectFile).
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) return;
+    name->setText(QString::fromStdString(target.string()));
+    if (dialog->selectedFiles().value(0).toStdString() != target.string()) return;
+    asked = dialog->windowTitle().toStdString();
+    static_cast<QDialog*>(dialog)->accept();  // public as a dialog
+  });
+  answer.start(50);
+  view->load(QUrl(QStringLiteral("http://127.0.0.1:%1/syslog/tool.bin").arg(ports_.http)));
+  const auto content = [&] {
+    std::ifstream in(target, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_TRUE(app_.WaitFor([&] { return content() == "installer bytes"; }, std::chrono::seconds(30)));
+  EXPECT_EQ(asked, "保存文件");
 }
 
 }  // namespace
