@@ -16,6 +16,7 @@ void Usage() {
   std::cerr
       << "usage: freightctl --data DIR COMMAND [options]\n"
          "  sessions                                   one line per open session: account, watched city\n"
+         "  reports                                    one line per crash report: dump, size, its fields\n"
          "  publish --city C --text T [--type 1|2] [--from C] [--phone P] [--account A]\n"
          "  offline --account A --reason R             offline order (sign 15)\n"
          "  notice --title T --content C [--account A] service notice (sign 16), all sessions by default\n"
@@ -88,12 +89,13 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << in.rdbuf();
     body = text.str();
-  } else if (command != "sessions" && command != "publish" && command != "offline" && command != "notice" &&
-             command != "kick" && command != "release") {
+  } else if (command != "sessions" && command != "reports" && command != "publish" && command != "offline" &&
+             command != "notice" && command != "kick" && command != "release") {
     Usage();
     return 2;
   }
   httplib::Result result = command == "sessions"  ? client.Get("/sessions", headers)
+                           : command == "reports" ? client.Get("/reports", headers)
                            : command == "adverts" ? client.Post("/adverts", headers, body, "application/json")
                                                   : client.Post(("/" + command).c_str(), headers, params);
   if (!result) {

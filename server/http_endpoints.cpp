@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -61,6 +62,45 @@ std::string SafeFileName(const std::string& name) {
   while (!safe.empty() && safe.front() == '.') safe.erase(safe.begin());
   if (safe.size() > 64) safe.resize(64);
   return safe.empty() ? "upload" : safe;
+}
+
+// The text fields a crash report carries, in the order the client sends them.
+constexpr const char* kReportFields[] = {"UserName", "Machine", "FileName", "Serial"};
+constexpr char kReportFieldsSuffix[] = ".fields";
+constexpr size_t kMaxReportField = 259;
+
+// One line of printable text, at most kMaxReportField bytes, never ending inside a character.
+std::string CleanReportField(const std::string& value) {
+  std::string clean;
+  for (char ch : value) {
+    const auto byte = static_cast<unsigned char>(ch);
+    clean += byte < 0x20 || byte == 0x7f ? '_' : ch;
+  }
+  if (clean.size() > kMaxReportField) {
+    size_t cut = kMaxReportField;
+    while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xc0) == 0x80) --cut;
+    clean.resize(cut);
+  }
+  return clean;
+}
+
+// One line per stored report, oldest first: the dump's name and size, then its fields.
+std::string ReportsText(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> dumps;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().extension() == kReportFieldsSuffix)
+      dumps.push_back(entry.path().parent_path() / entry.path().stem());
+  }
+  std::sort(dumps.begin(), dumps.end());
+  std::string text;
+  for (const auto& dump : dumps) {
+    text += dump.filename().string() + " " + std::to_string(std::filesystem::file_size(dump, ec)) + " bytes";
+    std::istringstream fields(ReadFile(dump.string() + kReportFieldsSuffix, ""));
+    for (std::string line; std::getline(fields, line);) text += " " + line;
+    text += "\n";
+  }
+  return text;
 }
 
 std::optional<Json::Value> ParseJson(const std::string& text) {
@@ -135,6 +175,8 @@ void FreightService::Impl::StartHttp() {
     response.set_content(ReadFile(file, ""), "application/octet-stream");
   });
   ServePortal(server);
+  // A crash report: the dump as <stamp>-<n>-<file name>, its text fields beside it in
+  // <dump>.fields, one "name=value" line each.
   server.Post("/report.ashx", [data](const httplib::Request& request, httplib::Response& response) {
     static std::atomic<uint64_t> counter{0};
     if (!request.is_multipart_form_data() || request.files.empty()) {
@@ -142,14 +184,27 @@ void FreightService::Impl::StartHttp() {
       response.set_content("multipart report expected", "text/plain");
       return;
     }
+    std::string fields;
+    for (const char* name : kReportFields) {
+      if (request.has_file(name))
+        fields += std::string(name) + "=" + CleanReportField(request.get_file_value(name).content) + "\n";
+    }
     const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
+    bool stored = false;
     for (const auto& [field, file] : request.files) {
-      const std::string name = std::to_string(stamp) + "-" + std::to_string(counter++) + "-" +
-                               SafeFileName(file.filename.empty() ? field : file.filename);
-      std::ofstream out(data / "reports" / name, std::ios::binary);
-      out << file.content;
+      if (file.filename.empty()) continue;  // a text field
+      const std::string name =
+          std::to_string(stamp) + "-" + std::to_string(counter++) + "-" + SafeFileName(file.filename);
+      std::ofstream(data / "reports" / name, std::ios::binary) << file.content;
+      WriteFileAtomically(data / "reports" / (name + kReportFieldsSuffix), fields);
+      stored = true;
+    }
+    if (!stored) {
+      response.status = 400;
+      response.set_content("no file in the report", "text/plain");
+      return;
     }
     response.set_content("OK", "text/plain");
   });
@@ -177,6 +232,9 @@ void FreightService::Impl::StartAdmin() {
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
+  server.Get("/reports", [data](const httplib::Request&, httplib::Response& response) {
+    response.set_content(ReportsText(data / "reports"), "text/plain; charset=utf-8");
+  });
   server.Get("/sessions", [this](const httplib::Request&, httplib::Response& response) {
     response.set_content(OnLoop([this] { return SessionsText(); }), "text/plain; charset=utf-8");
   });

@@ -4,7 +4,9 @@
 #include <iostream>
 #include <memory>
 
+#include "app/crash_report_mode.h"
 #include "app/gui_prompt.h"
+#include "crash/crash_handler.h"
 #include "login/login_dialog.h"
 #include "startup/command_line.h"
 #include "startup/config_store_access.h"
@@ -13,9 +15,14 @@
 #include "maintenance/update_worker.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/popups/popup_dialog.h"
+#include "platform/folders.h"
 #include "service/http_cancellation.h"
+#include "service/web_endpoints.h"
 #include "service/zav_base_client.h"
 #include "ui/toolkit.h"
+#ifdef VOVUZOZO_CRASH_SWITCH
+#include "app/test_crash.h"
+#endif
 
 namespace {
 
@@ -27,6 +34,13 @@ bool NonInteractive() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A crashed client's reporter: it only sends the report, and a crash of its own is not reported.
+  if (auto request = crash::ParseReporterArguments(argc, argv)) {
+    return app::RunCrashReportMode(*request, argc, argv);
+  }
+  // The crash handler comes first, before the toolkit, the store or any thread.
+  crash::InstallCrashHandler({platform::DataFolder() / crash::kDumpFileName, {}, service::kClientVersion});
+
   // Deployment settings first: a bad settings file stops the program before anything starts.
   deployment::LoadResult settings = deployment::LoadFromEnvironment();
   for (const std::string& warning : settings.warnings) std::cerr << "deployment: " << warning << std::endl;
@@ -111,6 +125,9 @@ int main(int argc, char** argv) {
       return login.ShowModal();
     };
     hooks.run_message_loop = [&] {
+#ifdef VOVUZOZO_CRASH_SWITCH
+      if (main_window_open) app::CrashOnPurpose(app::TestCrashFromArguments(argc, argv));
+#endif
       if (main_window_open) ui::Toolkit::Run();
     };
     hooks.shut_down = [&] {

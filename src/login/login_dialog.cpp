@@ -3,6 +3,7 @@
 #include <memory>
 #include <variant>
 
+#include "crash/last_login.h"
 #include "messages/window_messages.h"
 #include "service/machine_id.h"
 #include "service/zav_base_client.h"
@@ -256,7 +257,9 @@ void LoginDialog::FillAccountNames() {
 void LoginDialog::StartLogin() {
   static const std::string machine = service::MachineIdentifier();
   ShowConnecting();
-  client_.Session().Start({TextOf(*this, "usernameedit"), TextOf(*this, "pwdedit"), machine});
+  const std::string account = TextOf(*this, "usernameedit");
+  crash::RecordLastLogin(account, machine);  // what a crash report names
+  client_.Session().Start({account, TextOf(*this, "pwdedit"), machine});
 }
 
 void LoginDialog::ShowConnecting() {

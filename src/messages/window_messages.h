@@ -9,6 +9,8 @@ namespace messages {
 
 inline constexpr unsigned kWindowMessage = 2024;
 inline constexpr unsigned kPublishFailedMessage = 2025;
+// The status messages of a report upload (no window receives them in this system).
+inline constexpr unsigned kUploadStatusMessage = 2269;
 
 // Codes of message 2024 as the main window handles them.
 enum MainWindowCode : int64_t {

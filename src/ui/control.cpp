@@ -130,6 +130,12 @@ Rect Control::Pos() const {
   return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
+Rect Control::ScreenRect() const {
+  if (!widget_) return Rect{};
+  const QPoint origin = widget_->mapToGlobal(QPoint(0, 0));
+  return Rect{origin.x(), origin.y(), origin.x() + widget_->width(), origin.y() + widget_->height()};
+}
+
 Rect Control::LocalRect() const {
   if (!widget_) return Rect{};
   return Rect{0, 0, widget_->width(), widget_->height()};

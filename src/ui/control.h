@@ -100,6 +100,8 @@ class Control {
   const LayoutItem& LayoutInfo() const { return layout_; }
   // Position in the parent control, as last laid out.
   Rect Pos() const;
+  // The control's rectangle on the screen (for windows placed next to a control).
+  Rect ScreenRect() const;
 
   Color BkColor() const { return bk_color_; }
   Color TextColor() const { return text_color_; }

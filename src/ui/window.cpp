@@ -29,6 +29,10 @@ bool WindowWidget::event(QEvent* e) {
     return true;
   }
   switch (e->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+      if (window_) window_->ActiveChanged(e->type() == QEvent::WindowActivate);
+      break;
     case QEvent::Enter:
     case QEvent::MouseMove:
     case QEvent::HoverMove:
@@ -226,6 +230,12 @@ int Window::ShowModal(Window* owner) {
 void Window::Show() {
   if (!widget_) return;
   widget_->show();
+}
+
+void Window::Activate() {
+  if (!widget_) return;
+  widget_->raise();
+  widget_->activateWindow();
 }
 
 void Window::ShowMaximized() {

@@ -56,6 +56,8 @@ class Window {
   virtual bool KeyPressed(const KeyEvent& key);
   // The pointer entered the window or moved over it.
   virtual void PointerOver() {}
+  // The window became the active window (true) or lost that to another window (false).
+  virtual void ActiveChanged(bool /*active*/) {}
   // The window became maximised or normal (after the window system changed it, whoever asked).
   virtual void MaximizedChanged(bool /*maximized*/) {}
 
@@ -72,6 +74,8 @@ class Window {
   void Show();
   void ShowMaximized();
   void Hide();
+  // Raises the window and makes it the active window (it gets the keyboard focus).
+  void Activate();
   void CenterWindow();
   // Ends a modal run with the result, or closes a modeless window (its native window goes once
   // the current event is handled, then FinalRelease runs).

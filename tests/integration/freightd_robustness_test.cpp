@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "deployment/settings.h"
 #include "freight_service.h"
@@ -158,15 +159,23 @@ TEST_F(FreightdEdges, WebEndpointsServeReleaseAdvertsInstallersAndTakeReports) {
     EXPECT_EQ(refused->status, 404) << path;
   }
 
+  // The text fields are kept beside the dump on one line each, cleaned and cut to 259 bytes.
   httplib::MultipartFormDataItems items = {
+      {"UserName", "demo\r\nX-Forged: 1", "", ""},
+      {"Machine", std::string(300, 'm'), "", ""},
       {"dump", "MDMP...", "../../VOVuzozo.dmp", "application/octet-stream"}};
   auto uploaded = web.Post("/report.ashx", items);
   ASSERT_TRUE(uploaded);
   EXPECT_EQ(uploaded->status, 200);
   int reports = 0;
   for (const auto& entry : std::filesystem::directory_iterator(config.data_dir / "reports")) {
+    if (entry.path().extension() == ".fields") continue;
     ++reports;
     EXPECT_NE(entry.path().filename().string().find("VOVuzozo.dmp"), std::string::npos);
+    std::ifstream fields(entry.path().string() + ".fields");
+    std::ostringstream text;
+    text << fields.rdbuf();
+    EXPECT_EQ(text.str(), "UserName=demo__X-Forged: 1\nMachine=" + std::string(259, 'm') + "\n");
   }
   EXPECT_EQ(reports, 1);
 

@@ -177,12 +177,15 @@ QImage SysClose() {
 
 // A push button, 3 cells of 20 x 32 (normal, hot, pushed), scaled with corners 5,5,5,5.
 QImage PrimaryButton() {
-  QImage image = Blank(60, 32);
+  // Cells: normal, hot, pushed, disabled (a washed-out blue, so a refused click is expected).
+  QImage image = Blank(80, 32);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  const QColor tops[] = {QColor(0x4A, 0x8C, 0xD8), QColor(0x62, 0xA2, 0xEA), QColor(0x2A, 0x62, 0xA8)};
-  const QColor bottoms[] = {QColor(0x2F, 0x6F, 0xB8), QColor(0x3C, 0x80, 0xCC), QColor(0x24, 0x58, 0x98)};
-  for (int cell = 0; cell < 3; ++cell) {
+  const QColor tops[] = {QColor(0x4A, 0x8C, 0xD8), QColor(0x62, 0xA2, 0xEA), QColor(0x2A, 0x62, 0xA8),
+                         QColor(0xB4, 0xC6, 0xDA)};
+  const QColor bottoms[] = {QColor(0x2F, 0x6F, 0xB8), QColor(0x3C, 0x80, 0xCC), QColor(0x24, 0x58, 0x98),
+                            QColor(0xA0, 0xB3, 0xC8)};
+  for (int cell = 0; cell < 4; ++cell) {
     QRectF r(cell * 20 + 0.5, 0.5, 19, 31);
     QLinearGradient gradient(r.topLeft(), r.bottomLeft());
     gradient.setColorAt(0, tops[cell]);

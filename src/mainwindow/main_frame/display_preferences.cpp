@@ -1,11 +1,14 @@
 #include "mainwindow/main_frame/display_preferences.h"
 
+#include "keywords/highlight_keywords.h"
+#include "mainwindow/display_settings/setting_colors.h"
+
 namespace mainframe {
 namespace {
 
 // Stored colours are 24-bit (red in the high byte); the lists take opaque 0xAARRGGBB values.
 uint32_t Opaque(int stored) {
-  return 0xFF000000u | (static_cast<uint32_t>(stored) & 0xFFFFFFu);
+  return display::ScreenColor(stored);
 }
 
 }  // namespace
@@ -36,15 +39,7 @@ uint32_t RightPanelBackground(uint32_t current, uint32_t preferred_background) {
 }
 
 std::vector<std::string> ReadHighlightKeywords(CppSQLite3DB& db) {
-  std::vector<std::string> keywords;
-  try {
-    for (CppSQLite3Query q = db.execQuery("select * from Highkey_tbl"); !q.eof(); q.nextRow()) {
-      keywords.push_back(q.getStringField("keyword"));
-    }
-  } catch (const CppSQLite3Exception&) {
-    keywords.clear();
-  }
-  return keywords;
+  return keywords::HighlightKeywords(db);
 }
 
 }  // namespace mainframe

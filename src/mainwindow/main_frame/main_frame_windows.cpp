@@ -2,6 +2,9 @@
 // opens which window is the opener's table. A command whose window is not registered here opens
 // nothing.
 #include "deployment/settings.h"
+#include "mainwindow/display_settings/setting_dialog.h"
+#include "mainwindow/keyword_windows/keyword_dialog.h"
+#include "mainwindow/keyword_windows/light_keyword_dialog.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/popups/about_dialog.h"
 #include "mainwindow/popups/link_opener.h"
@@ -16,6 +19,15 @@ void MainFrame::RegisterWindows() {
   using opener::WindowKind;
   opener_.RegisterWindow(WindowKind::kAbout,
                          [](const OpenRequest&) { return std::make_unique<popups::AboutDialog>(); });
+  opener_.RegisterWindow(WindowKind::kDisplaySettings, [this](const OpenRequest&) {
+    return std::make_unique<display::SettingDialog>(Handle());
+  });
+  opener_.RegisterWindow(WindowKind::kFeaturedKeywords, [](const OpenRequest&) {
+    return std::make_unique<keyword_windows::KeywordDialog>();
+  });
+  opener_.RegisterWindow(WindowKind::kHighlightKeywords, [this](const OpenRequest&) {
+    return std::make_unique<keyword_windows::LightKeyWordDialog>(Handle());
+  });
   opener_.RegisterAction(WindowKind::kBrowser, [this](const OpenRequest& r) { OpenWebLink(r.command.link); });
   opener_.RegisterAction(WindowKind::kWebTab, [this](const OpenRequest& r) {
     const auto& links = deployment::Current().links;

@@ -1,0 +1,29 @@
+#pragma once
+// The crash handler, installed first thing in main (before the toolkit, the store or any
+// thread). A fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) or an uncaught exception
+// writes the dump, starts the reporter — this executable again, in its reporter mode — with the
+// dump, the last login's account and machine identifier and the version, waits for it, deletes
+// the dump and ends the process with a failure status. The signal path does async-signal-safe
+// work only, on an alternate stack, so that a stack overflow is reported too.
+#include <filesystem>
+#include <string>
+
+namespace crash {
+
+inline constexpr char kDumpFileName[] = "VOVuzozo.dmp";
+// argv[1] of the reporter; then the dump path, the account, the machine identifier, the version.
+inline constexpr char kReporterSwitch[] = "--crash-report";
+// A crashed process ends with this plus the signal's number, as a shell reports a signal.
+inline constexpr int kCrashExitBase = 128;
+
+struct CrashHandlerOptions {
+  std::filesystem::path dump_file;  // created or overwritten; its folder is created if missing
+  std::filesystem::path reporter;   // the executable started as reporter; empty: this one
+  std::string version;              // the version text sent with the report
+};
+
+// Installs the handler for the process (the alternate stack for the calling thread). Later calls
+// replace the options. False when a path does not fit the handler's fixed storage.
+bool InstallCrashHandler(const CrashHandlerOptions& options);
+
+}  // namespace crash

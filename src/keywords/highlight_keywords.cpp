@@ -1,0 +1,38 @@
+#include "keywords/highlight_keywords.h"
+
+namespace keywords {
+
+std::vector<std::string> HighlightKeywords(CppSQLite3DB& db) {
+  std::vector<std::string> words;
+  try {
+    CppSQLite3Query q = db.execQuery("select * from Highkey_tbl order by id");
+    for (; !q.eof(); q.nextRow()) words.push_back(q.getStringField("keyword"));
+  } catch (const CppSQLite3Exception&) {
+    words.clear();
+  }
+  return words;
+}
+
+bool SaveHighlightKeywords(CppSQLite3DB& db, const std::vector<std::string>& words) {
+  try {
+    db.execDML("begin");
+  } catch (const CppSQLite3Exception&) {
+    return false;
+  }
+  try {
+    db.execDML("delete from Highkey_tbl");
+    for (const std::string& word : words) {
+      db.execDML("insert into Highkey_tbl (keyword) values (?)", {word});
+    }
+    db.execDML("commit");
+    return true;
+  } catch (const CppSQLite3Exception&) {
+    try {
+      db.execDML("rollback");
+    } catch (const CppSQLite3Exception&) {
+    }
+    return false;
+  }
+}
+
+}  // namespace keywords

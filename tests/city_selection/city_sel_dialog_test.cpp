@@ -1,0 +1,112 @@
+#include "mainwindow/city_selection/city_sel_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "mainwindow/list_editing/list_items.h"
+#include "store/config_store.h"
+#include "ui/container.h"
+#include "ui/controls/combo.h"
+#include "ui/controls/list.h"
+#include "ui/testing/app.h"
+
+namespace city_selection {
+namespace {
+
+using Words = std::vector<std::string>;
+
+// Clicks (or double-clicks) the item with the text, scrolled into view first.
+bool ClickItem(ui::Window& w, const char* list_name, const std::string& text, bool twice = false) {
+  auto* list = w.Find<ui::List>(list_name);
+  if (!list) return false;
+  const Words texts = list_editing::ItemTexts(*list);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i] != text) continue;
+    list->EnsureVisible(static_cast<int>(i));
+    ui::Control* item = list->Item(static_cast<int>(i));
+    return twice ? ui::testing::DoubleClick(item) : ui::testing::Click(item);
+  }
+  return false;
+}
+
+Words Chosen(ui::Window& w) {
+  return list_editing::ItemTexts(*w.Find<ui::List>("keywordlist"));
+}
+
+class CitySelDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {}).status,
+              store::OpenStatus::Ready);
+  }
+  void TearDown() override { store::ConfigDB().close(); }
+
+  // Runs the window as a caller does, with the user's actions done by act inside the modal run.
+  std::string Run(const std::function<void(ui::Window&)>& act) {
+    app_.dialogs().OnModal([&](ui::Window& w) {
+      act(w);
+      EXPECT_TRUE(app_.WaitFor([&] { return !w.IsCreated() || w.Result() != 0; })) << "window not closed";
+      return w.Result();
+    });
+    return RunCitySelection(nullptr, kAdvancedSearchTitle);
+  }
+
+  ui::testing::App app_;
+};
+
+TEST_F(CitySelDialogTest, ConfirmReturnsTheChosenPlacesInOrder) {
+  const std::string result = Run([](ui::Window& w) {
+    EXPECT_EQ(w.Title(), kAdvancedSearchTitle);
+    EXPECT_EQ(w.FindControl("titlelbl")->Text(), kAdvancedSearchTitle);
+    ASSERT_TRUE(ClickItem(w, "provlist", "河北"));
+    ASSERT_TRUE(ui::testing::Click(w.FindControl("addbtn")));  // the province's own name
+    ASSERT_TRUE(ClickItem(w, "citylist", "石家庄", true));
+    ASSERT_TRUE(ClickItem(w, "citylist", "石家庄", true));  // a second time: kept once
+    ASSERT_TRUE(ClickItem(w, "townlist", "长安"));
+    ASSERT_TRUE(ui::testing::Click(w.FindControl("addbtn")));
+    EXPECT_EQ(Chosen(w), (Words{"河北", "石家庄", "长安"}));
+    ASSERT_TRUE(ui::testing::Click(w.FindControl("createbtn")));
+  });
+  EXPECT_EQ(result, "河北,石家庄,长安");
+}
+
+TEST_F(CitySelDialogTest, ClosingOrConfirmingNothingReturnsEmpty) {
+  const std::function<void(ui::Window&)> cases[] = {
+      [](ui::Window& w) { ASSERT_TRUE(ui::testing::Click(w.FindControl("createbtn"))); },
+      [](ui::Window& w) {
+        ASSERT_TRUE(ClickItem(w, "provlist", "河北", true));
+        ASSERT_EQ(Chosen(w), Words{"河北"});
+        ASSERT_TRUE(ui::testing::Click(w.FindControl("closebtn")));
+      },
+      [](ui::Window& w) {
+        ASSERT_TRUE(ClickItem(w, "provlist", "河北", true));
+        ASSERT_TRUE(ui::testing::Click(w.FindControl("clearbtn")));
+        ASSERT_TRUE(ui::testing::Click(w.FindControl("createbtn")));
+      },
+  };
+  for (const auto& act : cases) EXPECT_EQ(Run(act), "");
+}
+
+TEST_F(CitySelDialogTest, TypedPlacesOnTheSecondPage) {
+  store::ConfigDB().execDML("insert into keyword_tbl (key) values ('保定')");
+  const std::string result = Run([](ui::Window& w) {
+    auto* pages = w.Find<ui::TabLayout>("switch");
+    EXPECT_EQ(pages->CurSel(), 0);
+    ASSERT_TRUE(ui::testing::Click(w.FindControl("search2btn")));
+    EXPECT_EQ(pages->CurSel(), 1);
+    auto* combo = w.Find<ui::Combo>("keywordcmb");
+    ASSERT_EQ(combo->Count(), 2);  // the history, then the clearing item
+    ASSERT_TRUE(combo->SelectItem(0));
+    EXPECT_EQ(w.FindControl("keywordedit")->Text(), "保定");
+    ASSERT_TRUE(ui::testing::TypeText(w.FindControl("keywordedit"), "，廊坊,Tangshan，tangshan"));
+    ASSERT_TRUE(ui::testing::Click(w.FindControl("addmykeybtn")));
+    ASSERT_TRUE(ui::testing::Click(w.FindControl("search1btn")));
+    EXPECT_EQ(pages->CurSel(), 0);
+    ASSERT_TRUE(ui::testing::Click(w.FindControl("createbtn")));
+  });
+  EXPECT_EQ(result, "保定,廊坊,Tangshan");
+}
+
+}  // namespace
+}  // namespace city_selection

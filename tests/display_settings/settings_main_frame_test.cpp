@@ -1,0 +1,94 @@
+// The display settings end to end: the main window's menu opens the settings window, a colour is
+// picked from the palette and a font chosen with real input, the save reaches the main window
+// (2024 / 103), and the city feed's rows are painted again in the new colour and font.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+#include <cstdlib>
+
+#include "main_frame_fixture.h"
+#include "mainwindow/display_settings/setting_dialog.h"
+#include "palette_access.h"
+#include "support/isolation.h"
+#include "ui/controls/combo.h"
+#include "ui/menu.h"
+#include "ui/testing/native.h"
+
+namespace mainframe_test {
+namespace {
+
+// Pixels of the newest row's area in the window's picture whose green clearly exceeds their red
+// and blue: the glyphs of text drawn in green, smoothed edges included, and nothing of the black,
+// dark red and grey parts of a row in the default colours.
+int GreenPixelsOfNewestRow(const ui::Window& window, const message_list::CMessageListUI& list) {
+  const QImage picture = ui::testing::WidgetOf(window)->grab().toImage();
+  if (list.PaintedRows().empty()) return -1;
+  const ui::Rect& row = list.PaintedRows().front().rect;
+  const QPoint origin = ui::testing::WidgetOf(&list)->mapTo(ui::testing::WidgetOf(window), QPoint(0, 0));
+  int green = 0;
+  for (int y = row.top; y < row.bottom; ++y) {
+    for (int x = row.left; x < row.right; ++x) {
+      const QRgb p = picture.pixel(origin + QPoint(x, y));
+      if (qGreen(p) - std::max(qRed(p), qBlue(p)) >= 40) ++green;
+    }
+  }
+  return green;
+}
+
+TEST_F(MainFrameTest, ColourAndFontChosenInTheSettingsWindowRepaintTheFeed) {
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  w->Resize(1280, 800);
+  auto* master = List(w, "Master");
+  ASSERT_TRUE(app_.WaitFor([&] {
+    const int32_t n = master->Announced();
+    return n > 0 && master->RowAt(n - 1) && !master->RowAt(n - 1)->Message.empty() &&
+           !master->PaintedRows().empty() && master->PaintedRows().front().slot == n - 1;
+  }));
+  constexpr uint32_t kGreen = 0x009300;  // row 2, column 4 of the palette
+  ASSERT_NE(master->Display().message_colour, kGreen);
+  EXPECT_EQ(GreenPixelsOfNewestRow(w.window(), *master), 0);
+
+  std::string chosen_font;
+  std::string title;
+  app_.dialogs().OnModal([&](ui::Window& child) {
+    auto* dialog = dynamic_cast<display::SettingDialog*>(&child);
+    if (!dialog) return 0;
+    title = child.Title();
+    if (!ui::testing::Click(dialog->FindControl("msgcolorbtn")) || !dialog->OpenPicker()) return 0;
+    display::CColorPicker* picker = dialog->OpenPicker();
+    if (!app_.WaitFor([&] { return display_test::Swatch(*picker, 1, 3) != nullptr; })) return 0;
+    if (!ui::testing::Click(display_test::Swatch(*picker, 1, 3))) return 0;
+    if (!app_.WaitFor([&] { return dialog->OpenPicker() == nullptr; })) return 0;
+    auto* fonts = dialog->Find<ui::Combo>("fontcmb");
+    const std::string before = fonts->Text();
+    ui::testing::PressKey(fonts, fonts->CurSel() > 0 ? ui::KeyEvent::Key::kUp : ui::KeyEvent::Key::kDown);
+    chosen_font = fonts->Text();
+    if (chosen_font == before) return 0;
+    ui::testing::Click(dialog->FindControl("savebtn"));
+    return dialog->Result();
+  });
+
+  ASSERT_TRUE(w.Click("menu7"));
+  ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu7_1"));
+  ASSERT_TRUE(app_.WaitFor([&] { return !chosen_font.empty(); }));
+  EXPECT_EQ(title, "版面设置");
+  ASSERT_TRUE(app_.WaitFor([&] { return master->Display().message_colour == kGreen; }));
+  EXPECT_EQ(master->Display().font_face, chosen_font);
+  EXPECT_EQ(List(w, "Search")->Display().message_colour, kGreen);
+  EXPECT_EQ(List(w, "Search")->Display().font_face, chosen_font);
+  EXPECT_EQ(w->AppliedPreferences().message_color, 0xFF000000u | kGreen);
+
+  // The newest notice is painted again, its text now in the chosen colour.
+  std::filesystem::path shots = testsupport::BinaryDir().empty() ? testsupport::MakeTempDir("shots")
+                                                                 : testsupport::BinaryDir() / "screenshots";
+  std::filesystem::create_directories(shots);
+  ASSERT_TRUE(ui::testing::SaveScreenshot(w.window(), shots / "main_frame_display_settings.png"));
+  // Well over the handful a stray green dot could give: a whole line of text.
+  EXPECT_GT(GreenPixelsOfNewestRow(w.window(), *master), 150);
+}
+
+}  // namespace
+}  // namespace mainframe_test
