@@ -51,6 +51,8 @@ host=127.0.0.1
 port=$HTTP
 [keys]
 update_public_key=$PUBLIC_KEY
+[links]
+portal=http://127.0.0.1:$HTTP/portal.aspx?uid=KT_USERID&account=KT_USERNAME&sid=KT_SESSIONID
 INI
 export VOVUZOZO_DEPLOYMENT="$DEMO/deployment.ini"
 

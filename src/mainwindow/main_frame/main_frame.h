@@ -183,6 +183,8 @@ class MainFrame : public ui::Window,
   // --- the windows it opens, main_frame_windows.cpp ---
   void RegisterWindows();
   void OpenWebLink(const std::string& link);
+  // Opens the web tab of the title on the address, or selects the open tab of that title.
+  void OpenWebTab(const std::string& title, const std::string& address);
 
   // --- searches, main_frame_search.cpp ---
   void RunQuickSearch();

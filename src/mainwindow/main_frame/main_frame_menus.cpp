@@ -3,8 +3,8 @@
 // and what their items do.
 #include <cstdio>
 
-#include "mainwindow/city_tree/tab_bar.h"
 #include "mainwindow/main_frame/main_frame.h"
+#include "mainwindow/web_tabs/tab_history.h"
 #include "messages/window_messages.h"
 #include "platform/folders.h"
 #include "search/search_core/custom_search_list.h"
@@ -82,9 +82,8 @@ void MainFrame::OpenTabHistoryMenu() {
   ui::Menu* menu = OpenMenuAt("menu_temp.xml", "historylable");
   if (!menu) return;
   try {
-    for (CppSQLite3Query q = store::ConfigDB().execQuery("select * from TabHistory_tbl order by id desc");
-         !q.eof(); q.nextRow()) {
-      menu->AddItem(q.getStringField("text"), kTabHistoryItem, q.getIntField("id"));
+    for (const webtabs::TabHistoryRow& row : webtabs::TabHistoryRows(store::ConfigDB())) {
+      menu->AddItem(row.text, kTabHistoryItem, row.id);
     }
   } catch (const CppSQLite3Exception&) {
   }
@@ -95,14 +94,11 @@ void MainFrame::OpenTabHistoryMenu() {
 void MainFrame::OnTabHistoryItem(ui::Control& item) {
   try {
     if (item.Tag() == 0 && item.Text() == kClearTabHistory) {
-      store::ConfigDB().execDML("delete from TabHistory_tbl");
+      webtabs::ClearTabHistory(store::ConfigDB());
       return;
     }
-    CppSQLite3Query q = store::ConfigDB().execQuery("select * from TabHistory_tbl where id=?", {item.Tag()});
-    if (q.eof() || !tab_bar_) return;
-    // A tab of that title that is open is selected; opening a new web tab needs the web tabs.
-    const int index = citytree::FindWebTab(*tab_bar_, q.getStringField("text"));
-    if (index > 0) citytree::SelectTab(*tab_bar_, index);
+    const auto row = webtabs::TabHistoryRowById(store::ConfigDB(), item.Tag());
+    if (row) OpenWebTab(row->text, row->url);
   } catch (const CppSQLite3Exception&) {
   }
 }

@@ -18,6 +18,7 @@
 #include "mainwindow/user_info/user_info_dialog.h"
 #include "service/zav_base_client.h"
 #include "ui/dialogs.h"
+#include "mainwindow/web_tabs/web_tab_opener.h"
 
 namespace mainframe {
 namespace {
@@ -80,6 +81,17 @@ void MainFrame::RegisterWindows() {
     return std::make_unique<publishui::SendDialog>(client_, store::ConfigDB());
   });
   opener_.RegisterAction(WindowKind::kBrowser, [this](const OpenRequest& r) { OpenWebLink(r.command.link); });
+  opener_.RegisterAction(WindowKind::kWebTab, [this](const OpenRequest& r) {
+    const auto& links = deployment::Current().links;
+    auto it = links.find(r.command.link);
+    if (it != links.end() && !it->second.empty()) OpenWebTab(r.command.title, it->second);
+  });
+}
+
+void MainFrame::OpenWebTab(const std::string& title, const std::string& address) {
+  const webtabs::PageIdentity identity{client_.LastSessionId(), client_.UserID(), client_.Account(),
+                                       client_.Session().Password()};
+  webtabs::OpenOrSelectWebTab({tab_bar_, pages_, SkinFolder()}, store::ConfigDB(), identity, title, address);
 }
 
 void MainFrame::OpenWebLink(const std::string& link) {
