@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/client_options.h"
 #include "app/gui_prompt.h"
 #include "login/login_dialog.h"
 #include "startup/command_line.h"
@@ -27,6 +28,10 @@ bool NonInteractive() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --help, --version and usage errors end here, before settings are read or anything starts.
+  const app::ClientOptions options = app::ParseClientOptions(argc, argv);
+  if (options.action != app::ClientAction::kRun) return app::FinishWithoutRunning(options);
+
   // Deployment settings first: a bad settings file stops the program before anything starts.
   deployment::LoadResult settings = deployment::LoadFromEnvironment();
   for (const std::string& warning : settings.warnings) std::cerr << "deployment: " << warning << std::endl;

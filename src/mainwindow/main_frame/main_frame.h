@@ -106,6 +106,7 @@ class MainFrame : public ui::Window,
 
   // --- maintenance::UpdateListener (update thread) ---
   void ForcedUpdate() override;
+  void PackageUpdateFound() override;
 
   // --- maintenance::RestartHost ---
   void ShowMessage(const std::string& text, const std::string& caption) override;
