@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds, runs every test, makes and checks the
-# Debian packages from that build, then the sanitizer builds
-# of the core libraries' tests (AddressSanitizer with UndefinedBehaviorSanitizer, then
-# ThreadSanitizer).
+# Debian packages from that build, then the sanitizer builds of the core libraries' tests
+# (AddressSanitizer with UndefinedBehaviorSanitizer, then ThreadSanitizer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh build

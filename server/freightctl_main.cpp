@@ -31,7 +31,8 @@ void Usage(std::ostream& out) {
          "  release-sign --key FILE --file PATH [--serve DIR]  writes PATH.sig; --serve DIR puts both in "
          "DIR/syslog\n"
          "checking a service (no data folder needed):\n"
-         "  login --account A --password P [--host H] [--port 8010] [--timeout 10]  prints the login's result\n"
+         "  login --account A --password P [--host H] [--port 8010] [--timeout 10]\n"
+         "                                             logs in; prints the login's result code\n"
          "  -h, --help                                 this help\n"
          "  --version                                  the version\n";
 }

@@ -27,7 +27,8 @@ constexpr char kHelp[] =
     "Prints the ports it listens on, then runs until SIGINT or SIGTERM.\n";
 
 FreightdOptions UsageError(const std::string& message) {
-  return {FreightdAction::kUsageError, {},
+  return {FreightdAction::kUsageError,
+          {},
           "freightd: " + message + "\nTry 'freightd --help' for more information.\n"};
 }
 
@@ -63,16 +64,18 @@ FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") return {FreightdAction::kHelp, {}, kHelp};
-    if (arg == "--version") return {FreightdAction::kVersion, {}, std::string("freightd ") + VOVUZOZO_VERSION + "\n"};
+    if (arg == "--version")
+      return {FreightdAction::kVersion, {}, std::string("freightd ") + VOVUZOZO_VERSION + "\n"};
     if (arg == "--demo-adverts") {
       config.demo_adverts = true;
       continue;
     }
-    const bool takes_value = arg == "--data" || arg == "--listen" || arg == "--port" || arg == "--echo-port" ||
-                             arg == "--http-port" || arg == "--admin-port" || arg == "--seed" ||
-                             arg == "--simulate";
+    const bool takes_value = arg == "--data" || arg == "--listen" || arg == "--port" ||
+                             arg == "--echo-port" || arg == "--http-port" || arg == "--admin-port" ||
+                             arg == "--seed" || arg == "--simulate";
     if (!takes_value) {
-      return UsageError(arg.starts_with('-') ? "unrecognized option '" + arg + "'" : "unexpected argument '" + arg + "'");
+      return UsageError(arg.starts_with('-') ? "unrecognized option '" + arg + "'"
+                                             : "unexpected argument '" + arg + "'");
     }
     if (i + 1 >= argc) return UsageError("option '" + arg + "' requires an argument");
     const std::string value = argv[++i];

@@ -44,7 +44,8 @@ ClientOptions ParseClientOptions(int argc, const char* const* argv) {
     if (arg == "--version") {
       return {ClientAction::kVersion, std::string(kProgram) + " " + service::kClientVersion + "\n"};
     }
-    if (arg.starts_with('-')) return {ClientAction::kUsageError, UsageError("无法识别的选项“" + std::string(arg) + "”")};
+    if (arg.starts_with('-'))
+      return {ClientAction::kUsageError, UsageError("无法识别的选项“" + std::string(arg) + "”")};
     return {ClientAction::kUsageError, UsageError("多余的参数“" + std::string(arg) + "”")};
   }
   return {};

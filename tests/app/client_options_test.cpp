@@ -1,10 +1,11 @@
 // The client's command line: what runs, what prints and ends, and what is refused.
+#include "app/client_options.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/client_options.h"
 #include "service/web_endpoints.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // freightd's command line: the settings it runs with, and the answers that end it at once.
+#include "freightd_options.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "freightd_options.h"
 
 namespace {
 
@@ -16,9 +16,9 @@ freightd::FreightdOptions Parse(std::vector<const char*> arguments) {
 }
 
 TEST(FreightdOptions, SettingsComeFromTheirOptions) {
-  const auto options = Parse({"--data", "/var/lib/freightd", "--listen", "127.0.0.1", "--port", "0", "--echo-port",
-                              "7000", "--http-port", "65535", "--admin-port", "9000", "--seed", "7", "--simulate",
-                              "2.5", "--demo-adverts"});
+  const auto options = Parse({"--data", "/var/lib/freightd", "--listen", "127.0.0.1", "--port", "0",
+                              "--echo-port", "7000", "--http-port", "65535", "--admin-port", "9000", "--seed",
+                              "7", "--simulate", "2.5", "--demo-adverts"});
   ASSERT_EQ(options.action, FreightdAction::kRun) << options.text;
   EXPECT_EQ(options.config.data_dir, "/var/lib/freightd");
   EXPECT_EQ(options.config.listen_address, "127.0.0.1");

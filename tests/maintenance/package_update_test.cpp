@@ -30,7 +30,8 @@ TEST(PackageUpdate, OnlyAnExistingExecutableInAWritableFolderCanBeReplaced) {
 TEST(PackageUpdate, TheUserLearnsTheVersionAndThePackageManagersCommand) {
   const std::string named = PackageUpdateText("1.0.3.6");
   EXPECT_NE(named.find("（1.0.3.6）"), std::string::npos) << named;
-  EXPECT_NE(named.find("sudo apt update && sudo apt install --only-upgrade vovuzozo"), std::string::npos) << named;
+  EXPECT_NE(named.find("sudo apt update && sudo apt install --only-upgrade vovuzozo"), std::string::npos)
+      << named;
   const std::string unnamed = PackageUpdateText("");
   EXPECT_EQ(unnamed.find("（"), std::string::npos) << unnamed;
   EXPECT_NE(unnamed.find("发现有新版本的客户端。"), std::string::npos) << unnamed;

@@ -19,10 +19,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder =
         std::filesystem::path(argv[2]) / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
     std::filesystem::create_directories(folder);
-    const QImage scaled =
-        source.size() == QSize(size, size)
-            ? source
-            : source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled = source.size() == QSize(size, size)
+                              ? source
+                              : source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const std::filesystem::path file = folder / (std::string(argv[3]) + ".png");
     if (!scaled.save(QString::fromStdString(file.string()), "PNG")) {
       std::fprintf(stderr, "app_icon_sizes: cannot write %s\n", file.c_str());
