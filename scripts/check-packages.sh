@@ -35,7 +35,7 @@ dpkg-deb -f "$CLIENT_DEB" Depends | grep -q 'libqt6widgets6' || fail "vovuzozo's
 dpkg-deb -f "$SERVER_DEB" Depends | grep -q 'libsqlite3' || fail "freightd's library dependencies are missing"
 
 # --- lintian: no errors ---
-lintian --fail-on error --no-tag-display-limit "$CLIENT_DEB" "$SERVER_DEB" > "$BUILD/packages/lintian.txt" 2>&1 ||
+lintian --fail-on error --tag-display-limit 0 "$CLIENT_DEB" "$SERVER_DEB" > "$BUILD/packages/lintian.txt" 2>&1 ||
   { cat "$BUILD/packages/lintian.txt"; fail "lintian found errors"; }
 
 # --- the unpacked programs ---
@@ -51,6 +51,14 @@ cleanup() {
 trap cleanup EXIT
 dpkg -x "$CLIENT_DEB" "$ROOT"
 dpkg -x "$SERVER_DEB" "$ROOT"
+
+# The service's system user as systemd-sysusers makes it, in a root of its own.
+mkdir -p "$WORK/sysroot/etc"
+systemd-sysusers --root="$WORK/sysroot" "$ROOT/usr/lib/sysusers.d/freightd.conf" > /dev/null 2>&1 ||
+  fail "systemd-sysusers refused freightd.conf"
+grep -q '^freightd:x:[0-9]*:[0-9]*:[^:]*:/var/lib/freightd:/usr/sbin/nologin$' "$WORK/sysroot/etc/passwd" ||
+  fail "freightd.conf does not make a system user freightd at /var/lib/freightd"
+grep -q '^User=freightd$' "$ROOT/lib/systemd/system/freightd.service" || fail "freightd.service runs as another user"
 
 # The options, in the form of common programs: answers on stdout with 0, usage errors with 2.
 expect_status() {
@@ -105,7 +113,9 @@ env -u VOVUZOZO_SKIN_DIR -u VOVUZOZO_NONINTERACTIVE HOME="$WORK/home" XDG_DATA_H
 CLIENT_PID=$!
 wait_for "[ -s '$WORK/shots/LoginDialog.png' ] || ! kill -0 $CLIENT_PID 2>/dev/null" 60
 [ -s "$WORK/shots/LoginDialog.png" ] || { cat "$WORK/client.log"; fail "the client did not show its login window"; }
-[ -f "$WORK/data/VOVuzozo/skin/package-check.txt" ] || fail "the client did not install the package's skin"
+# (The data folder's skin folder is found without regard to case.)
+[ -n "$(find "$WORK/data/VOVuzozo" -ipath '*/skin/package-check.txt')" ] ||
+  fail "the client did not install the package's skin"
 kill -KILL "$CLIENT_PID"
 wait "$CLIENT_PID" 2>/dev/null || true
 CLIENT_PID=""
