@@ -28,7 +28,8 @@ foreach(page vovuzozo.1 freightd.8 freightctl.1)
   configure_file(${_packaging}/man/${page}.in ${_generated}/man/${page} @ONLY)
   vovuzozo_gzip(${_generated}/man/${page} ${_generated}/man/${page}.gz)
 endforeach()
-string(TIMESTAMP _changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+# Day precision (or SOURCE_DATE_EPOCH): the changelogs stay the same between configure runs of a day.
+string(TIMESTAMP _changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
 foreach(package vovuzozo freightd)
   file(WRITE ${_generated}/${package}/changelog
        "${package} (${VOVUZOZO_VERSION}) unstable; urgency=medium\n\n"
