@@ -1,5 +1,6 @@
 #include "app/client_options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -34,12 +35,15 @@ std::string UsageError(const std::string& message) {
 
 }  // namespace
 
-ClientOptions ParseClientOptions(int argc, const char* const* argv) {
+ClientOptions ParseClientOptions(int argc, const char* const* argv,
+                                 std::span<const std::string_view> extra_switches) {
   // The update worker starts its copy with the update switch and the installed path, which may
   // hold anything (spaces, leading dashes): the start-up reads that line, not this parser.
   if (startup::ParseCommandLine(startup::JoinArguments(argc, argv)).mode == startup::Mode::Update) return {};
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    const auto is_extra = [&](std::string_view extra) { return arg.starts_with(extra); };
+    if (std::any_of(extra_switches.begin(), extra_switches.end(), is_extra)) continue;
     if (arg == "-h" || arg == "--help") return {ClientAction::kHelp, HelpText()};
     if (arg == "--version") {
       return {ClientAction::kVersion, std::string(kProgram) + " " + service::kClientVersion + "\n"};

@@ -4,7 +4,9 @@
 // at once on an argument the client does not know. The answers follow the form common to Linux
 // programs: help and version on standard output with status 0, a usage error on the error stream
 // with status 2.
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -18,7 +20,10 @@ struct ClientOptions {
   std::string text;
 };
 
-ClientOptions ParseClientOptions(int argc, const char* const* argv);
+// extra_switches: arguments that another part of the program reads itself, by their start (a
+// test build's own switch); they are let through to it.
+ClientOptions ParseClientOptions(int argc, const char* const* argv,
+                                 std::span<const std::string_view> extra_switches = {});
 
 // Prints the text where the action says and gives the exit status; only for actions other than
 // kRun.

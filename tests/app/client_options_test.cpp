@@ -46,6 +46,19 @@ TEST(ClientOptions, EachCommandLineGetsItsAction) {
   }
 }
 
+TEST(ClientOptions, SwitchesThatAnotherPartReadsAreLetThrough) {
+  const std::string_view extra[] = {"--test-crash="};
+  const auto parse = [&](std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "vovuzozo");
+    return app::ParseClientOptions(static_cast<int>(arguments.size()), arguments.data(), extra).action;
+  };
+  EXPECT_EQ(parse({"--test-crash=null"}), ClientAction::kRun);
+  EXPECT_EQ(parse({"--test-crash=null", "--version"}), ClientAction::kVersion);
+  EXPECT_EQ(parse({"--test-crash"}), ClientAction::kUsageError);
+  EXPECT_EQ(parse({"--test-crash=null", "--bogus"}), ClientAction::kUsageError);
+  EXPECT_EQ(Parse({"--test-crash=null"}).action, ClientAction::kUsageError);  // unknown to a normal build
+}
+
 TEST(ClientOptions, AnswersNameTheProgramAndWhatWentWrong) {
   EXPECT_EQ(Parse({"--version"}).text, std::string("vovuzozo ") + service::kClientVersion + "\n");
   const std::string help = Parse({"--help"}).text;
