@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-wqy-microhei xvfb xauth
+  lintian systemd
   at-spi2-core python3-pyatspi dbus-daemon openbox
 )
 

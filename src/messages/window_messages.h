@@ -17,6 +17,7 @@ enum MainWindowCode : int64_t {
   kShowSearchSummary = 100,
   kReloadDisplayPreferences = 103,
   kForcedUpdate = 104,
+  kPackageUpdate = 105,  // a newer version that only the package manager can install
   kPlaceCityNotice = 1000,
   kAppendCityNotice = 1001,
   kPlaceSearchNotice = 1002,

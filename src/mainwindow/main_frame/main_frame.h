@@ -110,6 +110,7 @@ class MainFrame : public ui::Window,
 
   // --- maintenance::UpdateListener (update thread) ---
   void ForcedUpdate() override;
+  void PackageUpdateFound() override;
 
   // --- maintenance::RestartHost ---
   void ShowMessage(const std::string& text, const std::string& caption) override;

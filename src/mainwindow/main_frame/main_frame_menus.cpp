@@ -144,8 +144,14 @@ void MainFrame::OnMenu(ui::Control& item) {
   } else if (name == kTabHistoryItem) {
     OnTabHistoryItem(item);
   } else if (name == "menu_title_update") {
-    const bool started = hooks_.update_worker && hooks_.update_worker->update_started();
-    maintenance::HandleUpdateMenu(*this, started, platform::DataFolder());
+    const auto package_update =
+        hooks_.update_worker ? hooks_.update_worker->package_update() : std::optional<std::string>();
+    if (package_update) {
+      maintenance::HandlePackageUpdate(*this, *package_update);
+    } else {
+      const bool started = hooks_.update_worker && hooks_.update_worker->update_started();
+      maintenance::HandleUpdateMenu(*this, started, platform::DataFolder());
+    }
   } else if (name == "menu_title_exit") {
     StopAndClose();
   }
