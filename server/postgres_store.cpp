@@ -148,6 +148,8 @@ void PostgresStore::Connect() const {
   // Texts are UTF-8 whatever the database's own encoding; notices say when they were sent.
   if (PQsetClientEncoding(conn_, "UTF8") != 0)
     throw std::runtime_error(std::string("PostgreSQL store: ") + PQerrorMessage(conn_));
+  // "Already exists, skipping" and the like are no news for a service log.
+  RunPlain("SET client_min_messages TO warning");
 }
 
 void PostgresStore::Migrate() {

@@ -123,7 +123,8 @@ TEST(FreightdOnPostgres, ServesLoginAndPublishAndLosesNothingWhenKilled) {
 
     freightd::PostgresStore reader(store);
     published = reader.LatestId();
-    ASSERT_EQ(reader.NoticeById(published)->message, text);
+    // The client puts the publisher's name and number before the text.
+    ASSERT_NE(reader.NoticeById(published)->message.find(text), std::string::npos);
     node.Kill();  // while the session is still open
   }
 
@@ -136,7 +137,8 @@ TEST(FreightdOnPostgres, ServesLoginAndPublishAndLosesNothingWhenKilled) {
   ASSERT_TRUE(testsupport::WaitFor([&] { return !demo.recorder.Calls(6).empty(); }));
   EXPECT_EQ(demo.recorder.Calls(6).front().ReadInt("MsgCount"), 1);
   ASSERT_TRUE(testsupport::WaitFor([&] { return !demo.recorder.Calls(11).empty(); }));
-  EXPECT_EQ(demo.recorder.Calls(11).front().ReadText("Message"), text);
+  EXPECT_NE(demo.recorder.Calls(11).front().ReadText("Message").find(text), std::string::npos);
+  EXPECT_EQ(demo.recorder.Calls(11).front().ReadInt("GlobalID"), published);
 
   // Not seeded a second time: the newest notice is still the one published.
   freightd::PostgresStore reader(store);
