@@ -318,14 +318,15 @@ TEST(PostgresStoreSchema, NodesStartingTogetherOnAnEmptyStoreSeedItOnce) {
   if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
   const std::string location = cluster->CreateDatabase();
   constexpr int kNodes = 3;
-  std::vector<std::unique_ptr<freightd::PostgresStore>> nodes;
-  for (int i = 0; i < kNodes; ++i) nodes.push_back(std::make_unique<freightd::PostgresStore>(location));
+  std::vector<std::unique_ptr<freightd::PostgresStore>> nodes(kNodes);
   std::vector<std::vector<int32_t>> publishers(kNodes);
   std::vector<std::string> errors(kNodes);
   std::vector<std::thread> starts;
   for (int i = 0; i < kNodes; ++i) {
     starts.emplace_back([&, i] {
       try {
+        // Each node brings the empty database to the current schema, then finds it empty.
+        nodes[i] = std::make_unique<freightd::PostgresStore>(location);
         publishers[i] = freightd::SeedDemoData(*nodes[i], 1, 3);
       } catch (const std::exception& e) {
         errors[i] = e.what();
@@ -337,6 +338,7 @@ TEST(PostgresStoreSchema, NodesStartingTogetherOnAnEmptyStoreSeedItOnce) {
     EXPECT_EQ(errors[i], "") << "node " << i;
     EXPECT_EQ(publishers[i], publishers[0]) << "node " << i;
   }
+  ASSERT_TRUE(nodes[0]);
   // Exactly one seeding's notices: a second store seeded alone holds as many.
   freightd::PostgresStore alone(cluster->CreateDatabase());
   freightd::SeedDemoData(alone, 1, 3);
