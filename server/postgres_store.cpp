@@ -154,6 +154,7 @@ void PostgresStore::Connect() const {
 
 void PostgresStore::Migrate() {
   RunPlain("BEGIN");
+  in_transaction_ = true;
   try {
     Run(std::string("SELECT pg_advisory_xact_lock(") + kMigrationLock + ")");
     RunPlain("CREATE TABLE IF NOT EXISTS freightd_schema (version INTEGER NOT NULL)");
@@ -166,9 +167,11 @@ void PostgresStore::Migrate() {
       RunPlain(kMigrations[version - 1]);
       Run("INSERT INTO freightd_schema (version) VALUES ($1)", {version});
     }
+    in_transaction_ = false;
     RunPlain("COMMIT");
   } catch (...) {
-    PQclear(PQexec(conn_, "ROLLBACK"));
+    if (in_transaction_) PQclear(PQexec(conn_, "ROLLBACK"));
+    in_transaction_ = false;
     throw;
   }
 }
@@ -176,8 +179,7 @@ void PostgresStore::Migrate() {
 void PostgresStore::RunPlain(const char* sql) const {
   Result result(PQexec(conn_, sql));
   const auto status = PQresultStatus(result.get());
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-    throw std::runtime_error(std::string("PostgreSQL store: ") + PQerrorMessage(conn_));
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(PQerrorMessage(conn_));
 }
 
 PostgresStore::Result PostgresStore::Run(const std::string& sql, const std::vector<Param>& params) const {
@@ -185,7 +187,7 @@ PostgresStore::Result PostgresStore::Run(const std::string& sql, const std::vect
   // would lose the statements before, so there it is an error.
   for (int attempt = 0;; ++attempt) {
     if (PQstatus(conn_) != CONNECTION_OK) {
-      if (in_transaction_) throw std::runtime_error("PostgreSQL store: connection lost inside a transaction");
+      if (in_transaction_) Fail("connection lost inside a transaction");
       Connect();
     }
     auto found = prepared_.find(sql);
@@ -194,7 +196,7 @@ PostgresStore::Result PostgresStore::Run(const std::string& sql, const std::vect
       Result prepared(PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr));
       if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
         if (attempt == 0 && !in_transaction_ && PQstatus(conn_) != CONNECTION_OK) continue;
-        throw std::runtime_error(std::string("PostgreSQL store: ") + PQerrorMessage(conn_));
+        Fail(PQerrorMessage(conn_));
       }
       found = prepared_.emplace(sql, name).first;
     }
@@ -210,8 +212,18 @@ PostgresStore::Result PostgresStore::Run(const std::string& sql, const std::vect
     const auto status = PQresultStatus(result.get());
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
     if (attempt == 0 && !in_transaction_ && PQstatus(conn_) != CONNECTION_OK) continue;
-    throw std::runtime_error(std::string("PostgreSQL store: ") + PQerrorMessage(conn_));
+    Fail(PQerrorMessage(conn_));
   }
+}
+
+void PostgresStore::Fail(const std::string& what) const {
+  // A failed statement ends the transaction around it (PostgreSQL would refuse every statement
+  // until a rollback); the next statement starts afresh, on a new connection if need be.
+  if (in_transaction_) {
+    in_transaction_ = false;
+    if (PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "ROLLBACK"));
+  }
+  throw std::runtime_error("PostgreSQL store: " + what);
 }
 
 void PostgresStore::Begin() {

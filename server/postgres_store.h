@@ -74,10 +74,11 @@ class PostgresStore final : public Storage {
   // Runs one statement (prepared once per connection) and throws on an error.
   Result Run(const std::string& sql, const std::vector<Param>& params = {}) const;
   void RunPlain(const char* sql) const;
+  [[noreturn]] void Fail(const std::string& what) const;
 
   std::string location_;
   mutable PGconn* conn_ = nullptr;
-  bool in_transaction_ = false;
+  mutable bool in_transaction_ = false;
   mutable std::unordered_map<std::string, std::string> prepared_;  // statement text -> name
 };
 

@@ -313,6 +313,57 @@ TEST(PostgresStoreSchema, ADatabaseOfANewerSchemaIsRefusedAndLeftAlone) {
   }
 }
 
+// Inside a batch, a statement that fails leaves the store usable for the next one.
+TEST(PostgresStoreConnection, AFailedStatementInsideABatchDoesNotBlockTheStatementsAfterIt) {
+  auto* cluster = testsupport::PostgresCluster::Shared();
+  if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
+  freightd::PostgresStore store(cluster->CreateDatabase());
+  store.AddAccount(FullAccount("demo"), "demo");
+  store.Begin();
+  // The error leaves the batch before its Commit, as in the service.
+  EXPECT_THROW(store.AddAccount(FullAccount("demo"), "again"), std::runtime_error);
+  EXPECT_TRUE(store.CheckPassword("demo", "demo"));
+  Notice n = MakeNotice(10, 1, 1, 1);
+  EXPECT_GT(store.AddNotice(n), 0);
+}
+
+// Ends every other connection to the database, as a restart of the database server would.
+void DropOtherConnections(const std::string& location) {
+  PGconn* conn = PQconnectdb(location.c_str());
+  PQclear(PQexec(conn,
+                 "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+  PQfinish(conn);
+}
+
+TEST(PostgresStoreConnection, ADroppedConnectionIsOpenedAgainButNotInsideATransaction) {
+  auto* cluster = testsupport::PostgresCluster::Shared();
+  if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
+  const std::string location = cluster->CreateDatabase();
+  freightd::PostgresStore store(location);
+  store.AddAccount(FullAccount("demo"), "demo");
+  ASSERT_TRUE(store.FindAccount("demo"));  // its statement is prepared on this connection
+
+  DropOtherConnections(location);
+  ASSERT_TRUE(store.FindAccount("demo"));
+  Notice n = MakeNotice(10, 1, 1, 1);
+  EXPECT_GT(store.AddNotice(n), 0);
+
+  // Inside a transaction the writes before the drop are gone: that must not pass unnoticed.
+  store.Begin();
+  Notice first = MakeNotice(10, 1, 1, 2);
+  store.AddNotice(first);
+  DropOtherConnections(location);
+  Notice second = MakeNotice(10, 1, 1, 3);
+  EXPECT_THROW(store.AddNotice(second), std::runtime_error);
+  freightd::PostgresStore reader(location);
+  EXPECT_EQ(reader.LatestId(), n.global_id);
+  // The failed batch is over (its Commit never comes); the store goes on with the next statement.
+  Notice after = MakeNotice(10, 1, 1, 4);
+  EXPECT_GT(store.AddNotice(after), n.global_id);
+  EXPECT_EQ(reader.LatestId(), after.global_id);
+}
+
 TEST(PostgresStoreSchema, NodesStartingTogetherOnAnEmptyStoreSeedItOnce) {
   auto* cluster = testsupport::PostgresCluster::Shared();
   if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
