@@ -193,8 +193,7 @@ TEST_F(GameListTest, ScreenshotWithAnOpenProvinceAndTwoTabs) {
   w->AddWebTab("官方网站");
   COptionUIA* second = w->AddWebTab("物流信用");
   second->MainOption()->Selected(true);
-  std::filesystem::path dir = testsupport::BinaryDir() / "screenshots";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = testsupport::ScreenshotFolder();
   ASSERT_TRUE(ui::testing::SaveScreenshot(w.window(), dir / "city_tree.png"));
   EXPECT_GT(std::filesystem::file_size(dir / "city_tree.png"), 1000u);
 }

@@ -215,9 +215,7 @@ TEST_F(SettingDialogTest, StoredFontsAndSizesMissingFromTheOfferAreKeptAndQuotes
 // Pictures of the window and its palette as the user sees them, under <build>/screenshots/: the
 // colour buttons and the swatches are painted in their colours.
 TEST_F(SettingDialogTest, ScreenshotsOfTheWindowAndItsPalette) {
-  std::filesystem::path shots = testsupport::BinaryDir().empty() ? testsupport::MakeTempDir("shots")
-                                                                 : testsupport::BinaryDir() / "screenshots";
-  std::filesystem::create_directories(shots);
+  const std::filesystem::path shots = testsupport::ScreenshotFolder();
   auto w = OpenDialog();
   const auto centre_of = [](const ui::Window& window, const ui::Control& control) {
     QWidget* widget = ui::testing::WidgetOf(&control);

@@ -82,9 +82,7 @@ TEST_F(MainFrameTest, ColourAndFontChosenInTheSettingsWindowRepaintTheFeed) {
   EXPECT_EQ(w->AppliedPreferences().message_color, 0xFF000000u | kGreen);
 
   // The newest notice is painted again, its text now in the chosen colour.
-  std::filesystem::path shots = testsupport::BinaryDir().empty() ? testsupport::MakeTempDir("shots")
-                                                                 : testsupport::BinaryDir() / "screenshots";
-  std::filesystem::create_directories(shots);
+  const std::filesystem::path shots = testsupport::ScreenshotFolder();
   ASSERT_TRUE(ui::testing::SaveScreenshot(w.window(), shots / "main_frame_display_settings.png"));
   // Well over the handful a stray green dot could give: a whole line of text.
   EXPECT_GT(GreenPixelsOfNewestRow(w.window(), *master), 150);

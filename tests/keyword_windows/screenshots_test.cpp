@@ -14,6 +14,7 @@
 #include "mainwindow/keyword_windows/light_keyword_dialog.h"
 #include "mainwindow/list_editing/list_items.h"
 #include "store/config_store.h"
+#include "support/isolation.h"
 #include "ui/controls/list.h"
 #include "ui/testing/app.h"
 #include "ui/testing/native.h"
@@ -21,7 +22,7 @@
 namespace keyword_windows {
 namespace {
 
-const std::filesystem::path kShots = "/tmp/vovuzozo-shots";
+std::filesystem::path Shots() { return testsupport::ScreenshotFolder(); }
 
 void ExpectLaidOut(const ui::Window& window, const std::vector<const char*>& names) {
   const QWidget* top = ui::testing::WidgetOf(window);
@@ -50,7 +51,7 @@ class Screenshots : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {}).status,
               store::OpenStatus::Ready);
-    std::filesystem::create_directories(kShots);
+    std::filesystem::create_directories(Shots());
   }
   void TearDown() override { store::ConfigDB().close(); }
   ui::testing::App app_;
@@ -67,10 +68,10 @@ TEST_F(Screenshots, CitySelection) {
   ExpectLaidOut(w.window(),
                 {"provlist", "citylist", "townlist", "keywordlist", "addbtn", "addallcitybtn",
                  "addalltownbtn", "delbtn", "clearbtn", "createbtn", "closebtn", "search1btn", "search2btn"});
-  EXPECT_TRUE(ui::testing::SaveScreenshot(w.window(), kShots / "citysel_dialog.png"));
+  EXPECT_TRUE(ui::testing::SaveScreenshot(w.window(), Shots() / "citysel_dialog.png"));
   ASSERT_TRUE(w.Click("search2btn"));
   ExpectLaidOut(w.window(), {"keywordedit", "keywordcmb", "addmykeybtn"});
-  EXPECT_TRUE(ui::testing::SaveScreenshot(w.window(), kShots / "citysel_dialog_typed.png"));
+  EXPECT_TRUE(ui::testing::SaveScreenshot(w.window(), Shots() / "citysel_dialog_typed.png"));
 }
 
 TEST_F(Screenshots, FeaturedKeywords) {
@@ -80,7 +81,7 @@ TEST_F(Screenshots, FeaturedKeywords) {
   ASSERT_TRUE(w) << w->LastError();
   ASSERT_TRUE(ui::testing::Click(w.Find<ui::List>("msglist")->Item(1)));
   ExpectLaidOut(w.window(), {"msglist", "keywordedit", "addbtn", "delbtn", "upbtn", "downbtn", "closebtn"});
-  EXPECT_TRUE(ui::testing::SaveScreenshot(w.window(), kShots / "keyword_dialog.png"));
+  EXPECT_TRUE(ui::testing::SaveScreenshot(w.window(), Shots() / "keyword_dialog.png"));
 }
 
 TEST_F(Screenshots, HighlightKeywords) {
@@ -90,7 +91,7 @@ TEST_F(Screenshots, HighlightKeywords) {
   ASSERT_TRUE(ClickItem(w.window(), "provlist", "河北"));
   ExpectLaidOut(w.window(), {"provlist", "citylist", "townlist", "keywordlist", "addbtn", "delbtn",
                              "clearbtn", "savebtn", "closebtn", "search1btn", "search2btn"});
-  EXPECT_TRUE(ui::testing::SaveScreenshot(w.window(), kShots / "lightkeyword_dialog.png"));
+  EXPECT_TRUE(ui::testing::SaveScreenshot(w.window(), Shots() / "lightkeyword_dialog.png"));
 }
 
 }  // namespace

@@ -23,12 +23,7 @@
 namespace mainframe_test {
 namespace {
 
-std::filesystem::path ShotFolder() {
-  std::filesystem::path base = testsupport::BinaryDir();
-  if (base.empty()) base = testsupport::MakeTempDir("shots");
-  std::filesystem::create_directories(base / "screenshots");
-  return base / "screenshots";
-}
+std::filesystem::path ShotFolder() { return testsupport::ScreenshotFolder(); }
 
 // A rectangle of a control in the window's picture; a sub-rectangle in the control's own
 // coordinates when given (a row of a list).

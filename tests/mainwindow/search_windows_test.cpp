@@ -9,6 +9,7 @@
 #include <map>
 
 #include "main_frame_fixture.h"
+#include "support/isolation.h"
 #include "places/city_list.h"
 #include "store/config_store.h"
 #include "text/split.h"
@@ -417,10 +418,9 @@ TEST_F(SearchWindowsTest, ManagerRefusesASixthSearch) {
   EXPECT_EQ(opened_["SearchCustomerDialog"], 0);
 }
 
-// Pictures of the search windows with data in them, for a person to look at (/tmp/search_windows).
+// Pictures of the search windows with data in them, for a person to look at (<build>/screenshots).
 TEST_F(SearchWindowsTest, Screenshots) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "search_windows";
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = testsupport::ScreenshotFolder();
   store::ConfigDB().execDML(
       "insert into CustomSearch_tbl (type,city,key1,key2) values (1,'保定,廊坊','北京,天津','钢材')");
   store::ConfigDB().execDML(

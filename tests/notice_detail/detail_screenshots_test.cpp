@@ -15,12 +15,7 @@
 namespace notice_detail_test {
 namespace {
 
-std::filesystem::path ShotFolder() {
-  std::filesystem::path base = testsupport::BinaryDir();
-  if (base.empty()) base = testsupport::MakeTempDir("shots");
-  std::filesystem::create_directories(base / "screenshots");
-  return base / "screenshots";
-}
+std::filesystem::path ShotFolder() { return testsupport::ScreenshotFolder(); }
 
 // Pixels of the control's area within `tolerance` of the colour.
 int PixelsNear(const QImage& image, ui::Window& window, const char* control, QRgb colour,

@@ -56,10 +56,7 @@ class PopupTest : public ::testing::Test {
   }
   // Screenshots land in the build folder, where they outlive the test's temporary folders.
   static std::filesystem::path ScreenshotFile(const std::string& name) {
-    std::filesystem::path folder = testsupport::BinaryDir();
-    folder = folder.empty() ? testsupport::MakeTempDir("screenshots") : folder / "screenshots";
-    std::filesystem::create_directories(folder);
-    return folder / name;
+    return testsupport::ScreenshotFolder() / name;
   }
 
   ui::testing::App app_;

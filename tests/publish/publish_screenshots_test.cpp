@@ -17,12 +17,7 @@
 namespace publishtest {
 namespace {
 
-std::filesystem::path ShotFolder() {
-  std::filesystem::path base = testsupport::BinaryDir();
-  if (base.empty()) base = testsupport::MakeTempDir("shots");
-  std::filesystem::create_directories(base / "screenshots");
-  return base / "screenshots";
-}
+std::filesystem::path ShotFolder() { return testsupport::ScreenshotFolder(); }
 
 // Names of controls that are shown but lie outside the window, or have no room.
 std::vector<std::string> Misplaced(const ui::Window& window, const std::vector<std::string>& names) {

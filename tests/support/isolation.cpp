@@ -68,4 +68,11 @@ std::filesystem::path BinaryDir() {
   return FromEnv("VOVUZOZO_BINARY_DIR", VOVUZOZO_TEST_BINARY_DIR);
 }
 
+std::filesystem::path ScreenshotFolder() {
+  const std::filesystem::path base = BinaryDir();
+  const std::filesystem::path folder = base.empty() ? MakeTempDir("screenshots") : base / "screenshots";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
 }  // namespace testsupport

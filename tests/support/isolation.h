@@ -19,4 +19,8 @@ std::filesystem::path SourceDir();
 // The build folder (VOVUZOZO_BINARY_DIR overrides the one the tests were built from).
 std::filesystem::path BinaryDir();
 
+// Where tests leave pictures of windows for people (and the README's tour) to look at:
+// <build>/screenshots, created; a temporary folder when the build folder is unknown.
+std::filesystem::path ScreenshotFolder();
+
 }  // namespace testsupport

@@ -159,9 +159,7 @@ TEST_F(WebTabEngineTest, PortalTabKnowsTheUserAndItsNavigationBarDrivesThePage) 
             "function:getAccount");
   EXPECT_GT(EngineProcesses(), 0);
 
-  const auto shots = testsupport::BinaryDir().empty() ? testsupport::MakeTempDir("shots")
-                                                      : testsupport::BinaryDir() / "screenshots";
-  std::filesystem::create_directories(shots);
+  const auto shots = testsupport::ScreenshotFolder();
   // The page is drawn, not just loaded (its first frame follows the load): its text stands out
   // from the white page in the window's picture.
   const auto picture = shots / "main_frame_portal_tab.png";
