@@ -1,6 +1,9 @@
 // freightd under load on loopback: 1,000 sessions each watching a city while 1,000 notices a
 // second are published. Reports the live-push latency (publish sent -> notice received) and the
 // service's CPU use. The service runs as its own process so its CPU time is its own.
+// Before the measured window the first page of every watcher's city has arrived and a warm-up
+// publishes at the same rate; the warm-up's latency is reported apart, and a table per second of
+// the run shows where slow pushes cluster (start of the run, a periodic timer, steady state).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,6 +24,7 @@
 #include "notice_store.h"
 #include "service_impl.h"  // asio
 #include "sotp/call_table.h"
+#include "sotp/vocabulary.h"
 
 extern char** environ;
 
@@ -31,6 +35,20 @@ constexpr int kSessions = 1000;
 constexpr int kCities = 100;
 constexpr int kPublishers = 8;
 constexpr auto kRunTime = std::chrono::seconds(10);
+constexpr auto kWarmUp = std::chrono::seconds(2);
+constexpr int kPageSize = 30;  // notices of the first city page each watcher gets after CityChange
+
+// One received push: when its publish was sent (ns since the epoch of Steady) and its latency.
+struct Sample {
+  int64_t sent_ns;
+  double latency_ms;
+};
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
+}
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch()).count();
@@ -95,8 +113,9 @@ struct Link : std::enable_shared_from_this<Link> {
   std::string account, password;
   std::string city;
   bool ready = false;
-  std::vector<double>* latencies = nullptr;
+  std::vector<Sample>* samples = nullptr;
   std::atomic<int>* ready_count = nullptr;
+  int* page_pending = nullptr;  // first-page notices not yet received, over every watcher
   int refused = 0;
 
   void Send(const std::string& plaintext) {
@@ -144,16 +163,19 @@ struct Link : std::enable_shared_from_this<Link> {
              {sotp::zavParameter::Int("CityID", 0), sotp::zavParameter::Int("Type", 0),
               sotp::zavParameter::Text("City", city)});
       }
-    } else if (m.SignOf() == 3 && !ready) {
+    } else if (m.SignOf() == sotp::kSignCityChange && !ready) {
       ready = true;
       ++*ready_count;
+      *page_pending += std::min(kPageSize, static_cast<int>(m.ReadInt("MsgCount")));
+    } else if (m.SignOf() == sotp::kSignNotice && page_pending) {
+      --*page_pending;
     } else if (m.SignOf() == 8 && m.ResultCode() != 0) {
       ++refused;
-    } else if (m.SignOf() == 10 && latencies) {
+    } else if (m.SignOf() == sotp::kSignLiveCityNotice && samples) {
       const std::string message = m.ReadText("Message");
       if (message.rfind("bench ", 0) == 0) {
         const int64_t sent = std::stoll(message.substr(6));
-        latencies->push_back(static_cast<double>(NowNs() - sent) / 1e6);
+        samples->push_back({sent, static_cast<double>(NowNs() - sent) / 1e6});
       }
     }
   }
@@ -191,17 +213,19 @@ void BM_PushLatency(benchmark::State& state) {
     asio::io_context io;
     const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"),
                                            static_cast<uint16_t>(service.port()));
-    std::vector<double> latencies;
-    latencies.reserve(static_cast<size_t>(rate) * 20 * kSessions / kCities);
+    std::vector<Sample> samples;
+    samples.reserve(static_cast<size_t>(rate) * 20 * kSessions / kCities);
     std::atomic<int> ready{0};
+    int page_pending = 0;
     std::vector<std::shared_ptr<Link>> watchers, publishers;
     for (int i = 0; i < kSessions; ++i) {
       auto link = std::make_shared<Link>(io, key);
       link->account = "bench" + std::to_string(i);
       link->password = "bench";
       link->city = cities[i % kCities].name;
-      link->latencies = &latencies;
+      link->samples = &samples;
       link->ready_count = &ready;
+      link->page_pending = &page_pending;
       link->Start(endpoint);
       watchers.push_back(link);
     }
@@ -213,27 +237,36 @@ void BM_PushLatency(benchmark::State& state) {
       link->Start(endpoint);
       publishers.push_back(link);
     }
+    // Every session logged in and its first city page received: the burst of page pushes that
+    // follows the logins would otherwise queue ahead of the first live pushes.
     const auto setup_deadline = Steady::now() + std::chrono::seconds(60);
-    while (ready < kSessions + kPublishers && Steady::now() < setup_deadline)
+    while ((ready < kSessions + kPublishers || page_pending > 0) && Steady::now() < setup_deadline)
       io.run_for(std::chrono::milliseconds(10));
-    if (ready < kSessions + kPublishers) {
-      state.SkipWithError("sessions did not all log in");
+    if (ready < kSessions + kPublishers || page_pending > 0) {
+      state.SkipWithError("sessions did not all log in and get their first page");
       return;
     }
 
-    const double cpu_before = service.CpuSeconds();
     const auto start = Steady::now();
-    int sent = 0;
+    const int64_t start_ns = NowNs();
+    const auto measure_from = start + kWarmUp;
+    const auto end = measure_from + kRunTime;
+    double cpu_before = -1;
+    int sent = 0, warm_up_sent = 0;
     asio::steady_timer tick(io);
     std::function<void()> publish_due = [&] {
-      const auto elapsed = Steady::now() - start;
-      if (elapsed >= kRunTime) return;
-      const int due = static_cast<int>(std::chrono::duration<double>(elapsed).count() * rate);
+      const auto now = Steady::now();
+      if (cpu_before < 0 && now >= measure_from) {
+        cpu_before = service.CpuSeconds();
+        warm_up_sent = sent;
+      }
+      if (now >= end) return;
+      const int due = static_cast<int>(std::chrono::duration<double>(now - start).count() * rate);
       for (; sent < due; ++sent) {
         auto& publisher = publishers[sent % kPublishers];
         const std::string& city = cities[sent % kCities].name;
         publisher->Call(
-            8, "LogisticInfoReSend",
+            sotp::kSignRepublish, "LogisticInfoReSend",
             {sotp::zavParameter::Int("Type", 1), sotp::zavParameter::Int("CityID", 0),
              sotp::zavParameter::Text("SendToCity", city), sotp::zavParameter::Text("StartCity", city),
              sotp::zavParameter::Text("Msg", "bench " + std::to_string(NowNs())),
@@ -243,27 +276,41 @@ void BM_PushLatency(benchmark::State& state) {
       tick.async_wait([&](asio::error_code) { publish_due(); });
     };
     publish_due();
-    io.run_for(kRunTime + std::chrono::seconds(2));
+    io.run_until(end + std::chrono::seconds(2));
     const double cpu_used = service.CpuSeconds() - cpu_before;
-    const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    const double seconds = std::chrono::duration<double>(Steady::now() - measure_from).count();
 
-    std::sort(latencies.begin(), latencies.end());
-    auto percentile = [&](double p) {
-      return latencies.empty()
-                 ? 0.0
-                 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
-    };
+    // Split by when the publish was sent: warm-up, then each second of the measured window.
+    const int64_t warm_up_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(kWarmUp).count();
+    std::vector<double> warm_up, measured;
+    std::map<int64_t, std::vector<double>> per_second;
+    for (const Sample& sample : samples) {
+      const int64_t at = sample.sent_ns - start_ns;
+      (at < warm_up_ns ? warm_up : measured).push_back(sample.latency_ms);
+      per_second[at / 1000000000].push_back(sample.latency_ms);
+    }
+    std::printf("rate %d/s: second  pushes  p50_ms  p99_ms  max_ms   (seconds 0-%d are the warm-up)\n", rate,
+                static_cast<int>(kWarmUp.count()) - 1);
+    for (const auto& [second, values] : per_second)
+      std::printf("            %6lld  %6zu  %6.2f  %6.2f  %7.2f\n", static_cast<long long>(second),
+                  values.size(), Percentile(values, 0.50), Percentile(values, 0.99),
+                  *std::max_element(values.begin(), values.end()));
+    std::fflush(stdout);
+
     size_t expected = 0;
-    for (int i = 0; i < sent; ++i) expected += watchers_of_code[cities[i % kCities].code];
+    for (int i = warm_up_sent; i < sent; ++i) expected += watchers_of_code[cities[i % kCities].code];
     int refused = 0;
     for (auto& p : publishers) refused += p->refused;
-    state.counters["published"] = sent;
+    state.counters["published"] = sent - warm_up_sent;
     state.counters["refused"] = refused;
-    state.counters["pushes_received"] = static_cast<double>(latencies.size());
+    state.counters["pushes_received"] = static_cast<double>(measured.size());
     state.counters["pushes_expected"] = static_cast<double>(expected);
-    state.counters["p50_ms"] = percentile(0.50);
-    state.counters["p99_ms"] = percentile(0.99);
-    state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back();
+    state.counters["p50_ms"] = Percentile(measured, 0.50);
+    state.counters["p99_ms"] = Percentile(measured, 0.99);
+    state.counters["max_ms"] = measured.empty() ? 0 : *std::max_element(measured.begin(), measured.end());
+    state.counters["warm_up_p99_ms"] = Percentile(warm_up, 0.99);
+    state.counters["warm_up_max_ms"] =
+        warm_up.empty() ? 0 : *std::max_element(warm_up.begin(), warm_up.end());
     state.counters["service_cpu_pct"] = 100.0 * cpu_used / seconds;
     for (auto& w : watchers) {
       asio::error_code ignored;
