@@ -11,7 +11,8 @@ namespace {
 void Usage() {
   std::cerr
       << "usage: freightd --data DIR [--listen ADDR] [--port 8010] [--echo-port 6299] [--http-port 8888]\n"
-         "                [--admin-port 0] [--seed N] [--simulate RATE] [--demo-adverts]\n";
+         "                [--admin-port 0] [--seed N] [--simulate RATE] [--demo-adverts]\n"
+         "                [--bus nats://HOST:PORT]\n";
 }
 
 bool ParsePort(const std::string& text, uint16_t* port) {
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--simulate") {
       config.simulate_rate = std::strtod(value().c_str(), nullptr);
       ok = config.simulate_rate >= 0 && config.simulate_rate <= 100000;
+    } else if (arg == "--bus") {
+      config.bus_url = value();
     } else if (arg == "--demo-adverts") {
       config.demo_adverts = true;
     } else if (arg == "--help" || arg == "-h") {
