@@ -117,6 +117,7 @@ struct Link : std::enable_shared_from_this<Link> {
   std::atomic<int>* ready_count = nullptr;
   int* page_pending = nullptr;  // first-page notices not yet received, over every watcher
   int refused = 0;
+  int answered = 0;  // answers to publications
 
   void Send(const std::string& plaintext) {
     auto frame = std::make_shared<std::string>(sotp::EncodeFrame(plaintext, key));
@@ -169,8 +170,9 @@ struct Link : std::enable_shared_from_this<Link> {
       *page_pending += std::min(kPageSize, static_cast<int>(m.ReadInt("MsgCount")));
     } else if (m.SignOf() == sotp::kSignNotice && page_pending) {
       --*page_pending;
-    } else if (m.SignOf() == 8 && m.ResultCode() != 0) {
-      ++refused;
+    } else if (m.SignOf() == sotp::kSignRepublish) {
+      ++answered;
+      if (m.ResultCode() != 0) ++refused;
     } else if (m.SignOf() == sotp::kSignLiveCityNotice && samples) {
       const std::string message = m.ReadText("Message");
       if (message.rfind("bench ", 0) == 0) {
@@ -247,6 +249,28 @@ void BM_PushLatency(benchmark::State& state) {
       return;
     }
 
+    // With the second argument set, each publisher's first publication is made and answered
+    // before the run: the service reads a publisher's pace (today's count, last time) from the
+    // store on its first publication, and the run then shows whether that is the start-up stall.
+    if (state.range(1) != 0) {
+      for (size_t i = 0; i < publishers.size(); ++i) {
+        const std::string& city = cities[i % kCities].name;
+        publishers[i]->Call(
+            sotp::kSignRepublish, "LogisticInfoReSend",
+            {sotp::zavParameter::Int("Type", 1), sotp::zavParameter::Int("CityID", 0),
+             sotp::zavParameter::Text("SendToCity", city), sotp::zavParameter::Text("StartCity", city),
+             sotp::zavParameter::Text("Msg", "warm"), sotp::zavParameter::Text("Tel", "13800000000")});
+      }
+      auto all_answered = [&] {
+        for (auto& p : publishers)
+          if (p->answered == 0) return false;
+        return true;
+      };
+      const auto deadline = Steady::now() + std::chrono::seconds(30);
+      while (!all_answered() && Steady::now() < deadline) io.run_for(std::chrono::milliseconds(10));
+      io.run_for(std::chrono::milliseconds(200));  // the pushes of the primers are delivered
+    }
+
     const auto start = Steady::now();
     const int64_t start_ns = NowNs();
     const auto measure_from = start + kWarmUp;
@@ -283,12 +307,18 @@ void BM_PushLatency(benchmark::State& state) {
     // Split by when the publish was sent: warm-up, then each second of the measured window.
     const int64_t warm_up_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(kWarmUp).count();
     std::vector<double> warm_up, measured;
-    std::map<int64_t, std::vector<double>> per_second;
+    std::map<int64_t, std::vector<double>> per_second, first_second;  // the first in tenths
     for (const Sample& sample : samples) {
       const int64_t at = sample.sent_ns - start_ns;
       (at < warm_up_ns ? warm_up : measured).push_back(sample.latency_ms);
       per_second[at / 1000000000].push_back(sample.latency_ms);
+      if (at < 1000000000) first_second[at / 100000000].push_back(sample.latency_ms);
     }
+    std::printf("rate %d/s, first second: tenth  pushes  p50_ms  p99_ms  max_ms\n", rate);
+    for (const auto& [tenth, values] : first_second)
+      std::printf("                          %5lld  %6zu  %6.2f  %6.2f  %7.2f\n",
+                  static_cast<long long>(tenth), values.size(), Percentile(values, 0.50),
+                  Percentile(values, 0.99), *std::max_element(values.begin(), values.end()));
     std::printf("rate %d/s: second  pushes  p50_ms  p99_ms  max_ms   (seconds 0-%d are the warm-up)\n", rate,
                 static_cast<int>(kWarmUp.count()) - 1);
     for (const auto& [second, values] : per_second)
@@ -323,7 +353,15 @@ void BM_PushLatency(benchmark::State& state) {
   }
   std::filesystem::remove_all(data);
 }
-BENCHMARK(BM_PushLatency)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// Arguments: notices per second; 1 to make every publisher's first publication before the run.
+BENCHMARK(BM_PushLatency)
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 
