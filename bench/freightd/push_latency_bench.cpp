@@ -1,10 +1,12 @@
-// freightd under load on loopback: 1,000 sessions each watching a city while 1,000 notices a
-// second are published. Reports the live-push latency (publish sent -> notice received) and the
-// service's CPU use. The service runs as its own process so its CPU time is its own.
+// freightd under load on loopback: 1,000 sessions per node each watching a city while notices are
+// published at a fixed rate, on one node alone or on three nodes sharing a NATS bus (every
+// publisher on the first node). Reports the live-push latency (publish sent -> notice received)
+// and each node's CPU use; every node runs as its own process so its CPU time is its own.
 // Before the measured window the first page of every watcher's city has arrived and a warm-up
 // publishes at the same rate; the warm-up's latency is reported apart, and a table per second of
 // the run shows where slow pushes cluster (start of the run, a periodic timer, steady state).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -57,7 +59,8 @@ int64_t NowNs() {
 // A freightd process on loopback with its data folder.
 class ServiceProcess {
  public:
-  ServiceProcess(const std::filesystem::path& program, const std::filesystem::path& data) {
+  ServiceProcess(const std::filesystem::path& program, const std::filesystem::path& data,
+                 const std::string& bus_url = {}) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
@@ -65,9 +68,15 @@ class ServiceProcess {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string p = program.string(), d = data.string();
-    const char* argv[] = {p.c_str(),     "--data", d.c_str(),     "--listen", "127.0.0.1", "--port", "0",
-                          "--echo-port", "0",      "--http-port", "0",        "--seed",    "1",      nullptr};
-    if (posix_spawn(&pid_, p.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+    std::vector<const char*> argv = {
+        p.c_str(),     "--data", d.c_str(),     "--listen", "127.0.0.1", "--port", "0",
+        "--echo-port", "0",      "--http-port", "0",        "--seed",    "1"};
+    if (!bus_url.empty()) {
+      argv.push_back("--bus");
+      argv.push_back(bus_url.c_str());
+    }
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, p.c_str(), &actions, nullptr, const_cast<char**>(argv.data()), environ) != 0)
       throw std::runtime_error("cannot start " + p);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
@@ -99,6 +108,42 @@ class ServiceProcess {
  private:
   pid_t pid_ = 0;
   int port_ = 0;
+};
+
+// A nats-server on a free loopback port, for the runs with several nodes.
+class NatsProcess {
+ public:
+  NatsProcess() {
+    asio::io_context io;
+    asio::ip::tcp::acceptor probe(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    port_ = probe.local_endpoint().port();
+    probe.close();
+    const std::string port = std::to_string(port_);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"nats-server", "-a", "127.0.0.1", "-p", port.c_str(), nullptr};
+    if (posix_spawnp(&pid_, "nats-server", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+      throw std::runtime_error("cannot start nats-server");
+    posix_spawn_file_actions_destroy(&actions);
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      asio::ip::tcp::socket socket(io);
+      asio::error_code error;
+      socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port_), error);
+      if (!error) return;
+      usleep(10000);
+    }
+    throw std::runtime_error("nats-server did not start");
+  }
+  ~NatsProcess() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::string Url() const { return "nats://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  pid_t pid_ = 0;
+  uint16_t port_ = 0;
 };
 
 // One raw SOTP connection driven by the benchmark's event loop.
@@ -190,11 +235,14 @@ std::filesystem::path FreightdProgram() {
 void BM_PushLatency(benchmark::State& state) {
   const auto data = std::filesystem::temp_directory_path() / ("bench_freightd_" + std::to_string(getpid()));
   std::filesystem::remove_all(data);
+  const int rate = static_cast<int>(state.range(0));
+  const int nodes = static_cast<int>(state.range(2));  // more than one: nodes share a NATS bus
+  const int sessions = kSessions * nodes;
   { ServiceProcess seed(FreightdProgram(), data); }  // a fresh folder gets its demo data
   {
     freightd::NoticeStore store(data / "freightd.db");
     store.Begin();
-    for (int i = 0; i < kSessions; ++i) {
+    for (int i = 0; i < sessions; ++i) {
       freightd::Account a;
       a.account = "bench" + std::to_string(i);
       a.send_interval = 0;
@@ -206,21 +254,36 @@ void BM_PushLatency(benchmark::State& state) {
   const auto& cities = freightd::DemoCities();
   const std::string key = deployment::Current().transport_key;
 
-  const int rate = static_cast<int>(state.range(0));
+  // Every node has its own copy of the store, with every account.
+  for (int node = 1; node < nodes; ++node) {
+    std::filesystem::remove_all(data.string() + "_" + std::to_string(node));
+    std::filesystem::copy(data, data.string() + "_" + std::to_string(node),
+                          std::filesystem::copy_options::recursive);
+  }
   // Pushes a notice makes: one per watcher of its city's area code (names may share a code).
   std::map<int32_t, int> watchers_of_code;
-  for (int i = 0; i < kSessions; ++i) ++watchers_of_code[cities[i % kCities].code];
+  for (int i = 0; i < sessions; ++i) ++watchers_of_code[cities[i % kCities].code];
   for (auto _ : state) {
-    ServiceProcess service(FreightdProgram(), data);
+    std::unique_ptr<NatsProcess> bus;
+    if (nodes > 1) bus = std::make_unique<NatsProcess>();
+    std::vector<std::unique_ptr<ServiceProcess>> services;
+    std::vector<asio::ip::tcp::endpoint> endpoints;
+    for (int node = 0; node < nodes; ++node) {
+      services.push_back(std::make_unique<ServiceProcess>(
+          FreightdProgram(),
+          node == 0 ? data : std::filesystem::path(data.string() + "_" + std::to_string(node)),
+          bus ? bus->Url() : std::string()));
+      endpoints.emplace_back(asio::ip::make_address("127.0.0.1"),
+                             static_cast<uint16_t>(services.back()->port()));
+    }
     asio::io_context io;
-    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"),
-                                           static_cast<uint16_t>(service.port()));
     std::vector<Sample> samples;
-    samples.reserve(static_cast<size_t>(rate) * 20 * kSessions / kCities);
+    samples.reserve(static_cast<size_t>(rate) * 20 * sessions / kCities);
     std::atomic<int> ready{0};
     int page_pending = 0;
     std::vector<std::shared_ptr<Link>> watchers, publishers;
-    for (int i = 0; i < kSessions; ++i) {
+    // Node n serves watchers n*1000 .. n*1000+999; the publishers are all on the first node.
+    for (int i = 0; i < sessions; ++i) {
       auto link = std::make_shared<Link>(io, key);
       link->account = "bench" + std::to_string(i);
       link->password = "bench";
@@ -228,7 +291,7 @@ void BM_PushLatency(benchmark::State& state) {
       link->samples = &samples;
       link->ready_count = &ready;
       link->page_pending = &page_pending;
-      link->Start(endpoint);
+      link->Start(endpoints[i / kSessions]);
       watchers.push_back(link);
     }
     for (int i = 1; i <= kPublishers; ++i) {
@@ -236,15 +299,15 @@ void BM_PushLatency(benchmark::State& state) {
       link->account = "pub" + std::to_string(i);
       link->password = "publisher" + std::to_string(i);
       link->ready_count = &ready;
-      link->Start(endpoint);
+      link->Start(endpoints[0]);
       publishers.push_back(link);
     }
     // Every session logged in and its first city page received: the burst of page pushes that
     // follows the logins would otherwise queue ahead of the first live pushes.
     const auto setup_deadline = Steady::now() + std::chrono::seconds(60);
-    while ((ready < kSessions + kPublishers || page_pending > 0) && Steady::now() < setup_deadline)
+    while ((ready < sessions + kPublishers || page_pending > 0) && Steady::now() < setup_deadline)
       io.run_for(std::chrono::milliseconds(10));
-    if (ready < kSessions + kPublishers || page_pending > 0) {
+    if (ready < sessions + kPublishers || page_pending > 0) {
       state.SkipWithError("sessions did not all log in and get their first page");
       return;
     }
@@ -275,13 +338,13 @@ void BM_PushLatency(benchmark::State& state) {
     const int64_t start_ns = NowNs();
     const auto measure_from = start + kWarmUp;
     const auto end = measure_from + kRunTime;
-    double cpu_before = -1;
+    std::vector<double> cpu_before;
     int sent = 0, warm_up_sent = 0;
     asio::steady_timer tick(io);
     std::function<void()> publish_due = [&] {
       const auto now = Steady::now();
-      if (cpu_before < 0 && now >= measure_from) {
-        cpu_before = service.CpuSeconds();
+      if (cpu_before.empty() && now >= measure_from) {
+        for (auto& service : services) cpu_before.push_back(service->CpuSeconds());
         warm_up_sent = sent;
       }
       if (now >= end) return;
@@ -301,7 +364,9 @@ void BM_PushLatency(benchmark::State& state) {
     };
     publish_due();
     io.run_until(end + std::chrono::seconds(2));
-    const double cpu_used = service.CpuSeconds() - cpu_before;
+    std::vector<double> cpu_used;
+    for (size_t node = 0; node < services.size(); ++node)
+      cpu_used.push_back(services[node]->CpuSeconds() - cpu_before[node]);
     const double seconds = std::chrono::duration<double>(Steady::now() - measure_from).count();
 
     // Split by when the publish was sent: warm-up, then each second of the measured window.
@@ -341,7 +406,8 @@ void BM_PushLatency(benchmark::State& state) {
     state.counters["warm_up_p99_ms"] = Percentile(warm_up, 0.99);
     state.counters["warm_up_max_ms"] =
         warm_up.empty() ? 0 : *std::max_element(warm_up.begin(), warm_up.end());
-    state.counters["service_cpu_pct"] = 100.0 * cpu_used / seconds;
+    for (size_t node = 0; node < cpu_used.size(); ++node)
+      state.counters["node" + std::to_string(node + 1) + "_cpu_pct"] = 100.0 * cpu_used[node] / seconds;
     for (auto& w : watchers) {
       asio::error_code ignored;
       w->socket.close(ignored);
@@ -352,13 +418,18 @@ void BM_PushLatency(benchmark::State& state) {
     }
   }
   std::filesystem::remove_all(data);
+  for (int node = 1; node < nodes; ++node)
+    std::filesystem::remove_all(data.string() + "_" + std::to_string(node));
 }
-// Arguments: notices per second; 1 to make every publisher's first publication before the run.
+// Arguments: notices per second; 1 to make every publisher's first publication before the run;
+// the number of nodes (1: alone, in-process fan-out; more: nodes sharing a NATS bus).
 BENCHMARK(BM_PushLatency)
-    ->Args({200, 0})
-    ->Args({200, 1})
-    ->Args({1000, 0})
-    ->Args({1000, 1})
+    ->Args({200, 0, 1})
+    ->Args({200, 1, 1})
+    ->Args({1000, 0, 1})
+    ->Args({1000, 1, 1})
+    ->Args({200, 1, 3})
+    ->Args({1000, 1, 3})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
