@@ -2,6 +2,7 @@
 // and a login on one node ends the account's older session on another.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -157,6 +159,11 @@ class Client {
   std::shared_ptr<sotp::CPPSotp2> AwaitSign(int32_t sign) {
     return Await([sign](const sotp::CPPSotp2& m) { return m.SignOf() == sign; });
   }
+  // The sign of the first of these that arrives; 0 when none does.
+  int32_t FirstOf(int32_t one, int32_t other) {
+    auto m = Await([&](const sotp::CPPSotp2& m) { return m.SignOf() == one || m.SignOf() == other; });
+    return m ? m->SignOf() : 0;
+  }
 
  private:
   void SendText(const std::string& plaintext) {
@@ -201,7 +208,9 @@ class FreightdBus : public ::testing::Test {
     ASSERT_TRUE(nats_.Ready()) << "nats-server did not start (scripts/install-deps.sh installs it)";
     for (auto& node : nodes_) {
       auto config = testsupport::LoopbackServiceConfig();
+      config.data_dir /= "node" + std::to_string(configs_.size() + 1);  // a store of its own
       config.bus_url = nats_.Url();
+      configs_.push_back(config);
       node = std::make_unique<freightd::FreightService>(config);
       node->Start();
     }
@@ -211,8 +220,18 @@ class FreightdBus : public ::testing::Test {
       if (node) node->Stop();
   }
   uint16_t Port(int node) const { return nodes_[node]->Ports().tcp; }
+  // A POST to the admin endpoint of a node; its answer, or "failed".
+  std::string AdminPost(int node, const std::string& path, const httplib::Params& params) {
+    std::ifstream token_file(configs_[node].data_dir / "admin.token");
+    std::string token;
+    std::getline(token_file, token);
+    httplib::Client admin("127.0.0.1", nodes_[node]->Ports().admin);
+    auto result = admin.Post(path.c_str(), {{"X-Admin-Token", token}}, params);
+    return result && result->status == 200 ? result->body : "failed";
+  }
 
   NatsServer nats_;
+  std::vector<freightd::ServiceConfig> configs_;
   std::unique_ptr<freightd::FreightService> nodes_[3];
 };
 
@@ -239,6 +258,23 @@ TEST_F(FreightdBus, LoginOnAnotherNodeEndsTheOlderSession) {
   EXPECT_NE(first.AwaitSign(sotp::kSignKicked), nullptr) << "the session on the first node was not told";
   // The older session is logged out: it may no longer publish.
   EXPECT_FALSE(first.Publish(freightd::DemoCities().front().name, "已下线的会话"));
+}
+
+TEST_F(FreightdBus, OperatorPushesOnOneNodeReachSessionsOfOtherNodes) {
+  Client demo(Port(1));
+  ASSERT_TRUE(demo.Login("demo", "demo"));
+  Client other(Port(2));
+  ASSERT_TRUE(other.Login("pub2", "publisher2"));
+
+  EXPECT_NE(AdminPost(0, "/notice", {{"title", "通知"}, {"content", "系统维护"}}), "failed");
+  EXPECT_NE(demo.AwaitSign(sotp::kSignServiceNotice), nullptr);
+  EXPECT_NE(other.AwaitSign(sotp::kSignServiceNotice), nullptr);
+
+  EXPECT_NE(AdminPost(0, "/offline", {{"account", "demo"}, {"reason", "账号在别处登录"}}), "failed");
+  EXPECT_NE(demo.AwaitSign(sotp::kSignOfflineOrder), nullptr);
+  // Only the named account is sent offline: the other one sees the next service notice first.
+  EXPECT_NE(AdminPost(0, "/notice", {{"title", "通知"}, {"content", "之后的通知"}}), "failed");
+  EXPECT_EQ(other.FirstOf(sotp::kSignOfflineOrder, sotp::kSignServiceNotice), sotp::kSignServiceNotice);
 }
 
 }  // namespace
