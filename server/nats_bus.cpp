@@ -30,7 +30,12 @@ NatsBus::NatsBus(const std::string& url, Receiver receiver) : receiver_(std::mov
 }
 
 NatsBus::~NatsBus() {
-  natsSubscription_Unsubscribe(subscription_);
+  // Unsubscribing does not wait for a callback already running: draining does, so none runs
+  // on a destroyed bus.
+  if (natsSubscription_Drain(subscription_) == NATS_OK)
+    natsSubscription_WaitForDrainCompletion(subscription_, 5000);
+  else
+    natsSubscription_Unsubscribe(subscription_);
   natsSubscription_Destroy(subscription_);
   natsConnection_Close(connection_);
   natsConnection_Destroy(connection_);

@@ -265,7 +265,12 @@ void BM_PushLatency(benchmark::State& state) {
   for (int i = 0; i < sessions; ++i) ++watchers_of_code[cities[i % kCities].code];
   for (auto _ : state) {
     std::unique_ptr<NatsProcess> bus;
-    if (nodes > 1) bus = std::make_unique<NatsProcess>();
+    try {
+      if (nodes > 1) bus = std::make_unique<NatsProcess>();
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());  // scripts/install-deps.sh installs nats-server
+      break;
+    }
     std::vector<std::unique_ptr<ServiceProcess>> services;
     std::vector<asio::ip::tcp::endpoint> endpoints;
     for (int node = 0; node < nodes; ++node) {
