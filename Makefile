@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all build run test bench fuzz sanitize tsan format clean
+.PHONY: all build run test bench fuzz sanitize tsan format clean package screenshots
 
 all: build
 
@@ -16,6 +16,14 @@ run:
 # Installs what is missing, configures, builds and runs every test.
 test:
 	bash scripts/test.sh
+
+# The Debian packages vovuzozo and freightd, into $(BUILD)/packages/.
+package:
+	bash scripts/build.sh $(BUILD) && bash scripts/package.sh $(BUILD)
+
+# The README's pictures of the windows, rendered offscreen into docs/screenshots/.
+screenshots:
+	bash scripts/screenshots.sh $(BUILD)
 
 bench:
 	bash scripts/build.sh $(BUILD) && bash scripts/bench.sh $(BUILD)

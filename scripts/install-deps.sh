@@ -12,6 +12,7 @@ PACKAGES=(
   nats-server libnats-dev
   clang libclang-rt-14-dev
   fonts-wqy-microhei xvfb xauth
+  lintian systemd
   at-spi2-core python3-pyatspi dbus-daemon openbox
 )
 

@@ -33,6 +33,13 @@ port_of() { echo "$ports" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
 TCP=$(port_of tcp); UDP=$(port_of udp); HTTP=$(port_of http)
 echo "demo: freightd runs on 127.0.0.1 (tcp $TCP, udp $UDP, http $HTTP), data in $SERVICE_DATA"
 
+# The desk-phone assistant's installers, signed with a fresh key of this demo run and served by
+# freightd; the client verifies them with its public key.
+rm -f "$DEMO/release.key"
+PUBLIC_KEY=$(./$B/server/freightctl release-keygen --out "$DEMO" | sed -n 's/^update_public_key=//p')
+./$B/server/freightctl assistant-publish --key "$DEMO/release.key" --file "./$B/tools/desk_phone/desk_phone" \
+  --serve "$SERVICE_DATA" > /dev/null
+
 # The client reaches it through a deployment settings file.
 cat > "$DEMO/deployment.ini" <<INI
 [service]
@@ -42,6 +49,10 @@ echo_port=$UDP
 [web]
 host=127.0.0.1
 port=$HTTP
+[keys]
+update_public_key=$PUBLIC_KEY
+[links]
+portal=http://127.0.0.1:$HTTP/portal.aspx?uid=KT_USERID&account=KT_USERNAME&sid=KT_SESSIONID
 INI
 export VOVUZOZO_DEPLOYMENT="$DEMO/deployment.ini"
 

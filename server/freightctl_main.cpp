@@ -7,14 +7,15 @@
 #include <sstream>
 #include <string>
 
+#include "assistant_installers.h"
 #include "client_folder.h"
+#include "login_check.h"
 #include "release_tools.h"
 
 namespace {
 
-void Usage() {
-  std::cerr
-      << "usage: freightctl --data DIR COMMAND [options]\n"
+void Usage(std::ostream& out) {
+  out << "usage: freightctl --data DIR COMMAND [options]\n"
          "  sessions                                   one line per open session: account, watched city\n"
          "  reports                                    one line per crash report: dump, size, its fields\n"
          "  publish --city C --text T [--type 1|2] [--from C] [--phone P] [--account A]\n"
@@ -30,7 +31,20 @@ void Usage() {
          "signed releases (no running freightd needed):\n"
          "  release-keygen --out DIR                   signing key pair; prints update_public_key\n"
          "  release-sign --key FILE --file PATH [--serve DIR]  writes PATH.sig; --serve DIR puts both in "
-         "DIR/syslog\n";
+         "DIR/syslog\n"
+         "  assistant-publish --key FILE --file PATH --serve DIR  signs a desk-phone assistant installer "
+         "into "
+         "DIR/syslog under every telephone model's name\n"
+         "checking a service (no data folder needed):\n"
+         "  login --account A --password P [--host H] [--port 8010] [--timeout 10]\n"
+         "                                             logs in; prints the login's result code\n"
+         "  -h, --help                                 this help\n"
+         "  --version                                  the version\n";
+}
+
+int UsageError(const std::string& message) {
+  std::cerr << "freightctl: " << message << "\nTry 'freightctl --help' for more information.\n";
+  return 2;
 }
 
 std::string ReadFirstLine(const std::string& file) {
@@ -47,11 +61,16 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      Usage(std::cout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "freightctl " << VOVUZOZO_VERSION << "\n";
+      return 0;
+    }
     if (arg.rfind("--", 0) == 0) {
-      if (i + 1 >= argc) {
-        Usage();
-        return 2;
-      }
+      if (i + 1 >= argc) return UsageError("option '" + arg + "' requires an argument");
       (arg == "--data" ? data : options[arg.substr(2)]) = argv[++i];
     } else if (command.empty()) {
       command = arg;
@@ -63,10 +82,15 @@ int main(int argc, char** argv) {
   if (folder_result >= 0) return folder_result;
   const int release_result = freightctl::RunReleaseCommand(command, options, std::cout, std::cerr);
   if (release_result >= 0) return release_result;
-  if (data.empty() || command.empty()) {
-    Usage();
-    return 2;
+  if (const int r = freightctl::RunAssistantCommand(command, options, std::cout, std::cerr); r >= 0) return r;
+  const int login_result = freightctl::RunLoginCheckCommand(command, options, std::cout, std::cerr);
+  if (login_result >= 0) return login_result;
+  if (command.empty()) return UsageError("missing COMMAND");
+  if (command != "sessions" && command != "reports" && command != "publish" && command != "offline" &&
+      command != "notice" && command != "kick" && command != "release" && command != "adverts") {
+    return UsageError("unknown command '" + command + "'");
   }
+  if (data.empty()) return UsageError("missing --data DIR");
   const std::string token = ReadFirstLine(data + "/admin.token");
   const std::string port = ReadFirstLine(data + "/admin.port");
   if (token.empty() || port.empty()) {
@@ -89,10 +113,6 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << in.rdbuf();
     body = text.str();
-  } else if (command != "sessions" && command != "reports" && command != "publish" && command != "offline" &&
-             command != "notice" && command != "kick" && command != "release") {
-    Usage();
-    return 2;
   }
   httplib::Result result = command == "sessions"  ? client.Get("/sessions", headers)
                            : command == "reports" ? client.Get("/reports", headers)

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "demo_adverts.h"
+#include "portal_page.h"
 #include "service_impl.h"
 #include "sotp/vocabulary.h"
 
@@ -173,6 +174,7 @@ void FreightService::Impl::StartHttp() {
     }
     response.set_content(ReadFile(file, ""), "application/octet-stream");
   });
+  ServePortal(server);
   // A crash report: the dump as <stamp>-<n>-<file name>, its text fields beside it in
   // <dump>.fields, one "name=value" line each.
   server.Post("/report.ashx", [data](const httplib::Request& request, httplib::Response& response) {

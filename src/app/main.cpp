@@ -4,14 +4,12 @@
 #include <iostream>
 #include <memory>
 
+#include "app/client_options.h"
 #include "app/crash_report_mode.h"
 #include "app/gui_prompt.h"
 #include "crash/crash_handler.h"
-#include "login/login_dialog.h"
-#include "startup/command_line.h"
-#include "startup/config_store_access.h"
-#include "startup/startup.h"
 #include "deployment/settings.h"
+#include "login/login_dialog.h"
 #include "maintenance/update_worker.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/popups/popup_dialog.h"
@@ -19,6 +17,9 @@
 #include "service/http_cancellation.h"
 #include "service/web_endpoints.h"
 #include "service/zav_base_client.h"
+#include "startup/command_line.h"
+#include "startup/config_store_access.h"
+#include "startup/startup.h"
 #include "ui/toolkit.h"
 #ifdef VOVUZOZO_CRASH_SWITCH
 #include "app/test_crash.h"
@@ -40,6 +41,15 @@ int main(int argc, char** argv) {
   }
   // The crash handler comes first, before the toolkit, the store or any thread.
   crash::InstallCrashHandler({platform::DataFolder() / crash::kDumpFileName, {}, service::kClientVersion});
+
+  // --help, --version and usage errors end here, before settings are read or anything starts.
+#ifdef VOVUZOZO_CRASH_SWITCH
+  static constexpr std::string_view kTestSwitches[] = {"--test-crash="};
+  const app::ClientOptions options = app::ParseClientOptions(argc, argv, kTestSwitches);
+#else
+  const app::ClientOptions options = app::ParseClientOptions(argc, argv);
+#endif
+  if (options.action != app::ClientAction::kRun) return app::FinishWithoutRunning(options);
 
   // Deployment settings first: a bad settings file stops the program before anything starts.
   deployment::LoadResult settings = deployment::LoadFromEnvironment();

@@ -119,7 +119,8 @@ Settings Defaults() {
   s.legacy_key = ":::5274-19038462";
   s.update_public_key = "";
   s.links = {
-      {"portal", "http://www.freight.example.net/"},
+      // The provider's portal, opened in a web tab; the client fills in who is logged in.
+      {"portal", "http://www.freight.example.net/portal.aspx?uid=KT_USERID&account=KT_USERNAME&sid=KT_SESSIONID"},
       {"website", "http://www.freight.example.net/"},
       // Web-link menu items of the main window, by item name.
       {"menu2_1", "http://www.freight.example.net/tools/traffic-violations"},

@@ -48,6 +48,11 @@ void UpdateWorker::Run() {
 bool UpdateWorker::TryUpdate() {
   const auto answer = CheckForUpdate(session_.account_name(), options_.fetch_text, *options_.clock);
   if (!answer) return false;
+  if (!options_.can_replace(options_.installed_executable)) {
+    // Nothing is downloaded that could not be installed; telling the user once is enough.
+    NotifyPackageUpdate(answer->ver_name);
+    return true;
+  }
   if (FetchVerifiedRelease(answer->url, options_.download_folder, options_.public_key_hex, &stopper_) !=
       FetchResult::kVerified) {
     return false;
@@ -62,6 +67,20 @@ bool UpdateWorker::TryUpdate() {
   update_started_ = true;
   if (answer->isimm == 1) NotifyForcedUpdate();
   return true;
+}
+
+std::optional<std::string> UpdateWorker::package_update() const {
+  std::lock_guard lock(package_update_mutex_);
+  return package_update_;
+}
+
+void UpdateWorker::NotifyPackageUpdate(const std::string& version_name) {
+  {
+    std::lock_guard lock(package_update_mutex_);
+    package_update_ = version_name;
+  }
+  std::lock_guard lock(listener_mutex_);
+  if (listener_ != nullptr) listener_->PackageUpdateFound();
 }
 
 void UpdateWorker::NotifyForcedUpdate() {

@@ -3,7 +3,9 @@
 // service every ten minutes whether a newer client exists. When one does, it downloads and checks
 // the new executable (update_launch.h), starts it in update mode and, for an immediate update,
 // asks the main window to announce it and quit. At most one update is started per run; the
-// worker ends then.
+// worker ends then. A client it may not replace (installed by the package manager, see
+// package_update.h) is never downloaded over: the worker keeps the newer version's name, tells the
+// main window once and ends.
 //
 // It touches no window: it reads the session through callables and reaches the main window
 // through UpdateListener, whose implementation posts to the window.
@@ -13,9 +15,11 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "maintenance/package_update.h"
 #include "maintenance/progress_callback.h"
 #include "maintenance/update_check.h"
 #include "platform/clock.h"
@@ -31,6 +35,9 @@ class UpdateListener {
   // An immediate update was downloaded and started: the main window announces it and quits (its
   // message 2024 with code 104). Called on the worker thread: post, do not touch windows.
   virtual void ForcedUpdate() = 0;
+  // A newer version exists and only the package manager can install it (package_update()).
+  // Called on the worker thread: post, do not touch windows.
+  virtual void PackageUpdateFound() = 0;
 };
 
 // What the worker reads of the service session. Both are called on the worker thread.
@@ -45,6 +52,8 @@ struct UpdateWorkerOptions {
   std::string public_key_hex;                  // releases must be signed with its private key
   TextFetcher fetch_text = DefaultTextFetcher();
   platform::Clock* clock = &platform::DefaultClock();
+  // Whether this user may replace installed_executable.
+  std::function<bool(const std::filesystem::path&)> can_replace = CanReplaceExecutable;
 };
 
 // The client's own options: the data folder, the running executable and the deployment's update
@@ -68,16 +77,22 @@ class UpdateWorker {
 
   // True once an update copy was started in this run; never cleared. The update menu reads it.
   bool update_started() const { return update_started_.load(); }
+  // The newer version's name (possibly empty) once the worker found one that only the package
+  // manager can install; nullopt before. The update menu reads it.
+  std::optional<std::string> package_update() const;
 
  private:
   void Run();
   // One turn of the loop: true when an update copy was started.
   bool TryUpdate();
   void NotifyForcedUpdate();
+  void NotifyPackageUpdate(const std::string& version_name);
 
   const UpdateSession session_;
   const UpdateWorkerOptions options_;
   std::atomic<bool> update_started_{false};
+  mutable std::mutex package_update_mutex_;
+  std::optional<std::string> package_update_;
   CCallback stopper_;  // aborts a download in progress when the worker is stopped
   std::mutex listener_mutex_;
   UpdateListener* listener_ = nullptr;

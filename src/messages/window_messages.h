@@ -17,6 +17,7 @@ enum MainWindowCode : int64_t {
   kShowSearchSummary = 100,
   kReloadDisplayPreferences = 103,
   kForcedUpdate = 104,
+  kPackageUpdate = 105,  // a newer version that only the package manager can install
   kPlaceCityNotice = 1000,
   kAppendCityNotice = 1001,
   kPlaceSearchNotice = 1002,
@@ -36,6 +37,16 @@ enum MainWindowCode : int64_t {
 // Codes of message 2024 as the publish window handles them.
 enum PublishWindowCode : int64_t {
   kPublishResult = 1012,  // second argument: the publication's result code
+};
+
+// Codes of message 2024 as the notice detail window handles them (2001, 2002), and the posts of
+// its download thread and of the user information window's handler.
+enum DetailWindowCode : int64_t {
+  kNoticeDeleted = 2001,
+  kTelephoneArrived = 2002,
+  kDownloadProgress = 2003,
+  kDownloadFinished = 2004,
+  kUserProfileArrived = 2005,
 };
 
 }  // namespace messages

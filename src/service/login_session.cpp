@@ -192,4 +192,9 @@ void LoginSession::Stopped() {
   reconnecting_ = false;
 }
 
+std::string LoginSession::Password() {
+  std::lock_guard lock(mutex_);
+  return credentials_ ? credentials_->password : std::string();
+}
+
 }  // namespace service

@@ -113,6 +113,9 @@ class LoginSession {
   void Stopped();
 
   bool LoggedIn() const { return logged_in_.load(); }
+  // The password of the login under way or held (empty when none): web pages that know the user
+  // by it get it in their address.
+  std::string Password();
 
   // Events in subscription order, on the dispatch thread (ConnectionLost on whichever thread found
   // the connection broken); the listener hands them to its own thread and must not subscribe or

@@ -40,6 +40,7 @@ Control* Container::AddAt(std::unique_ptr<Control> child, size_t index) {
 bool Container::Remove(Control* child) {
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->get() == child) {
+      ChildLeaving(*child);
       children_.erase(it);
       Arrange();
       return true;
@@ -57,7 +58,10 @@ bool Container::SwapItems(size_t first, size_t second) {
 
 void Container::RemoveAll() {
   // Destroy from the back; a child may look at its siblings while going.
-  while (!children_.empty()) children_.pop_back();
+  while (!children_.empty()) {
+    ChildLeaving(*children_.back());
+    children_.pop_back();
+  }
   Arrange();
 }
 

@@ -48,6 +48,8 @@ class Container : public Control {
   // The layout item of a child as this container sees it (a tab layout hides all but one).
   virtual LayoutItem ItemOf(size_t index) const;
   LayoutParams& Params() { return params_; }
+  // A child is about to be removed and destroyed (a list forgets it as its selection).
+  virtual void ChildLeaving(Control& /*child*/) {}
   // Puts a child at a rectangle of this control and shows it; hides it (for own arrangements).
   static void PlaceChild(Control& child, const Rect& rect);
   static void HideChild(Control& child);

@@ -22,7 +22,9 @@ using testing::ReleaseServer;
 class CountingListener : public UpdateListener {
  public:
   void ForcedUpdate() override { ++forced; }
+  void PackageUpdateFound() override { ++package; }
   std::atomic<int> forced{0};
+  std::atomic<int> package{0};
 };
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -57,6 +59,9 @@ class UpdateWorkerTest : public ::testing::Test {
     options.installed_executable = "/opt/freight/vovuzozo";
     options.public_key_hex = keys_.public_key_hex;
     options.clock = &clock_;
+    options.can_replace = [this](const std::filesystem::path& executable) {
+      return executable == "/opt/freight/vovuzozo" && replaceable_;
+    };
     options.fetch_text = [this](const std::string& url, std::string& body) {
       std::lock_guard lock(answer_mutex_);
       queries_.push_back(url);
@@ -81,6 +86,7 @@ class UpdateWorkerTest : public ::testing::Test {
   testsupport::ManualClock clock_;
   CountingListener listener_;
   std::atomic<bool> logged_in_{false};
+  bool replaceable_ = true;
   std::filesystem::path folder_ = testsupport::MakeTempDir("data");
   std::filesystem::path output_ = testsupport::MakeTempDir("out") / "arguments";
   std::string script_;
@@ -170,6 +176,43 @@ TEST_F(UpdateWorkerTest, AReleaseThatCannotRunIsNotAnnounced) {
   EXPECT_FALSE(worker->update_started());
   EXPECT_EQ(listener_.forced, 0);
   EXPECT_TRUE(std::filesystem::is_empty(folder_));
+}
+
+TEST_F(UpdateWorkerTest, AClientItMayNotReplaceIsToldOnceAndNothingIsDownloaded) {
+  for (int isimm : {1, 2}) {
+    SCOPED_TRACE(isimm);
+    CountingListener listener;
+    replaceable_ = false;
+    SetAnswer(NewerAnswer(isimm));
+    logged_in_ = true;
+    const size_t queries_before = Queries();
+    auto worker = MakeWorker();
+    worker->SetListener(&listener);
+    EXPECT_EQ(worker->package_update(), std::nullopt);
+    worker->Start();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return listener.package == 1; }));
+    EXPECT_EQ(worker->package_update(), std::optional<std::string>("1.0.3.6"));
+    // The worker has ended: no more questions, no second message, nothing fetched or started.
+    clock_.Advance(10 * kCheckPeriod);
+    worker.reset();
+    EXPECT_EQ(Queries(), queries_before + 1);
+    EXPECT_EQ(listener.package, 1);
+    EXPECT_EQ(listener.forced, 0);
+    EXPECT_EQ(server_.Requests("/release/qvupdate"), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder_));
+    EXPECT_FALSE(std::filesystem::exists(output_));
+  }
+}
+
+TEST_F(UpdateWorkerTest, NoNewerVersionMeansNoPackageMessage) {
+  replaceable_ = false;
+  logged_in_ = true;
+  auto worker = MakeWorker();
+  worker->Start();
+  ASSERT_TRUE(Waiting(kCheckPeriod, 1));
+  EXPECT_EQ(Queries(), 1u);
+  EXPECT_EQ(listener_.package, 0);
+  EXPECT_EQ(worker->package_update(), std::nullopt);
 }
 
 TEST_F(UpdateWorkerTest, StopsPromptlyWhileWaitingOrDownloading) {

@@ -1,7 +1,6 @@
 // The main window opens other windows through its opener: a registered window opens for its
 // button, menu item or double-clicked row, owned by the main window, with the command's title,
-// centred and modal; one that cannot be created closes the main window; commands whose window is
-// not registered open nothing.
+// centred and modal; one that cannot be created closes the main window.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -78,11 +77,6 @@ TEST_F(WindowOpenerTest, ARegisteredWindowOpensForItsCommandsAndOneThatCannotBeC
   ASSERT_TRUE(w) << w->LastError();
   main_ = ui::testing::WidgetOf(&w.window());
   RecordModals();
-
-  // Without a registration the buttons open nothing and the window stays.
-  ASSERT_TRUE(w.Click("searchbtn"));
-  EXPECT_TRUE(app_.dialogs().Entries().empty());
-  EXPECT_TRUE(closed_.empty());
 
   // A window registered once opens for each of its commands with that command's title.
   std::vector<std::string> senders;

@@ -133,6 +133,31 @@ TEST_F(ControlsTest, ListItemsSelectClickAndActivate) {
   EXPECT_FALSE(dynamic_cast<ListElement*>(D().Find("row0"))->IsSelected());
 }
 
+// The selection stays on its item when other items come and go, and is gone with its item (a
+// "delete" button must never remove a neighbour of the row the user chose).
+TEST_F(ControlsTest, ListSelectionFollowsItsItem) {
+  auto* list = D().Find<List>("lst");
+  Control* row1 = D().Find("row1");
+  ASSERT_TRUE(list->SelectItem(1, false));
+  ASSERT_TRUE(list->Remove(D().Find("row0")));
+  EXPECT_EQ(list->CurSel(), 0);
+  EXPECT_EQ(list->Item(list->CurSel()), row1);
+  auto front = std::make_unique<ListLabelElement>();
+  list->AddAt(std::move(front), 0);
+  EXPECT_EQ(list->Item(list->CurSel()), row1);
+  ASSERT_TRUE(list->SwapItems(0, 1));
+  EXPECT_EQ(list->CurSel(), 0);
+  ASSERT_TRUE(list->Remove(row1));
+  EXPECT_EQ(list->CurSel(), -1);
+  ASSERT_TRUE(list->SelectItem(0, false));
+  list->RemoveAll();
+  EXPECT_EQ(list->CurSel(), -1);
+  ASSERT_NE(list->AddItem(std::make_unique<ListLabelElement>()), nullptr);
+  W().events.clear();
+  EXPECT_FALSE(list->OnKey(KeyEvent{KeyEvent::Key::kReturn, {}}));  // nothing selected: nothing to activate
+  EXPECT_TRUE(W().events.empty());
+}
+
 TEST_F(ControlsTest, LinksInMarkupRaiseLinkWithTheirIndex) {
   auto* label = D().Find<Label>("lnk");
   testing::WidgetOf(label)->repaint();

@@ -7,6 +7,7 @@
 #include "mainwindow/main_frame/hosted_controls.h"
 #include "mainwindow/popups/popup_advert_fetcher.h"
 #include "mainwindow/popups/text_ads.h"
+#include "mainwindow/web_tabs/ie_browser_ui.h"
 #include "messages/window_messages.h"
 #include "platform/folders.h"
 #include "service/zav_base_client.h"
@@ -47,6 +48,10 @@ void MainFrame::Notify(const ui::Notification& n) {
   const std::string sender = n.sender ? n.sender->Name() : std::string();
   // Buttons, menu items and double-clicked rows that open a window go to the opener first.
   if (n.sender && opener_.Open(n.type, *n.sender)) return;
+  // The navigation bar of a web tab acts on that tab's browser.
+  if (n.type == "click" && n.sender) {
+    if (webtabs::CIEBrowserUI* page = webtabs::PageOf(n.sender); page && page->HandleClick(*n.sender)) return;
+  }
   if (n.type == "windowinit") {
     OnWindowInit();
   } else if (n.type == "click" && n.sender) {

@@ -21,6 +21,7 @@
 #include "mainwindow/feed/feed_router.h"
 #include "mainwindow/main_frame/alert_sound.h"
 #include "mainwindow/main_frame/display_preferences.h"
+#include "mainwindow/notice_detail/detail_dialog.h"
 #include "mainwindow/window_opener/window_opener.h"
 #include "search/search_core/quick_search.h"
 #include "search/search_core/search_request.h"
@@ -75,6 +76,9 @@ struct MainFrameHooks {
   std::function<void(const std::string& url)> open_url;
   // The 32-bit millisecond tick counter of the quick-search pacing. Default: the session's clock.
   std::function<uint32_t()> ticks;
+  // What the notice detail windows do beyond themselves (the desk-phone assistant's objects and
+  // folders, the installer's address). Default: the real ones.
+  notice_detail::DetailDialogHooks detail_window;
 };
 
 class MainFrame : public ui::Window,
@@ -106,6 +110,7 @@ class MainFrame : public ui::Window,
 
   // --- maintenance::UpdateListener (update thread) ---
   void ForcedUpdate() override;
+  void PackageUpdateFound() override;
 
   // --- maintenance::RestartHost ---
   void ShowMessage(const std::string& text, const std::string& caption) override;
@@ -179,6 +184,8 @@ class MainFrame : public ui::Window,
   // --- the windows it opens, main_frame_windows.cpp ---
   void RegisterWindows();
   void OpenWebLink(const std::string& link);
+  // Opens the web tab of the title on the address, or selects the open tab of that title.
+  void OpenWebTab(const std::string& title, const std::string& address);
 
   // --- searches, main_frame_search.cpp ---
   void RunQuickSearch();

@@ -3,16 +3,15 @@
 // and what their items do.
 #include <cstdio>
 
-#include "mainwindow/city_tree/tab_bar.h"
 #include "mainwindow/main_frame/main_frame.h"
+#include "mainwindow/web_tabs/tab_history.h"
 #include "messages/window_messages.h"
 #include "platform/folders.h"
+#include "search/search_core/custom_search_list.h"
 #include "search/search_core/history_menu.h"
 #include "search/search_core/search_entry_points.h"
-#include "search/search_core/short_text.h"
 #include "service/zav_base_client.h"
 #include "store/config_store.h"
-#include "text/split.h"
 #include "ui/container.h"
 #include "ui/menu.h"
 
@@ -21,14 +20,6 @@ namespace {
 
 constexpr char kTabHistoryItem[] = "menu_tabhistory_item";
 constexpr char kClearTabHistory[] = "清除历史记录";
-
-// "%d.在[%s]中搜索[%s]+[%s]" of a customised search row.
-std::string CustomSearchItemText(int number, const search::SearchRequest& row) {
-  std::string key1 = text::ReplaceAll(text::ReplaceAll(row.key_word1, ",", "|"), ";", "|");
-  std::string key2 = text::ReplaceAll(text::ReplaceAll(row.key_word2, ",", "+"), ";", "+");
-  return std::to_string(number) + ".在[" + search::ShortText(row.cities) + "]中搜索[" +
-         search::ShortText(key1) + "]+[" + search::ShortText(key2) + "]";
-}
 
 }  // namespace
 
@@ -65,11 +56,9 @@ void MainFrame::OpenCustomSearchMenu() {
   if (!menu) return;
   try {
     int number = 1;
-    for (CppSQLite3Query q = store::ConfigDB().execQuery("select * from CustomSearch_tbl order by id desc");
-         !q.eof(); q.nextRow(), ++number) {
-      search::SearchRequest row{q.getStringField("city"), q.getStringField("key1"), q.getStringField("key2"),
-                                q.getIntField("type")};
-      menu->AddItem(CustomSearchItemText(number, row), "menu_csearch_item", q.getIntField("id"));
+    for (const search::CustomSearchRow& row : search::ReadCustomSearchesNewestFirst(store::ConfigDB())) {
+      menu->AddItem(std::to_string(number++) + "." + search::CustomSearchDescription(row.request),
+                    "menu_csearch_item", row.id);
     }
   } catch (const CppSQLite3Exception&) {
     // An unreadable table leaves the saved searches out.
@@ -93,9 +82,8 @@ void MainFrame::OpenTabHistoryMenu() {
   ui::Menu* menu = OpenMenuAt("menu_temp.xml", "historylable");
   if (!menu) return;
   try {
-    for (CppSQLite3Query q = store::ConfigDB().execQuery("select * from TabHistory_tbl order by id desc");
-         !q.eof(); q.nextRow()) {
-      menu->AddItem(q.getStringField("text"), kTabHistoryItem, q.getIntField("id"));
+    for (const webtabs::TabHistoryRow& row : webtabs::TabHistoryRows(store::ConfigDB())) {
+      menu->AddItem(row.text, kTabHistoryItem, row.id);
     }
   } catch (const CppSQLite3Exception&) {
   }
@@ -106,14 +94,11 @@ void MainFrame::OpenTabHistoryMenu() {
 void MainFrame::OnTabHistoryItem(ui::Control& item) {
   try {
     if (item.Tag() == 0 && item.Text() == kClearTabHistory) {
-      store::ConfigDB().execDML("delete from TabHistory_tbl");
+      webtabs::ClearTabHistory(store::ConfigDB());
       return;
     }
-    CppSQLite3Query q = store::ConfigDB().execQuery("select * from TabHistory_tbl where id=?", {item.Tag()});
-    if (q.eof() || !tab_bar_) return;
-    // A tab of that title that is open is selected; opening a new web tab needs the web tabs.
-    const int index = citytree::FindWebTab(*tab_bar_, q.getStringField("text"));
-    if (index > 0) citytree::SelectTab(*tab_bar_, index);
+    const auto row = webtabs::TabHistoryRowById(store::ConfigDB(), item.Tag());
+    if (row) OpenWebTab(row->text, row->url);
   } catch (const CppSQLite3Exception&) {
   }
 }
@@ -159,8 +144,14 @@ void MainFrame::OnMenu(ui::Control& item) {
   } else if (name == kTabHistoryItem) {
     OnTabHistoryItem(item);
   } else if (name == "menu_title_update") {
-    const bool started = hooks_.update_worker && hooks_.update_worker->update_started();
-    maintenance::HandleUpdateMenu(*this, started, platform::DataFolder());
+    const auto package_update =
+        hooks_.update_worker ? hooks_.update_worker->package_update() : std::optional<std::string>();
+    if (package_update) {
+      maintenance::HandlePackageUpdate(*this, *package_update);
+    } else {
+      const bool started = hooks_.update_worker && hooks_.update_worker->update_started();
+      maintenance::HandleUpdateMenu(*this, started, platform::DataFolder());
+    }
   } else if (name == "menu_title_exit") {
     StopAndClose();
   }

@@ -90,4 +90,8 @@ void MainFrame::ForcedUpdate() {
   Post(messages::kForcedUpdate);
 }
 
+void MainFrame::PackageUpdateFound() {
+  Post(messages::kPackageUpdate);
+}
+
 }  // namespace mainframe

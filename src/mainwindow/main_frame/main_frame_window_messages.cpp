@@ -58,6 +58,11 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
     case messages::kForcedUpdate:
       maintenance::HandleForcedUpdate(*this, platform::DataFolder());
       break;
+    case messages::kPackageUpdate:
+      if (hooks_.update_worker) {
+        maintenance::HandlePackageUpdate(*this, hooks_.update_worker->package_update().value_or(""));
+      }
+      break;
     case messages::kLoggedInElsewhere:
       client_.Halt();
       ui::MessageBox(this, kLoggedInElsewhereText, kOfflineCaption);

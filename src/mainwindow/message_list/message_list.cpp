@@ -200,6 +200,14 @@ const CMessageElementUI* CMessageListUI::ActivatedRow() const {
   return store_.RowAt(activated_slot_);
 }
 
+bool CMessageListUI::UpdateActivatedRow(const std::function<void(CMessageElementUI&)>& change) {
+  CMessageElementUI* row = store_.RowAt(activated_slot_);
+  if (row == nullptr) return false;
+  change(*row);
+  Invalidate();
+  return true;
+}
+
 bool CMessageListUI::SelectRow(int32_t slot, bool take_focus) {
   if (slot == selected_index_) return true;
   int32_t previous = selected_index_;

@@ -17,6 +17,7 @@
 // Everything here runs on the user-interface thread; records arrive through the window's posted
 // messages as std::unique_ptr and belong to the list from then on.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -97,6 +98,9 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
   const CMessageElementUI* SelectedRow() const { return store_.RowAt(selected_index_); }
   // The row of the latest "itemactivate" / "itemdblclick"; null once it is gone.
   const CMessageElementUI* ActivatedRow() const;
+  // Changes the row of the latest activation in place (a window opened on it changes the record
+  // it shares with the list) and repaints; false when that row is gone.
+  bool UpdateActivatedRow(const std::function<void(CMessageElementUI&)>& change);
 
   // --- the last paint ---
   struct PaintedRow {

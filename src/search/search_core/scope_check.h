@@ -16,7 +16,7 @@ namespace search {
 
 inline constexpr char kProvinceScopeRefused[] = "省级用户不能搜索本省以外的信息！";
 inline constexpr char kCityScopeRefused[] = "市级用户不能搜索本市以外的信息！";
-inline constexpr char kScopeCaption[] = "提示";
+inline constexpr auto& kScopeCaption = kPromptCaption;
 
 // The account values the scope depends on.
 struct SearchScope {

@@ -24,6 +24,9 @@ struct SearchRequest {
   bool operator==(const SearchRequest&) const = default;
 };
 
+// The caption of the search windows' message boxes.
+inline constexpr char kPromptCaption[] = "提示";
+
 // A message box: its text and caption.
 struct UserMessage {
   std::string text;

@@ -192,12 +192,16 @@ Control* List::AddItem(std::unique_ptr<Control> item) {
   return added;
 }
 
+void List::ChildLeaving(Control& child) {
+  if (&child == selected_) selected_ = nullptr;
+}
+
 bool List::SelectItem(int index, bool notify) {
   if (index < -1 || index >= ItemCount()) return false;
-  if (index == selected_) return true;
-  int old = selected_;
-  if (auto* previous = dynamic_cast<ListElement*>(Item(old))) previous->SetSelectedFlag(false);
-  selected_ = index;
+  const int old = CurSel();
+  if (index == old) return true;
+  if (auto* previous = dynamic_cast<ListElement*>(selected_)) previous->SetSelectedFlag(false);
+  selected_ = Item(index);
   if (auto* element = dynamic_cast<ListElement*>(Item(index))) {
     element->SetSelectedFlag(true);
     EnsureVisible(index);
@@ -220,13 +224,14 @@ void List::EnsureVisible(int index) {
 bool List::OnKey(const KeyEvent& event) {
   int count = ItemCount();
   if (count == 0) return false;
-  int target = selected_;
+  const int current = CurSel();
+  int target = current;
   switch (event.key) {
     case KeyEvent::Key::kUp:
-      target = std::max(0, selected_ - 1);
+      target = std::max(0, current - 1);
       break;
     case KeyEvent::Key::kDown:
-      target = std::min(count - 1, selected_ + 1);
+      target = std::min(count - 1, current + 1);
       break;
     case KeyEvent::Key::kHome:
       target = 0;
@@ -235,8 +240,8 @@ bool List::OnKey(const KeyEvent& event) {
       target = count - 1;
       break;
     case KeyEvent::Key::kReturn:
-      if (Control* item = Item(selected_)) item->Notify("itemactivate");
-      return selected_ >= 0;
+      if (selected_) selected_->Notify("itemactivate");
+      return selected_ != nullptr;
     default:
       return false;
   }

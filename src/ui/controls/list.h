@@ -106,7 +106,9 @@ class List : public Container {
   Control* AddItem(std::unique_ptr<Control> item);
   int ItemCount() const { return static_cast<int>(Count()); }
   Control* Item(int index) const { return ItemAt(static_cast<size_t>(index)); }
-  int CurSel() const { return selected_; }
+  // The selected item's index, -1 when none; it follows the item when others are added, removed
+  // or swapped, and becomes -1 when the item itself is removed.
+  int CurSel() const { return selected_ ? IndexOf(selected_) : -1; }
   // Selects the item (-1 clears); "itemselect" with new and old index when it changed and notify.
   bool SelectItem(int index, bool notify = true);
   // Makes the item visible by scrolling.
@@ -117,9 +119,10 @@ class List : public Container {
 
  protected:
   AttributeStatus SetAttr(const std::string& name, const std::string& value) override;
+  void ChildLeaving(Control& child) override;
 
  private:
-  int selected_ = -1;
+  Control* selected_ = nullptr;  // the item itself, so that removals elsewhere do not move it
   ListItemStyle style_;
 };
 

@@ -1,0 +1,119 @@
+#include "freightd_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace freightd {
+namespace {
+
+constexpr char kHelp[] =
+    "Usage: freightd --data DIR [OPTION]...\n"
+    "The reference freight-information service: SOTP/2.0 sessions over TCP, UDP echo answers,\n"
+    "the public HTTP endpoints and a loopback admin endpoint for freightctl.\n"
+    "\n"
+    "  --data DIR          data folder (store, admin token and port); created when missing\n"
+    "  --listen ADDR       address to listen on (default 0.0.0.0)\n"
+    "  --port N            SOTP port over TCP (default 8010; 0 picks a free port)\n"
+    "  --echo-port N       UDP echo port (default 6299)\n"
+    "  --http-port N       HTTP port (default 8888)\n"
+    "  --admin-port N      loopback admin port (default 0: a free port, written to DIR/admin.port)\n"
+    "  --seed N            seed of the demo data of a fresh store (default 1)\n"
+    "  --simulate RATE     live demo notices per second (default 0)\n"
+    "  --demo-adverts      answer the popup-advert query with the demo adverts\n"
+    "  --bus URL           share live pushes with the other nodes on this NATS server\n"
+    "                      (nats://HOST:PORT; default: none, this node's sessions only)\n"
+    "  -h, --help          display this help and exit\n"
+    "      --version       output version information and exit\n"
+    "\n"
+    "Prints the ports it listens on, then runs until SIGINT or SIGTERM.\n";
+
+FreightdOptions UsageError(const std::string& message) {
+  return {FreightdAction::kUsageError,
+          {},
+          "freightd: " + message + "\nTry 'freightd --help' for more information.\n"};
+}
+
+bool ParsePort(const std::string& text, uint16_t* port) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 0 || value > 65535) return false;
+  *port = static_cast<uint16_t>(value);
+  return true;
+}
+
+bool ParseSeed(const std::string& text, uint32_t* seed) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || text[0] == '-' || value > UINT32_MAX) return false;
+  *seed = static_cast<uint32_t>(value);
+  return true;
+}
+
+bool ParseRate(const std::string& text, double* rate) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(value >= 0 && value <= 100000)) return false;
+  *rate = value;
+  return true;
+}
+
+}  // namespace
+
+FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
+  FreightdOptions options;
+  ServiceConfig& config = options.config;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") return {FreightdAction::kHelp, {}, kHelp};
+    if (arg == "--version")
+      return {FreightdAction::kVersion, {}, std::string("freightd ") + VOVUZOZO_VERSION + "\n"};
+    if (arg == "--demo-adverts") {
+      config.demo_adverts = true;
+      continue;
+    }
+    const bool takes_value = arg == "--data" || arg == "--listen" || arg == "--port" ||
+                             arg == "--echo-port" || arg == "--http-port" || arg == "--admin-port" ||
+                             arg == "--seed" || arg == "--simulate" || arg == "--bus";
+    if (!takes_value) {
+      return UsageError(arg.starts_with('-') ? "unrecognized option '" + arg + "'"
+                                             : "unexpected argument '" + arg + "'");
+    }
+    if (i + 1 >= argc) return UsageError("option '" + arg + "' requires an argument");
+    const std::string value = argv[++i];
+    bool ok = true;
+    if (arg == "--data") {
+      config.data_dir = value;
+      ok = !value.empty();
+    } else if (arg == "--listen") {
+      config.listen_address = value;
+      ok = !value.empty();
+    } else if (arg == "--port") {
+      ok = ParsePort(value, &config.port);
+    } else if (arg == "--echo-port") {
+      ok = ParsePort(value, &config.echo_port);
+    } else if (arg == "--http-port") {
+      ok = ParsePort(value, &config.http_port);
+    } else if (arg == "--admin-port") {
+      ok = ParsePort(value, &config.admin_port);
+    } else if (arg == "--seed") {
+      ok = ParseSeed(value, &config.seed);
+    } else if (arg == "--bus") {
+      config.bus_url = value;
+      ok = value.starts_with("nats://");
+    } else {
+      ok = ParseRate(value, &config.simulate_rate);
+    }
+    if (!ok) return UsageError("invalid value '" + value + "' for '" + arg + "'");
+  }
+  if (config.data_dir.empty()) return UsageError("missing --data DIR");
+  return options;
+}
+
+int FinishWithoutRunning(const FreightdOptions& options) {
+  const bool error = options.action == FreightdAction::kUsageError;
+  std::fputs(options.text.c_str(), error ? stderr : stdout);
+  return error ? kUsageErrorStatus : 0;
+}
+
+}  // namespace freightd

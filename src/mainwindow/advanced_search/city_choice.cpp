@@ -1,0 +1,13 @@
+// The city selection as the search windows open it.
+#include "mainwindow/advanced_search/search_dialog.h"
+#include "mainwindow/city_selection/city_sel_dialog.h"
+
+namespace advsearch {
+
+ChooseCities DefaultChooseCities() {
+  return [](ui::Window& owner, const std::string& title) {
+    return city_selection::RunCitySelection(&owner, title);
+  };
+}
+
+}  // namespace advsearch

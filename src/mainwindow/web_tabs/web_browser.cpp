@@ -1,0 +1,153 @@
+// The one file of the web tabs that sees the web engine (through the toolkit's host for a Qt
+// component).
+#include "mainwindow/web_tabs/web_browser.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include "mainwindow/web_tabs/engine_environment.h"
+#include "ui/hosted_widget.h"
+
+namespace webtabs {
+namespace {
+
+constexpr char kBrowserClass[] = "WebBrowser";
+
+// Runs in the page's own world before its scripts, so that they see it: window.external with
+// getAccount() and nothing else.
+constexpr char kExternalObjectScript[] = R"((function () {
+  var external = Object.freeze({ getAccount: function () { return ""; } });
+  try {
+    Object.defineProperty(window, "external", { value: external, writable: false, configurable: false });
+  } catch (e) {
+    window.external = external;
+  }
+})();)";
+
+QWebEngineScript ExternalObjectScript() {
+  QWebEngineScript script;
+  script.setName(QStringLiteral("external-object"));
+  script.setSourceCode(QString::fromUtf8(kExternalObjectScript));
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(true);
+  return script;
+}
+
+// Asks where to save, shows the progress, and leaves the file where it was saved.
+void SaveDownload(QWebEngineDownloadRequest* download, QWidget* parent) {
+  const QString suggested = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+  const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("保存文件"), suggested);
+  if (path.isEmpty()) {
+    download->cancel();
+    return;
+  }
+  const QFileInfo target(path);
+  download->setDownloadDirectory(target.absolutePath());
+  download->setDownloadFileName(target.fileName());
+
+  auto* progress = new QProgressDialog(QStringLiteral("正在下载 %1").arg(target.fileName()),
+                                       QStringLiteral("取消"), 0, 100, parent);
+  progress->setWindowTitle(QStringLiteral("下载"));
+  progress->setAttribute(Qt::WA_DeleteOnClose);
+  progress->setAutoClose(false);
+  progress->setAutoReset(false);
+  QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, progress,
+                   [download, progress] {
+                     const qint64 total = download->totalBytes();
+                     if (total > 0) {
+                       progress->setValue(static_cast<int>(download->receivedBytes() * 100 / total));
+                     } else {
+                       progress->setMaximum(0);  // size unknown: a busy bar
+                     }
+                   });
+  QObject::connect(progress, &QProgressDialog::canceled, download, &QWebEngineDownloadRequest::cancel);
+  QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, progress,
+                   [progress] { progress->close(); });
+  download->accept();
+  progress->show();
+}
+
+// Downloads are the profile's: its handler is set once, when its first view is made.
+void HandleDownloadsOf(QWebEngineProfile* profile) {
+  if (profile->property("vovuzozo_downloads").toBool()) return;
+  profile->setProperty("vovuzozo_downloads", true);
+  QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                   [](QWebEngineDownloadRequest* download) {
+                     QWidget* parent = nullptr;
+                     if (QWebEnginePage* page = download->page()) {
+                       parent = QWebEngineView::forPage(page);
+                     }
+                     SaveDownload(download, parent);
+                   });
+}
+
+class CWebBrowserUI : public ui::HostedWidget, public BrowserCommands {
+ public:
+  CWebBrowserUI() : ui::HostedWidget([this] { return MakeView(); }, kBrowserClass) {}
+
+  void GoBack() override {
+    if (QWebEngineView* view = View()) view->back();
+  }
+  void GoForward() override {
+    if (QWebEngineView* view = View()) view->forward();
+  }
+  void Reload() override {
+    if (QWebEngineView* view = View()) view->reload();
+  }
+  void Stop() override {
+    if (QWebEngineView* view = View()) view->stop();
+  }
+
+ protected:
+  // Kept for the view, which reads them when it is made.
+  ui::AttributeStatus SetAttr(const std::string& name, const std::string& value) override {
+    if (name == "homepage") return ui::AttributeStatus::kApplied;
+    if (name == "autonavi") {
+      return value == "true" || value == "false" ? ui::AttributeStatus::kApplied
+                                                 : ui::AttributeStatus::kBadValue;
+    }
+    return ui::HostedWidget::SetAttr(name, value);
+  }
+
+ private:
+  QWebEngineView* View() { return IsMade() ? qobject_cast<QWebEngineView*>(Hosted()) : nullptr; }
+
+  QWidget* MakeView() {
+    PrepareWebEngineOnce();
+    auto* view = new QWebEngineView;
+    view->page()->scripts().insert(ExternalObjectScript());
+    HandleDownloadsOf(view->page()->profile());
+    const std::string homepage = Attribute("homepage");
+    if (Attribute("autonavi") == "true" && !homepage.empty()) {
+      view->load(QUrl(QString::fromStdString(homepage)));
+    }
+    return view;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ui::Control> CreateWebBrowser() {
+  return std::make_unique<CWebBrowserUI>();
+}
+
+void StartBrowser(ui::Control& browser) {
+  if (auto* hosted = dynamic_cast<ui::HostedWidget*>(&browser)) hosted->Hosted();
+}
+
+BrowserCommands* CommandsOf(ui::Control* control) {
+  return dynamic_cast<BrowserCommands*>(control);
+}
+
+}  // namespace webtabs

@@ -1,0 +1,33 @@
+#pragma once
+// The browser of a web tab: a control that hosts the web engine's view. Given the attributes
+// "homepage" (the address) and "autonavi" ("true"), it navigates there as soon as it is made.
+// Scripts of its pages find one external object, window.external, whose getAccount() returns the
+// empty text; nothing else of the program is reachable from a page. The browser keeps its own
+// context menu and handles downloads as a desktop browser does: it asks where to save, shows the
+// progress and never opens a downloaded file.
+#include <memory>
+
+#include "ui/control.h"
+
+namespace webtabs {
+
+// What the navigation bar asks of the browser.
+class BrowserCommands {
+ public:
+  virtual ~BrowserCommands() = default;
+  virtual void GoBack() = 0;
+  virtual void GoForward() = 0;
+  virtual void Reload() = 0;
+  virtual void Stop() = 0;
+};
+
+// The control ("WebBrowser"). The web engine starts when the first one is made, not before.
+std::unique_ptr<ui::Control> CreateWebBrowser();
+
+// Makes the browser's view now (it navigates to its home page when "autonavi" is "true").
+void StartBrowser(ui::Control& browser);
+
+// The commands of a browser made by CreateWebBrowser; nullptr for any other control.
+BrowserCommands* CommandsOf(ui::Control* control);
+
+}  // namespace webtabs

@@ -1,0 +1,81 @@
+// freightd's command line: the settings it runs with, and the answers that end it at once.
+#include "freightd_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using freightd::FreightdAction;
+
+freightd::FreightdOptions Parse(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "freightd");
+  return freightd::ParseFreightdOptions(static_cast<int>(arguments.size()), arguments.data());
+}
+
+TEST(FreightdOptions, SettingsComeFromTheirOptions) {
+  const auto options = Parse({"--data", "/var/lib/freightd", "--listen", "127.0.0.1", "--port", "0",
+                              "--echo-port", "7000", "--http-port", "65535", "--admin-port", "9000", "--seed",
+                              "7", "--simulate", "2.5", "--demo-adverts"});
+  ASSERT_EQ(options.action, FreightdAction::kRun) << options.text;
+  EXPECT_EQ(options.config.data_dir, "/var/lib/freightd");
+  EXPECT_EQ(options.config.listen_address, "127.0.0.1");
+  EXPECT_EQ(options.config.port, 0);
+  EXPECT_EQ(options.config.echo_port, 7000);
+  EXPECT_EQ(options.config.http_port, 65535);
+  EXPECT_EQ(options.config.admin_port, 9000);
+  EXPECT_EQ(options.config.seed, 7u);
+  EXPECT_DOUBLE_EQ(options.config.simulate_rate, 2.5);
+  EXPECT_TRUE(options.config.demo_adverts);
+
+  const auto defaults = Parse({"--data", "d"});
+  ASSERT_EQ(defaults.action, FreightdAction::kRun);
+  EXPECT_EQ(defaults.config.port, freightd::ServiceConfig{}.port);
+  EXPECT_EQ(defaults.config.http_port, freightd::ServiceConfig{}.http_port);
+}
+
+TEST(FreightdOptions, EachCommandLineGetsItsAnswer) {
+  struct Case {
+    std::vector<const char*> arguments;
+    FreightdAction action;
+    const char* text_part;  // what the printed text must hold
+  };
+  const Case cases[] = {
+      {{"--help"}, FreightdAction::kHelp, "Usage: freightd --data DIR"},
+      {{"-h", "--bogus"}, FreightdAction::kHelp, "--version"},
+      {{"--version"}, FreightdAction::kVersion, "freightd "},
+      {{}, FreightdAction::kUsageError, "missing --data"},
+      {{"--data", "d", "--bogus"}, FreightdAction::kUsageError, "unrecognized option '--bogus'"},
+      {{"--data", "d", "stray"}, FreightdAction::kUsageError, "unexpected argument 'stray'"},
+      {{"--data"}, FreightdAction::kUsageError, "option '--data' requires an argument"},
+      {{"--data", "d", "--port", "65536"}, FreightdAction::kUsageError, "invalid value '65536' for '--port'"},
+      {{"--data", "d", "--port", "80x"}, FreightdAction::kUsageError, "'--port'"},
+      {{"--data", "d", "--seed", "-1"}, FreightdAction::kUsageError, "'--seed'"},
+      {{"--data", "d", "--seed", "seven"}, FreightdAction::kUsageError, "'--seed'"},
+      {{"--data", "d", "--simulate", "nan"}, FreightdAction::kUsageError, "'--simulate'"},
+      {{"--data", "d", "--simulate", "-1"}, FreightdAction::kUsageError, "'--simulate'"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.arguments) line += std::string(a) + " ";
+    const auto options = Parse(c.arguments);
+    EXPECT_EQ(options.action, c.action) << line;
+    EXPECT_NE(options.text.find(c.text_part), std::string::npos) << line << "\n" << options.text;
+    if (c.action == FreightdAction::kUsageError) {
+      EXPECT_NE(options.text.find("Try 'freightd --help'"), std::string::npos) << line;
+    }
+  }
+}
+
+TEST(FreightdOptions, UsageErrorsEndWithStatusTwo) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(freightd::FinishWithoutRunning(Parse({"--bogus"})), 2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("--bogus"), std::string::npos);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(freightd::FinishWithoutRunning(Parse({"--help"})), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Usage: freightd"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// Web tabs in the real main window, with the real web engine, against the portal page of a
+// freightd on loopback: what the page receives and what its script gets from the client, the
+// navigation bar, closing the tab, the account and history menus, and a screenshot.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "../mainwindow/main_frame_fixture.h"
+#include "deployment/settings.h"
+#include "mainwindow/city_tree/option_ui_a.h"
+#include "mainwindow/web_tabs/ie_browser_ui.h"
+#include "mainwindow/web_tabs/tab_history.h"
+#include "store/config_store.h"
+#include "support/isolation.h"
+#include "ui/container.h"
+#include "ui/hosted_widget.h"
+#include "ui/menu.h"
+#include "ui/testing/app.h"
+
+namespace webtabs {
+namespace {
+
+// Processes of the web engine started by this process.
+int EngineProcesses() {
+  int count = 0;
+  const std::string parent = std::to_string(getpid());
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, comm, state, ppid;
+    if (!(stat >> pid >> comm >> state >> ppid)) continue;
+    if (ppid == parent && comm.find("QtWebEngine") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+QWebEngineView* ViewOf(CIEBrowserUI* page) {
+  auto* hosted = page ? dynamic_cast<ui::HostedWidget*>(page->Browser()) : nullptr;
+  return hosted && hosted->IsMade() ? qobject_cast<QWebEngineView*>(hosted->Hosted()) : nullptr;
+}
+
+// The value of a script run in the page, as text; nothing when it gave no answer in time.
+std::optional<std::string> Evaluate(QWebEngineView* view, const QString& script) {
+  auto answer = std::make_shared<std::optional<std::string>>();
+  view->page()->runJavaScript(script,
+                              [answer](const QVariant& value) { *answer = value.toString().toStdString(); });
+  if (!ui::testing::WaitFor([&] { return answer->has_value(); })) return std::nullopt;
+  return *answer;
+}
+
+// Waits until the element with the id shows the text (the page may be loading meanwhile); on
+// failure says what the page showed last.
+::testing::AssertionResult WaitForField(QWebEngineView* view, const char* id, const std::string& text) {
+  const QString script = QStringLiteral(
+                             "(function(){var e=document.getElementById('%1');"
+                             "return document.readyState==='complete'&&e?e.textContent:"
+                             "'('+location.href+' '+document.readyState+')';})()")
+                             .arg(QString::fromLatin1(id));
+  std::optional<std::string> last;
+  if (ui::testing::WaitFor([&] { return (last = Evaluate(view, script)) == text; },
+                           std::chrono::seconds(30))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << id << " showed " << (last ? *last : "no answer");
+}
+
+// Pixels of the view's area in the window's picture that are darker than a light background.
+int DarkPixels(const std::filesystem::path& file, QWebEngineView* view) {
+  const QImage picture(QString::fromStdString(file.string()));
+  const QRect area(view->mapTo(view->window(), QPoint(0, 0)), view->size());
+  if (!picture.rect().contains(area)) return 0;
+  int dark = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) dark += qGray(picture.pixel(x, y)) < 160 ? 1 : 0;
+  }
+  return dark;
+}
+
+// A peer on loopback that accepts connections and never answers.
+class SilentPeer {
+ public:
+  SilentPeer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(fd_, 8) == 0 &&
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+  }
+  ~SilentPeer() { close(fd_); }
+  uint16_t Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+class WebTabEngineTest : public mainframe_test::MainFrameTest {
+ protected:
+  void SetUp() override {
+    MainFrameTest::SetUp();
+    deployment::Settings settings = deployment::Current();
+    settings.links["portal"] = "http://127.0.0.1:" + std::to_string(ports_.http) +
+                               "/portal.aspx?uid=KT_USERID&account=KT_USERNAME&sid=KT_SESSIONID";
+    deployment::Install(settings);
+  }
+
+  // Chooses "官方网站" in the account menu.
+  void OpenPortal(const ui::testing::WindowDriver<mainframe::MainFrame>& w) {
+    ASSERT_TRUE(w.Click("usermenu"));
+    ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_user_website"));
+  }
+  static CIEBrowserUI* PageAt(const ui::testing::WindowDriver<mainframe::MainFrame>& w, size_t index) {
+    return dynamic_cast<CIEBrowserUI*>(w.Find<ui::TabLayout>("switch")->ItemAt(index));
+  }
+  static int HistoryRows() { return store::ConfigDB().execScalar("select count(*) from TabHistory_tbl"); }
+};
+
+TEST_F(WebTabEngineTest, PortalTabKnowsTheUserAndItsNavigationBarDrivesThePage) {
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w);
+  // The feed runs without the web engine.
+  EXPECT_EQ(EngineProcesses(), 0);
+
+  OpenPortal(w);
+  auto* bar = w.Find<ui::Container>("TabCtrl");
+  ASSERT_EQ(bar->ItemAt(1)->Text(), "官方网站");
+  CIEBrowserUI* page = PageAt(w, 1);
+  QWebEngineView* view = ViewOf(page);
+  ASSERT_NE(view, nullptr);
+  const std::string user_id = std::to_string(client_->UserID());
+  ASSERT_NE(client_->UserID(), 0);
+  ASSERT_TRUE(WaitForField(view, "uid", user_id));
+  EXPECT_EQ(Evaluate(view, "document.getElementById('account').textContent"), "demo");
+  EXPECT_EQ(Evaluate(view, "document.getElementById('sid').textContent"), client_->LastSessionId());
+  // The page's own script reached the client's external object and got the empty text.
+  EXPECT_EQ(Evaluate(view, "document.getElementById('external').textContent"), "\"\"");
+  EXPECT_EQ(Evaluate(view, "typeof window.external.getAccount + ':' + Object.keys(window.external).join()"),
+            "function:getAccount");
+  EXPECT_GT(EngineProcesses(), 0);
+
+  const auto shots = testsupport::BinaryDir().empty() ? testsupport::MakeTempDir("shots")
+                                                      : testsupport::BinaryDir() / "screenshots";
+  std::filesystem::create_directories(shots);
+  // The page is drawn, not just loaded (its first frame follows the load): its text stands out
+  // from the white page in the window's picture.
+  const auto picture = shots / "main_frame_portal_tab.png";
+  EXPECT_TRUE(app_.WaitFor([&] {
+    return ui::testing::SaveScreenshot(w.window(), picture) && DarkPixels(picture, view) > 500;
+  })) << "the portal page is not drawn in the screenshot";
+
+  // Back and forward between two pages.
+  view->load(QUrl(QStringLiteral("http://127.0.0.1:%1/portal.aspx?uid=second").arg(ports_.http)));
+  ASSERT_TRUE(WaitForField(view, "uid", "second"));
+  ASSERT_TRUE(ui::testing::Click(page->FindControl(kBackButton)));
+  EXPECT_TRUE(WaitForField(view, "uid", user_id));
+  ASSERT_TRUE(ui::testing::Click(page->FindControl(kForwardButton)));
+  EXPECT_TRUE(WaitForField(view, "uid", "second"));
+
+  // Reload: a mark left in the page is gone once the page came again.
+  ASSERT_EQ(Evaluate(view, "window.mark = 'set'; window.mark"), "set");
+  ASSERT_TRUE(ui::testing::Click(page->FindControl(kRefreshButton)));
+  EXPECT_TRUE(app_.WaitFor(
+      [&] {
+        return Evaluate(view, "document.readyState + ':' + typeof window.mark") == "complete:undefined";
+      },
+      std::chrono::seconds(30)));
+
+  // Stop: a page whose server never answers ends loading at once, unsuccessfully.
+  SilentPeer silent;
+  ASSERT_NE(silent.Port(), 0);
+  int started = 0;
+  std::optional<bool> finished;
+  QObject::connect(view, &QWebEngineView::loadStarted, [&] { ++started; });
+  QObject::connect(view, &QWebEngineView::loadFinished, [&](bool ok) { finished = ok; });
+  view->load(QUrl(QStringLiteral("http://127.0.0.1:%1/never").arg(silent.Port())));
+  ASSERT_TRUE(app_.WaitFor([&] { return started > 0; }));
+  ASSERT_FALSE(finished.has_value());
+  ASSERT_TRUE(ui::testing::Click(page->FindControl(kStopButton)));
+  ASSERT_TRUE(app_.WaitFor([&] { return finished.has_value(); }));
+  EXPECT_FALSE(*finished);
+
+  // Closing the tab frees its page and its browser.
+  QPointer<QWebEngineView> view_alive(view);
+  QPointer<QWebEnginePage> page_alive(view->page());
+  auto* tab = dynamic_cast<citytree::COptionUIA*>(bar->ItemAt(1));
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(ui::testing::Click(tab->CloseButton()));
+  EXPECT_TRUE(app_.WaitFor([&] { return view_alive.isNull() && page_alive.isNull(); }));
+  EXPECT_EQ(w.Find<ui::TabLayout>("switch")->Count(), 1u);
+  EXPECT_EQ(bar->Count(), 3u);
+}
+
+TEST_F(WebTabEngineTest, AccountAndHistoryMenusOpenOrSelectTheTab) {
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w);
+  auto* bar = w.Find<ui::Container>("TabCtrl");
+  auto* pages = w.Find<ui::TabLayout>("switch");
+
+  // "官方网站" twice: one tab, one history row; the second time selects it.
+  OpenPortal(w);
+  ASSERT_EQ(bar->Count(), 4u);
+  ASSERT_TRUE(ui::testing::Click(bar->ItemAt(0)));
+  ASSERT_TRUE(app_.WaitFor([&] { return pages->CurSel() == 0; }));
+  OpenPortal(w);
+  EXPECT_EQ(bar->Count(), 4u);
+  EXPECT_EQ(pages->Count(), 2u);
+  EXPECT_TRUE(app_.WaitFor([&] { return pages->CurSel() == 1; }));
+  EXPECT_EQ(HistoryRows(), 1);
+
+  // Closed, then chosen from the history menu: back at index 1 as the newest row.
+  store::ConfigDB().execDML("insert into TabHistory_tbl (appid,text,url) values (0,'物流资讯',?)",
+                            {"http://127.0.0.1:" + std::to_string(ports_.http) + "/portal.aspx?uid=news"});
+  const int64_t old_id = store::ConfigDB().execScalar("select id from TabHistory_tbl where text='官方网站'");
+  auto* tab = dynamic_cast<citytree::COptionUIA*>(bar->ItemAt(1));
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(ui::testing::Click(tab->CloseButton()));
+  ASSERT_TRUE(app_.WaitFor([&] { return bar->Count() == 3u; }));
+  ASSERT_TRUE(w.Click("historylable"));
+  ui::Menu* menu = w->LastOpenedMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->Count(), 4u);  // two rows, the separator, "清除历史记录"
+  ASSERT_EQ(menu->Item(1)->Text(), "官方网站");
+  ui::Notification chosen;
+  chosen.type = "menu";
+  chosen.sender = menu->Item(1);
+  w->SendNotify(chosen);
+  menu->Close();
+  ASSERT_EQ(bar->Count(), 4u);
+  EXPECT_EQ(bar->ItemAt(1)->Text(), "官方网站");
+  EXPECT_TRUE(app_.WaitFor([&] { return pages->CurSel() == 1; }));
+  const auto rows = TabHistoryRows(store::ConfigDB());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].text, "官方网站");
+  EXPECT_GT(rows[0].id, old_id);
+  // The reopened page shows the portal again for the user.
+  QWebEngineView* view = ViewOf(PageAt(w, 1));
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(WaitForField(view, "uid", std::to_string(client_->UserID())));
+}
+
+TEST_F(WebTabEngineTest, ADownloadIsSavedWhereTheUserChose) {
+  std::ofstream(config_.data_dir / "syslog" / "tool.bin", std::ios::binary) << "installer bytes";
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w);
+  OpenPortal(w);
+  QWebEngineView* view = ViewOf(PageAt(w, 1));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitForField(view, "uid", std::to_string(client_->UserID())));
+
+  // The user is asked where to save and answers with a file of a folder of their own.
+  const auto target = testsupport::MakeTempDir("downloads") / "saved.bin";
+  std::string asked;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible() || !asked.empty()) return;
+    // Typed into the name field, as a user would (a name field with the focus keeps its text
+    // against selectFile).
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) return;
+    name->setText(QString::fromStdString(target.string()));
+    if (dialog->selectedFiles().value(0).toStdString() != target.string()) return;
+    asked = dialog->windowTitle().toStdString();
+    static_cast<QDialog*>(dialog)->accept();  // public as a dialog
+  });
+  answer.start(50);
+  view->load(QUrl(QStringLiteral("http://127.0.0.1:%1/syslog/tool.bin").arg(ports_.http)));
+  const auto content = [&] {
+    std::ifstream in(target, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_TRUE(app_.WaitFor([&] { return content() == "installer bytes"; }, std::chrono::seconds(30)));
+  EXPECT_EQ(asked, "保存文件");
+}
+
+}  // namespace
+}  // namespace webtabs

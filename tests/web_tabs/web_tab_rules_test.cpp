@@ -1,0 +1,63 @@
+// The rules of web tab addresses and of the web engine's start, without a window.
+#include <gtest/gtest.h>
+
+#include "mainwindow/web_tabs/address_placeholders.h"
+#include "mainwindow/web_tabs/engine_environment.h"
+
+namespace webtabs {
+namespace {
+
+TEST(AddressPlaceholders, EveryOccurrenceReplacedAndPasswordOnlyOverHttps) {
+  const PageIdentity demo{"S1d9", 5, "demo", "pa ss"};
+  const PageIdentity chinese{"S1", 77, "张&三", "x=1&y"};
+  struct Case {
+    const char* address;
+    const PageIdentity& identity;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"http://w/p?a=KT_USERID&b=KT_USERID", demo, "http://w/p?a=5&b=5"},
+      {"http://w/p?sid=KT_SESSIONID&u=KT_USERNAME", demo, "http://w/p?sid=S1d9&u=demo"},
+      // A plain address never carries the password; an encrypted one does (scheme in any case).
+      {"http://w/p?u=KT_USERNAME&p=KT_PASSWORD&q=KT_PASSWORD", demo, "http://w/p?u=demo&p=&q="},
+      {"https://w/p?u=KT_USERNAME&p=KT_PASSWORD", demo, "https://w/p?u=demo&p=pa%20ss"},
+      {"HTTPS://w/p?p=KT_PASSWORD", demo, "HTTPS://w/p?p=pa%20ss"},
+      {"ftp://w/KT_PASSWORD", demo, "ftp://w/"},
+      // User text cannot add parameters of its own.
+      {"https://w/p?u=KT_USERNAME&p=KT_PASSWORD&id=KT_USERID", chinese,
+       "https://w/p?u=%E5%BC%A0%26%E4%B8%89&p=x%3D1%26y&id=77"},
+      {"http://w/plain", demo, "http://w/plain"},
+      {"", demo, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReplacePlaceholders(c.address, c.identity), c.expected) << c.address;
+  }
+}
+
+TEST(AddressPlaceholders, AValueHoldingAPlaceholderIsNotReplacedAgain) {
+  // The session id is replaced first; text it brings in stays as it came (encoded).
+  const PageIdentity identity{"KT_USERID", 5, "KT_PASSWORD", "secret"};
+  EXPECT_EQ(ReplacePlaceholders("https://w/?s=KT_SESSIONID&u=KT_USERNAME", identity),
+            "https://w/?s=KT%5FUSERID&u=KT%5FPASSWORD");
+}
+
+TEST(EngineEnvironment, SandboxOffOnlyForRoot) {
+  struct Case {
+    bool root;
+    const char* flags;
+    EngineEnvironment expected;
+  };
+  const Case cases[] = {
+      {true, "", {true, ""}},
+      {true, "--no-sandbox --disable-gpu", {true, "--no-sandbox --disable-gpu"}},
+      {false, "", {false, ""}},
+      {false, "--no-sandbox", {false, ""}},
+      {false, "--disable-gpu --no-sandbox --lang=zh-CN", {false, "--disable-gpu --lang=zh-CN"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EngineEnvironmentFor(c.root, c.flags), c.expected) << c.root << " " << c.flags;
+  }
+}
+
+}  // namespace
+}  // namespace webtabs
