@@ -676,12 +676,12 @@ void FreightService::Impl::Publish(const std::shared_ptr<Connection>& c, Session
 }
 
 void FreightService::Impl::PushLive(const Notice& n) {
-  if (bus_) {
+  // This node's sessions directly, the other nodes' through the bus (which does not echo back):
+  // the own sessions are served at once and also while the bus is away.
+  DeliverNotice(n);
+  if (bus_)
     bus_->Publish(CityNoticeSubject(n.city_id),
                   sotp::ComposePush(sotp::kSignLiveCityNotice, NoticeParams(n, 0)));
-    return;
-  }
-  DeliverNotice(n);
 }
 
 void FreightService::Impl::DeliverNotice(const Notice& n) {
@@ -744,14 +744,8 @@ int64_t FreightService::Impl::AdminPublish(const Notice& notice) {
 int FreightService::Impl::PushToAccount(const std::string& account, int32_t sign,
                                         const zavParameterMap& params, bool logout) {
   const std::string plaintext = sotp::ComposePush(sign, params);
-  if (bus_) {
-    // Sessions of other nodes are not known here: the count is this node's.
-    int local = 0;
-    for (const auto& [id, s] : sessions_)
-      if (s.account == account && !s.connection.expired()) ++local;
-    bus_->Publish(AccountPushSubject(account, logout), plaintext);
-    return local;
-  }
+  // Sessions of other nodes are not known here: the count is this node's.
+  if (bus_) bus_->Publish(AccountPushSubject(account, logout), plaintext);
   return DeliverToAccount(account, std::make_shared<const std::string>(sotp::EncodeFrame(plaintext, key_)),
                           logout);
 }
@@ -777,13 +771,7 @@ int FreightService::Impl::DeliverToAccount(const std::string& account,
 
 int FreightService::Impl::PushToAll(int32_t sign, const zavParameterMap& params) {
   const std::string plaintext = sotp::ComposePush(sign, params);
-  if (bus_) {
-    int local = 0;
-    for (const auto& [id, s] : sessions_)
-      if (s.user_id != 0 && !s.connection.expired()) ++local;
-    bus_->Publish(EveryoneSubject(), plaintext);
-    return local;
-  }
+  if (bus_) bus_->Publish(EveryoneSubject(), plaintext);
   return DeliverToAll(std::make_shared<const std::string>(sotp::EncodeFrame(plaintext, key_)));
 }
 

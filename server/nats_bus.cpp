@@ -14,12 +14,14 @@ NatsBus::NatsBus(const std::string& url, Receiver receiver) : receiver_(std::mov
   if (status == NATS_OK) status = natsOptions_SetURL(options, url.c_str());
   // A node that loses the bus keeps trying: its own sessions go on meanwhile.
   if (status == NATS_OK) status = natsOptions_SetMaxReconnect(options, -1);
+  // The node delivers to its own sessions itself: what it publishes is not sent back to it.
+  if (status == NATS_OK) status = natsOptions_SetNoEcho(options, true);
   if (status == NATS_OK) status = natsConnection_Connect(&connection_, options);
   natsOptions_Destroy(options);
   if (status == NATS_OK)
     status =
         natsConnection_Subscribe(&subscription_, connection_, kLiveSubjectsAll, &NatsBus::OnMessage, this);
-  // The subscription is known to the server before the first publish, so no node misses its own.
+  // The subscription is known to the server before this node's first publish.
   if (status == NATS_OK) status = natsConnection_Flush(connection_);
   if (status != NATS_OK) {
     const std::string reason = natsStatus_GetText(status);

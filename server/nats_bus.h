@@ -1,6 +1,6 @@
 #pragma once
 // The live fan-out between service nodes over a NATS server: a node publishes on a subject, and
-// every node (itself included) receives what is published under the live prefix.
+// every other node receives what is published under the live prefix (never its own messages).
 #include <functional>
 #include <string>
 

@@ -156,6 +156,11 @@ class Client {
              return m.SignOf() == sotp::kSignLiveCityNotice && m.ReadText("Message") == text;
            }) != nullptr;
   }
+  // The text of the next live notice of the watched city; empty when none arrives.
+  std::string NextNoticeText() {
+    auto m = AwaitSign(sotp::kSignLiveCityNotice);
+    return m ? m->ReadText("Message") : std::string();
+  }
   std::shared_ptr<sotp::CPPSotp2> AwaitSign(int32_t sign) {
     return Await([sign](const sotp::CPPSotp2& m) { return m.SignOf() == sign; });
   }
@@ -248,6 +253,9 @@ TEST_F(FreightdBus, NoticePublishedOnOneNodeReachesWatchersOfEveryNode) {
   ASSERT_TRUE(publisher.Login("pub1", "publisher1"));
   ASSERT_TRUE(publisher.Publish(city, "冷链车 三节点 测试"));
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(watchers[i].ReceivesNotice("冷链车 三节点 测试")) << "node " << i;
+  // Each notice once: the publisher's node does not get its own message back from the bus.
+  ASSERT_TRUE(publisher.Publish(city, "第二条"));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(watchers[i].NextNoticeText(), "第二条") << "node " << i;
 }
 
 TEST_F(FreightdBus, LoginOnAnotherNodeEndsTheOlderSession) {
