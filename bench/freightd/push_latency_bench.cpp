@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,14 @@ double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0.0;
   std::sort(values.begin(), values.end());
   return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
+}
+
+// CPU seconds (user + system) this process, the load generator, used so far.
+double OwnCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 int64_t NowNs() {
@@ -344,12 +353,14 @@ void BM_PushLatency(benchmark::State& state) {
     const auto measure_from = start + kWarmUp;
     const auto end = measure_from + kRunTime;
     std::vector<double> cpu_before;
+    double own_cpu_before = 0;
     int sent = 0, warm_up_sent = 0;
     asio::steady_timer tick(io);
     std::function<void()> publish_due = [&] {
       const auto now = Steady::now();
       if (cpu_before.empty() && now >= measure_from) {
         for (auto& service : services) cpu_before.push_back(service->CpuSeconds());
+        own_cpu_before = OwnCpuSeconds();
         warm_up_sent = sent;
       }
       if (now >= end) return;
@@ -369,6 +380,7 @@ void BM_PushLatency(benchmark::State& state) {
     };
     publish_due();
     io.run_until(end + std::chrono::seconds(2));
+    const double own_cpu_used = OwnCpuSeconds() - own_cpu_before;
     std::vector<double> cpu_used;
     for (size_t node = 0; node < services.size(); ++node)
       cpu_used.push_back(services[node]->CpuSeconds() - cpu_before[node]);
@@ -413,6 +425,8 @@ void BM_PushLatency(benchmark::State& state) {
         warm_up.empty() ? 0 : *std::max_element(warm_up.begin(), warm_up.end());
     for (size_t node = 0; node < cpu_used.size(); ++node)
       state.counters["node" + std::to_string(node + 1) + "_cpu_pct"] = 100.0 * cpu_used[node] / seconds;
+    // Near 100 % the generator itself, one thread, delays the pushes it measures.
+    state.counters["generator_cpu_pct"] = 100.0 * own_cpu_used / seconds;
     for (auto& w : watchers) {
       asio::error_code ignored;
       w->socket.close(ignored);
