@@ -3,6 +3,7 @@
 #include <chrono>
 #include <set>
 
+#include "notice_store.h"
 #include "places/city_list.h"
 
 namespace freightd {
@@ -75,8 +76,13 @@ Notice MakeSimulatedNotice(uint32_t seed, int64_t index, const std::vector<int32
   return maker.Make(city, publishers, sent_ms);
 }
 
-std::vector<int32_t> SeedDemoData(NoticeStore& store, uint32_t seed, int per_city) {
+std::vector<int32_t> SeedDemoData(Storage& store, uint32_t seed, int per_city) {
   store.Begin();
+  // Another node sharing the store may have seeded it since the caller looked.
+  if (!store.Empty()) {
+    store.Commit();
+    return PublisherIds(store);
+  }
   auto add = [&](Account a, const std::string& password) { return store.AddAccount(a, password); };
 
   Account demo;
@@ -167,7 +173,7 @@ std::vector<int32_t> SeedDemoData(NoticeStore& store, uint32_t seed, int per_cit
   return publishers;
 }
 
-std::vector<int32_t> PublisherIds(const NoticeStore& store) {
+std::vector<int32_t> PublisherIds(const Storage& store) {
   std::vector<int32_t> ids;
   for (int i = 1; i <= kPublisherCount; ++i) {
     if (auto a = store.FindAccount(kPublisherPrefix + std::to_string(i))) ids.push_back(a->user_id);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "notice_store.h"
+#include "storage.h"
 
 namespace freightd {
 
@@ -45,11 +45,12 @@ class NoticeMaker {
 Notice MakeSimulatedNotice(uint32_t seed, int64_t index, const std::vector<int32_t>& publishers,
                            int64_t sent_ms);
 
-// Seeds accounts and `per_city` notices for every city into an empty store, in one transaction.
+// Seeds accounts and `per_city` notices for every city into an empty store, in one transaction
+// (a store seeded meanwhile by another node is left as it is).
 // Returns the user ids of the publisher accounts (used by the simulation).
-std::vector<int32_t> SeedDemoData(NoticeStore& store, uint32_t seed, int per_city);
+std::vector<int32_t> SeedDemoData(Storage& store, uint32_t seed, int per_city);
 
 // The publisher accounts of a seeded store.
-std::vector<int32_t> PublisherIds(const NoticeStore& store);
+std::vector<int32_t> PublisherIds(const Storage& store);
 
 }  // namespace freightd

@@ -138,7 +138,7 @@ FreightService::Impl::~Impl() {
 
 ListeningPorts FreightService::Impl::Start() {
   std::filesystem::create_directories(config_.data_dir);
-  store_ = std::make_unique<NoticeStore>(config_.data_dir / "freightd.db");
+  store_ = OpenStorage(config_.store, config_.data_dir);
   if (store_->Empty()) {
     publishers_ = SeedDemoData(*store_, config_.seed, config_.notices_per_city);
   } else {

@@ -14,6 +14,9 @@ namespace freightd {
 
 struct ServiceConfig {
   std::filesystem::path data_dir;
+  // Where accounts and notices are kept: empty for the SQLite file in the data folder, or a
+  // "postgresql://…" database that several nodes may share.
+  std::string store;
   std::string listen_address = "0.0.0.0";
   uint16_t port = 8010;       // SOTP over TCP; 0 picks a free port
   uint16_t echo_port = 6299;  // UDP echo

@@ -20,6 +20,8 @@ constexpr char kHelp[] =
     "  --admin-port N      loopback admin port (default 0: a free port, written to DIR/admin.port)\n"
     "  --seed N            seed of the demo data of a fresh store (default 1)\n"
     "  --simulate RATE     live demo notices per second (default 0)\n"
+    "  --store URL         keep accounts and notices in PostgreSQL (postgresql://USER@HOST:PORT/DB)\n"
+    "                      instead of DIR/freightd.db\n"
     "  --demo-adverts      answer the popup-advert query with the demo adverts\n"
     "  --bus URL           share live pushes with the other nodes on this NATS server\n"
     "                      (nats://HOST:PORT; default: none, this node's sessions only)\n"
@@ -74,7 +76,7 @@ FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
     }
     const bool takes_value = arg == "--data" || arg == "--listen" || arg == "--port" ||
                              arg == "--echo-port" || arg == "--http-port" || arg == "--admin-port" ||
-                             arg == "--seed" || arg == "--simulate" || arg == "--bus";
+                             arg == "--seed" || arg == "--simulate" || arg == "--store" || arg == "--bus";
     if (!takes_value) {
       return UsageError(arg.starts_with('-') ? "unrecognized option '" + arg + "'"
                                              : "unexpected argument '" + arg + "'");
@@ -98,6 +100,9 @@ FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
       ok = ParsePort(value, &config.admin_port);
     } else if (arg == "--seed") {
       ok = ParseSeed(value, &config.seed);
+    } else if (arg == "--store") {
+      config.store = value;
+      ok = !value.empty();
     } else if (arg == "--bus") {
       config.bus_url = value;
       ok = value.starts_with("nats://");

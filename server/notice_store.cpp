@@ -1,17 +1,13 @@
 #include "notice_store.h"
 
-#include <nettle/pbkdf2.h>
-
 #include <algorithm>
 #include <ctime>
-#include <random>
 #include <stdexcept>
+
+#include "password_hash.h"
 
 namespace freightd {
 namespace {
-
-constexpr unsigned kHashIterations = 2000;
-constexpr size_t kHashBytes = 32;
 
 // One statement, finalized when it goes out of scope.
 class Statement {
@@ -48,14 +44,6 @@ class Statement {
  private:
   sqlite3_stmt* stmt_ = nullptr;
 };
-
-std::string HashPassword(const std::string& password, const std::string& salt) {
-  std::string out(kHashBytes, '\0');
-  pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const uint8_t*>(password.data()), kHashIterations,
-                     salt.size(), reinterpret_cast<const uint8_t*>(salt.data()), kHashBytes,
-                     reinterpret_cast<uint8_t*>(out.data()));
-  return out;
-}
 
 constexpr const char* kAccountColumns =
     "user_id, account, name, rank, city, town, default_city, create_city, phone1, phone2, mobile, net_phone, "
@@ -196,9 +184,7 @@ bool NoticeStore::Empty() const {
 }
 
 int32_t NoticeStore::AddAccount(const Account& a, const std::string& password) {
-  std::random_device random;
-  std::string salt(16, '\0');
-  for (char& c : salt) c = static_cast<char>(random());
+  const std::string salt = NewPasswordSalt();
   Statement s(
       db_,
       "INSERT INTO accounts (account, salt, hash, name, rank, city, town, default_city, create_city, "
@@ -240,12 +226,7 @@ bool NoticeStore::CheckPassword(const std::string& name, const std::string& pass
   Statement s(db_, "SELECT salt, hash FROM accounts WHERE account = ?");
   s.Bind(1, name);
   if (!s.Step()) return false;
-  const std::string expected = s.Text(1);
-  const std::string actual = HashPassword(password, s.Text(0));
-  // Compare without an early exit so the time taken says nothing about the hash.
-  unsigned char difference = expected.size() != actual.size();
-  for (size_t i = 0; i < expected.size() && i < actual.size(); ++i) difference |= expected[i] ^ actual[i];
-  return difference == 0;
+  return SameHash(s.Text(1), HashPassword(password, s.Text(0)));
 }
 
 int64_t NoticeStore::AddNotice(Notice& n) {
@@ -267,8 +248,8 @@ std::optional<Notice> NoticeStore::NoticeById(int64_t global_id) const {
 }
 
 bool NoticeStore::MarkDeleted(int64_t global_id, int32_t owner) {
-  Statement s(db_, "UPDATE notices SET state = '已删除' WHERE global_id = ? AND user_id = ?");
-  s.Bind(1, global_id).Bind(2, owner);
+  Statement s(db_, "UPDATE notices SET state = ? WHERE global_id = ? AND user_id = ?");
+  s.Bind(1, std::string(kDeletedState)).Bind(2, global_id).Bind(3, owner);
   s.Step();
   return sqlite3_changes(db_) > 0;
 }

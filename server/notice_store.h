@@ -1,6 +1,6 @@
 #pragma once
-// freightd's own data: accounts and notices in a plain SQLite file. Every value is bound as a
-// parameter. Used from the service's event-loop thread only.
+// freightd's own data in a plain SQLite file in the data folder: the default store, nothing to set
+// up. Every value is bound as a parameter. Used from the service's event-loop thread only.
 #include <sqlite3.h>
 
 #include <atomic>
@@ -13,71 +13,46 @@
 #include <thread>
 #include <vector>
 
+#include "storage.h"
+
 namespace freightd {
 
-struct Account {
-  int32_t user_id = 0;
-  std::string account;
-  std::string name, rank, city, town, default_city, create_city;
-  std::string phone1, phone2, mobile, net_phone;
-  std::string user_type = "000";
-  std::string gender, card_id, company, credit_site, yellow_pages, web_site, address, real_name;
-  int32_t send_interval = 30;
-  std::string vip_id, number, local_keyword;
-  bool locked = false;          // login answers 12
-  bool test_user = false;       // may not publish (result 1)
-  bool single_session = false;  // a second login is refused (result 10)
-  std::string refusal;          // non-empty: login answers -1 with this text
-  int32_t daily_limit = 50;     // notices per day (result 2 beyond it)
-};
-
-struct Notice {
-  int64_t global_id = 0;
-  int32_t type = 1;  // 1 freight, 2 vehicle
-  int32_t user_id = 0;
-  int32_t city_id = 0;  // area code without its leading zero
-  std::string from_city, to_city, message, phone;
-  std::string state = "正常";
-  std::string send_time;  // "YYYY-MM-DD HH:MM:SS"
-  int64_t sent_ms = 0;    // wall clock, milliseconds
-};
-
-class NoticeStore {
+class NoticeStore final : public Storage {
  public:
   explicit NoticeStore(const std::filesystem::path& file);
-  ~NoticeStore();
+  ~NoticeStore() override;
   NoticeStore(const NoticeStore&) = delete;
   NoticeStore& operator=(const NoticeStore&) = delete;
 
-  bool Empty() const;  // no account yet: a fresh data folder
-  void Begin();
-  void Commit();
+  bool Empty() const override;  // no account yet: a fresh data folder
+  void Begin() override;
+  void Commit() override;
 
-  int32_t AddAccount(const Account& account, const std::string& password);
-  std::optional<Account> FindAccount(const std::string& name) const;
-  std::optional<Account> AccountById(int32_t user_id) const;
-  bool CheckPassword(const std::string& name, const std::string& password) const;
+  int32_t AddAccount(const Account& account, const std::string& password) override;
+  std::optional<Account> FindAccount(const std::string& name) const override;
+  std::optional<Account> AccountById(int32_t user_id) const override;
+  bool CheckPassword(const std::string& name, const std::string& password) const override;
 
-  int64_t AddNotice(Notice& notice);  // sets global_id
-  std::optional<Notice> NoticeById(int64_t global_id) const;
-  bool MarkDeleted(int64_t global_id, int32_t owner);
-  void AddExtract(int64_t global_id, int32_t user_id, const std::string& text);
+  int64_t AddNotice(Notice& notice) override;  // sets global_id
+  std::optional<Notice> NoticeById(int64_t global_id) const override;
+  bool MarkDeleted(int64_t global_id, int32_t owner) override;
+  void AddExtract(int64_t global_id, int32_t user_id, const std::string& text) override;
 
   // The city feed: notices of a city (and type, 0 = both) up to a snapshot id, newest first.
-  int32_t CountCity(int32_t city_id, int32_t type, int64_t up_to) const;
+  int32_t CountCity(int32_t city_id, int32_t type, int64_t up_to) const override;
   std::vector<Notice> CityPage(int32_t city_id, int32_t type, int64_t up_to, int32_t offset,
-                               int32_t count) const;
+                               int32_t count) const override;
   // Candidates of a search: ids and texts of the cities (all when empty) and type, newest first.
   std::vector<std::pair<int64_t, std::string>> SearchCandidates(const std::vector<int32_t>& cities,
-                                                                int32_t type, size_t limit) const;
-  std::vector<int64_t> NoticesOf(int32_t user_id, size_t limit) const;
-  int64_t LatestId() const;
+                                                                int32_t type, size_t limit) const override;
+  std::vector<int64_t> NoticesOf(int32_t user_id, size_t limit) const override;
+  int64_t LatestId() const override;
   // How many live notices the demo simulation has made in this data folder so far.
-  int64_t SimulatedCount() const;
-  void SetSimulatedCount(int64_t count);
+  int64_t SimulatedCount() const override;
+  void SetSimulatedCount(int64_t count) override;
   // Notices the user published since the given wall-clock millisecond.
-  int32_t CountPublishedSince(int32_t user_id, int64_t since_ms) const;
-  std::optional<int64_t> LastPublishMs(int32_t user_id) const;
+  int32_t CountPublishedSince(int32_t user_id, int64_t since_ms) const override;
+  std::optional<int64_t> LastPublishMs(int32_t user_id) const override;
 
  private:
   sqlite3_stmt* Prepare(const char* sql) const;

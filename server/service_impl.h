@@ -19,6 +19,7 @@
 #include "freight_service.h"
 #include "nats_bus.h"
 #include "notice_store.h"
+#include "open_storage.h"
 #include "sotp/frame.h"
 #include "sotp/message.h"
 
@@ -155,7 +156,7 @@ class FreightService::Impl {
 
   ServiceConfig config_;
   std::string key_;
-  std::unique_ptr<NoticeStore> store_;
+  std::unique_ptr<Storage> store_;
   asio::io_context io_;
   asio::ip::tcp::acceptor acceptor_{io_};
   asio::ip::udp::socket echo_{io_};

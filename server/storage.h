@@ -1,0 +1,81 @@
+#pragma once
+// What freightd keeps: accounts, notices, extracts and the demo simulation's progress. Two
+// engines keep it: a SQLite file in the data folder (the default, nothing to set up) and a
+// PostgreSQL database that several nodes can share. Used from the service's event-loop thread
+// only; every value reaches the engine as a bound parameter.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace freightd {
+
+struct Account {
+  int32_t user_id = 0;
+  std::string account;
+  std::string name, rank, city, town, default_city, create_city;
+  std::string phone1, phone2, mobile, net_phone;
+  std::string user_type = "000";
+  std::string gender, card_id, company, credit_site, yellow_pages, web_site, address, real_name;
+  int32_t send_interval = 30;
+  std::string vip_id, number, local_keyword;
+  bool locked = false;          // login answers 12
+  bool test_user = false;       // may not publish (result 1)
+  bool single_session = false;  // a second login is refused (result 10)
+  std::string refusal;          // non-empty: login answers -1 with this text
+  int32_t daily_limit = 50;     // notices per day (result 2 beyond it)
+};
+
+struct Notice {
+  int64_t global_id = 0;
+  int32_t type = 1;  // 1 freight, 2 vehicle
+  int32_t user_id = 0;
+  int32_t city_id = 0;  // area code without its leading zero
+  std::string from_city, to_city, message, phone;
+  std::string state = "正常";
+  std::string send_time;  // "YYYY-MM-DD HH:MM:SS"
+  int64_t sent_ms = 0;    // wall clock, milliseconds
+};
+
+// The state a deleted notice is left in (it stays stored, its owner's lists show it so).
+inline constexpr const char* kDeletedState = "已删除";
+
+class Storage {
+ public:
+  virtual ~Storage() = default;
+
+  virtual bool Empty() const = 0;  // no account yet: a fresh store
+  // One transaction around a batch of writes.
+  virtual void Begin() = 0;
+  virtual void Commit() = 0;
+
+  virtual int32_t AddAccount(const Account& account, const std::string& password) = 0;
+  virtual std::optional<Account> FindAccount(const std::string& name) const = 0;
+  virtual std::optional<Account> AccountById(int32_t user_id) const = 0;
+  virtual bool CheckPassword(const std::string& name, const std::string& password) const = 0;
+
+  virtual int64_t AddNotice(Notice& notice) = 0;  // sets global_id
+  virtual std::optional<Notice> NoticeById(int64_t global_id) const = 0;
+  // False when the notice does not exist or belongs to someone else.
+  virtual bool MarkDeleted(int64_t global_id, int32_t owner) = 0;
+  virtual void AddExtract(int64_t global_id, int32_t user_id, const std::string& text) = 0;
+
+  // The city feed: notices of a city (and type, 0 = both) up to a snapshot id, newest first.
+  virtual int32_t CountCity(int32_t city_id, int32_t type, int64_t up_to) const = 0;
+  virtual std::vector<Notice> CityPage(int32_t city_id, int32_t type, int64_t up_to, int32_t offset,
+                                       int32_t count) const = 0;
+  // Candidates of a search: ids and texts of the cities (all when empty) and type, newest first.
+  virtual std::vector<std::pair<int64_t, std::string>> SearchCandidates(const std::vector<int32_t>& cities,
+                                                                        int32_t type, size_t limit) const = 0;
+  virtual std::vector<int64_t> NoticesOf(int32_t user_id, size_t limit) const = 0;
+  virtual int64_t LatestId() const = 0;
+  // How many live notices the demo simulation has made in this store so far.
+  virtual int64_t SimulatedCount() const = 0;
+  virtual void SetSimulatedCount(int64_t count) = 0;
+  // Notices the user published since the given wall-clock millisecond.
+  virtual int32_t CountPublishedSince(int32_t user_id, int64_t since_ms) const = 0;
+  virtual std::optional<int64_t> LastPublishMs(int32_t user_id) const = 0;
+};
+
+}  // namespace freightd

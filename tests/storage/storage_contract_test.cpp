@@ -1,0 +1,399 @@
+// The storage contract, the same for every engine freightd can keep its data in: the SQLite file
+// in the data folder and a PostgreSQL database (a throw-away cluster, skipped without PostgreSQL).
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "demo_data.h"
+#include "open_storage.h"
+#include "postgres_cluster.h"
+#include "postgres_store.h"
+#include "support/isolation.h"
+
+namespace {
+
+using freightd::Account;
+using freightd::Notice;
+using freightd::Storage;
+
+// Where one store lives, so that a test can open it again as a restarted node would.
+struct Place {
+  std::string location;
+  std::filesystem::path data_dir;
+};
+
+struct SqliteEngine {
+  static Place NewPlace() { return {"", testsupport::MakeTempDir("store")}; }
+};
+
+struct PostgresEngine {
+  static Place NewPlace() {
+    auto* cluster = testsupport::PostgresCluster::Shared();
+    if (!cluster) return {};
+    return {cluster->CreateDatabase(), testsupport::MakeTempDir("store")};
+  }
+};
+
+template <typename Engine>
+class StorageContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    place = Engine::NewPlace();
+    if (std::is_same_v<Engine, PostgresEngine> && place.location.empty())
+      GTEST_SKIP() << "PostgreSQL is not installed (no initdb/postgres under /usr/lib/postgresql/*/bin "
+                      "or $FREIGHTD_PG_BINDIR)";
+    store = Reopen();
+  }
+  std::unique_ptr<Storage> Reopen() {
+    store.reset();
+    return freightd::OpenStorage(place.location, place.data_dir);
+  }
+
+  Place place;
+  std::unique_ptr<Storage> store;
+};
+
+using Engines = ::testing::Types<SqliteEngine, PostgresEngine>;
+class EngineNames {
+ public:
+  template <typename T>
+  static std::string GetName(int) {
+    return std::is_same_v<T, SqliteEngine> ? "Sqlite" : "Postgres";
+  }
+};
+TYPED_TEST_SUITE(StorageContract, Engines, EngineNames);
+
+Account FullAccount(const std::string& name) {
+  Account a;
+  a.account = name;
+  int i = 0;
+  for (std::string* field :
+       {&a.name,      &a.rank,    &a.city,        &a.town,          &a.default_city, &a.create_city,
+        &a.phone1,    &a.phone2,  &a.mobile,      &a.net_phone,     &a.user_type,    &a.gender,
+        &a.card_id,   &a.company, &a.credit_site, &a.yellow_pages,  &a.web_site,     &a.address,
+        &a.real_name, &a.vip_id,  &a.number,      &a.local_keyword, &a.refusal}) {
+    *field = "字段" + std::to_string(++i);
+  }
+  a.send_interval = 45;
+  a.locked = true;
+  a.single_session = true;
+  a.daily_limit = 7;
+  return a;
+}
+
+auto Fields(const Account& a) {
+  return std::tie(a.account, a.name, a.rank, a.city, a.town, a.default_city, a.create_city, a.phone1,
+                  a.phone2, a.mobile, a.net_phone, a.user_type, a.gender, a.card_id, a.company, a.credit_site,
+                  a.yellow_pages, a.web_site, a.address, a.real_name, a.send_interval, a.vip_id, a.number,
+                  a.local_keyword, a.locked, a.test_user, a.single_session, a.refusal, a.daily_limit);
+}
+
+auto Fields(const Notice& n) {
+  return std::tie(n.global_id, n.type, n.user_id, n.city_id, n.from_city, n.to_city, n.message, n.phone,
+                  n.state, n.send_time, n.sent_ms);
+}
+
+Notice MakeNotice(int32_t city, int32_t type, int32_t user, int64_t sent_ms, std::string message = "货") {
+  Notice n;
+  n.city_id = city;
+  n.type = type;
+  n.user_id = user;
+  n.sent_ms = sent_ms;
+  n.from_city = "北京";
+  n.to_city = "石家庄";
+  n.message = std::move(message);
+  n.phone = "13800001111";
+  n.send_time = "2026-12-13 08:00:00";
+  return n;
+}
+
+TYPED_TEST(StorageContract, AccountsKeepEveryFieldAndCheckPasswords) {
+  EXPECT_TRUE(this->store->Empty());
+  // A name made to break a statement built from text is just a name here.
+  const Account first = FullAccount("x'); DROP TABLE accounts; --");
+  Account second = FullAccount("第二个");
+  second.locked = false;
+  second.test_user = true;
+  const int32_t first_id = this->store->AddAccount(first, "密码'\"\\");
+  const int32_t second_id = this->store->AddAccount(second, "other");
+  EXPECT_NE(first_id, second_id);
+  EXPECT_FALSE(this->store->Empty());
+
+  const auto found = this->store->FindAccount(first.account);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->user_id, first_id);
+  EXPECT_EQ(Fields(*found), Fields(first));
+  const auto by_id = this->store->AccountById(second_id);
+  ASSERT_TRUE(by_id);
+  EXPECT_EQ(Fields(*by_id), Fields(second));
+  EXPECT_FALSE(this->store->FindAccount("nobody"));
+  EXPECT_FALSE(this->store->AccountById(second_id + 100));
+
+  const struct {
+    const char* account;
+    const char* password;
+    bool accepted;
+  } cases[] = {
+      {"x'); DROP TABLE accounts; --", "密码'\"\\", true},
+      {"x'); DROP TABLE accounts; --", "密码'\"", false},
+      {"x'); DROP TABLE accounts; --", "other", false},  // another account's password
+      {"第二个", "other", true},
+      {"第二个", "", false},
+      {"nobody", "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(this->store->CheckPassword(c.account, c.password), c.accepted)
+        << c.account << " / " << c.password;
+
+  // Account names are unique.
+  EXPECT_THROW(this->store->AddAccount(FullAccount("第二个"), "x"), std::runtime_error);
+}
+
+TYPED_TEST(StorageContract, CityFeedCountsAndPagesUpToTheSnapshotNewestFirst) {
+  std::vector<int64_t> ids;  // 1..6 in order of adding
+  for (const auto& [city, type] :
+       std::vector<std::pair<int32_t, int32_t>>{{10, 1}, {10, 2}, {311, 1}, {10, 1}, {10, 2}, {10, 1}}) {
+    Notice n = MakeNotice(city, type, 1, 1000);
+    ids.push_back(this->store->AddNotice(n));
+    EXPECT_EQ(n.global_id, ids.back());
+  }
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+  EXPECT_EQ(this->store->LatestId(), ids[5]);
+
+  const struct {
+    int32_t city, type;
+    int64_t up_to;
+    int32_t offset, count;
+    int32_t total;
+    std::vector<int> page;  // indexes into ids
+  } cases[] = {
+      {10, 0, ids[5], 0, 10, 5, {5, 4, 3, 1, 0}},
+      {10, 1, ids[5], 0, 10, 3, {5, 3, 0}},
+      {10, 2, ids[5], 0, 10, 2, {4, 1}},
+      {10, 0, ids[3], 0, 10, 3, {3, 1, 0}},  // later notices stay out of an older snapshot
+      {10, 0, ids[5], 1, 2, 5, {4, 3}},
+      {10, 0, ids[5], 5, 2, 5, {}},
+      {311, 0, ids[5], 0, 10, 1, {2}},
+      {999, 0, ids[5], 0, 10, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("city " + std::to_string(c.city) + " type " + std::to_string(c.type) + " offset " +
+                 std::to_string(c.offset));
+    EXPECT_EQ(this->store->CountCity(c.city, c.type, c.up_to), c.total);
+    std::vector<int64_t> got, expected;
+    for (const auto& n : this->store->CityPage(c.city, c.type, c.up_to, c.offset, c.count))
+      got.push_back(n.global_id);
+    for (int i : c.page) expected.push_back(ids[i]);
+    EXPECT_EQ(got, expected);
+  }
+}
+
+TYPED_TEST(StorageContract, NoticesKeepTheirTextsAndOnlyTheOwnerDeletes) {
+  Notice stored = MakeNotice(10, 2, 4, 1234567890123, "整车5200元，每吨120元 '引号' \"双\" \\ ;--");
+  stored.state = "正常";
+  this->store->AddNotice(stored);
+  const auto read = this->store->NoticeById(stored.global_id);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(Fields(*read), Fields(stored));
+  EXPECT_FALSE(this->store->NoticeById(stored.global_id + 1));
+
+  EXPECT_FALSE(this->store->MarkDeleted(stored.global_id, 5));  // someone else's
+  EXPECT_EQ(this->store->NoticeById(stored.global_id)->state, "正常");
+  EXPECT_FALSE(this->store->MarkDeleted(stored.global_id + 1, 4));  // no such notice
+  EXPECT_TRUE(this->store->MarkDeleted(stored.global_id, 4));
+  EXPECT_EQ(this->store->NoticeById(stored.global_id)->state, freightd::kDeletedState);
+  this->store->AddExtract(stored.global_id, 5, "摘抄'的内容");
+}
+
+TYPED_TEST(StorageContract, SearchCandidatesAndOwnNoticesAreNewestFirstWithinTheLimit) {
+  std::vector<int64_t> ids;
+  for (const auto& [city, type, user] : std::vector<std::tuple<int32_t, int32_t, int32_t>>{
+           {10, 1, 1}, {311, 1, 2}, {21, 2, 1}, {10, 2, 2}, {311, 1, 1}}) {
+    Notice n = MakeNotice(city, type, user, 1000, "信息" + std::to_string(ids.size()));
+    ids.push_back(this->store->AddNotice(n));
+  }
+  const struct {
+    std::vector<int32_t> cities;
+    int32_t type;
+    size_t limit;
+    std::vector<int> expected;  // indexes into ids
+  } cases[] = {
+      {{}, 0, 10, {4, 3, 2, 1, 0}}, {{}, 1, 10, {4, 1, 0}},
+      {{}, 0, 2, {4, 3}},           {{10, 311}, 0, 10, {4, 3, 1, 0}},
+      {{10, 311}, 2, 10, {3}},      {{311, 10}, 0, 3, {4, 3, 1}},
+      {{999}, 0, 10, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int64_t> got, expected;
+    std::vector<std::string> texts;
+    for (const auto& [id, text] : this->store->SearchCandidates(c.cities, c.type, c.limit)) {
+      got.push_back(id);
+      texts.push_back(text);
+    }
+    for (int i : c.expected) expected.push_back(ids[i]);
+    EXPECT_EQ(got, expected) << c.cities.size() << " cities, type " << c.type << ", limit " << c.limit;
+    if (!texts.empty()) {
+      EXPECT_EQ(texts.front(), "信息" + std::to_string(c.expected.front()));
+    }
+  }
+  EXPECT_EQ(this->store->NoticesOf(1, 10), (std::vector<int64_t>{ids[4], ids[2], ids[0]}));
+  EXPECT_EQ(this->store->NoticesOf(1, 2), (std::vector<int64_t>{ids[4], ids[2]}));
+  EXPECT_TRUE(this->store->NoticesOf(3, 10).empty());
+}
+
+TYPED_TEST(StorageContract, PublishingPaceCountsTheUsersOwnNoticesSinceAMoment) {
+  EXPECT_FALSE(this->store->LastPublishMs(1));
+  EXPECT_EQ(this->store->CountPublishedSince(1, 0), 0);
+  for (const auto& [user, sent_ms] :
+       std::vector<std::pair<int32_t, int64_t>>{{1, 5000}, {1, 9000}, {1, 7000}, {2, 20000}}) {
+    Notice n = MakeNotice(10, 1, user, sent_ms);
+    this->store->AddNotice(n);
+  }
+  EXPECT_EQ(this->store->LastPublishMs(1), 9000);  // the latest send, not the last added
+  EXPECT_EQ(this->store->LastPublishMs(2), 20000);
+  EXPECT_EQ(this->store->CountPublishedSince(1, 7000), 2);
+  EXPECT_EQ(this->store->CountPublishedSince(1, 9001), 0);
+  EXPECT_EQ(this->store->CountPublishedSince(2, 0), 1);
+}
+
+TYPED_TEST(StorageContract, WhatWasCommittedSurvivesReopening) {
+  EXPECT_EQ(this->store->SimulatedCount(), 0);
+  this->store->Begin();
+  const int32_t user = this->store->AddAccount(FullAccount("demo"), "demo");
+  Notice n = MakeNotice(10, 1, user, 42, "留存");
+  this->store->AddNotice(n);
+  this->store->SetSimulatedCount(3);
+  this->store->SetSimulatedCount(5);  // the count is replaced, not added
+  this->store->Commit();
+
+  this->store = this->Reopen();  // also brings an up-to-date schema through a second opening
+  EXPECT_FALSE(this->store->Empty());
+  EXPECT_TRUE(this->store->CheckPassword("demo", "demo"));
+  EXPECT_EQ(this->store->AccountById(user)->account, "demo");
+  ASSERT_TRUE(this->store->NoticeById(n.global_id));
+  EXPECT_EQ(Fields(*this->store->NoticeById(n.global_id)), Fields(n));
+  EXPECT_EQ(this->store->LatestId(), n.global_id);
+  EXPECT_EQ(this->store->SimulatedCount(), 5);
+  Notice next = MakeNotice(10, 1, user, 43);
+  EXPECT_GT(this->store->AddNotice(next), n.global_id);  // ids go on after a restart
+}
+
+TEST(StorageLocation, PicksTheEngineByTheLocationsScheme) {
+  EXPECT_FALSE(freightd::IsPostgresLocation(""));
+  EXPECT_TRUE(freightd::IsPostgresLocation("postgresql://u@127.0.0.1:5432/db"));
+  EXPECT_TRUE(freightd::IsPostgresLocation("postgres://u@h/db"));
+  EXPECT_FALSE(freightd::IsPostgresLocation("sqlite:///tmp/x.db"));
+  EXPECT_FALSE(freightd::IsPostgresLocation("/var/lib/postgresql://x"));
+  EXPECT_THROW(freightd::OpenStorage("mysql://u@h/db", testsupport::MakeTempDir("store")),
+               std::runtime_error);
+  // Nothing listens on port 1: an unreachable database is an error at start, not later.
+  EXPECT_THROW(freightd::OpenStorage("postgresql://u@127.0.0.1:1/db?connect_timeout=2", ""),
+               std::runtime_error);
+}
+
+TEST(PostgresStoreSchema, ADatabaseOfANewerSchemaIsRefusedAndLeftAlone) {
+  auto* cluster = testsupport::PostgresCluster::Shared();
+  if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
+  const std::string location = cluster->CreateDatabase();
+  { freightd::PostgresStore store(location); }
+  PGconn* conn = PQconnectdb(location.c_str());
+  const std::string newer = std::to_string(freightd::PostgresStore::SchemaVersion() + 1);
+  PQclear(PQexec(conn, ("INSERT INTO freightd_schema (version) VALUES (" + newer + ")").c_str()));
+  PQfinish(conn);
+  try {
+    freightd::PostgresStore store(location);
+    ADD_FAILURE() << "a newer schema was opened";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("newer"), std::string::npos) << e.what();
+  }
+}
+
+// Inside a batch, a statement that fails leaves the store usable for the next one.
+TEST(PostgresStoreConnection, AFailedStatementInsideABatchDoesNotBlockTheStatementsAfterIt) {
+  auto* cluster = testsupport::PostgresCluster::Shared();
+  if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
+  freightd::PostgresStore store(cluster->CreateDatabase());
+  store.AddAccount(FullAccount("demo"), "demo");
+  store.Begin();
+  // The error leaves the batch before its Commit, as in the service.
+  EXPECT_THROW(store.AddAccount(FullAccount("demo"), "again"), std::runtime_error);
+  EXPECT_TRUE(store.CheckPassword("demo", "demo"));
+  Notice n = MakeNotice(10, 1, 1, 1);
+  EXPECT_GT(store.AddNotice(n), 0);
+}
+
+// Ends every other connection to the database, as a restart of the database server would.
+void DropOtherConnections(const std::string& location) {
+  PGconn* conn = PQconnectdb(location.c_str());
+  PQclear(PQexec(conn,
+                 "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+  PQfinish(conn);
+}
+
+TEST(PostgresStoreConnection, ADroppedConnectionIsOpenedAgainButNotInsideATransaction) {
+  auto* cluster = testsupport::PostgresCluster::Shared();
+  if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
+  const std::string location = cluster->CreateDatabase();
+  freightd::PostgresStore store(location);
+  store.AddAccount(FullAccount("demo"), "demo");
+  ASSERT_TRUE(store.FindAccount("demo"));  // its statement is prepared on this connection
+
+  DropOtherConnections(location);
+  ASSERT_TRUE(store.FindAccount("demo"));
+  Notice n = MakeNotice(10, 1, 1, 1);
+  EXPECT_GT(store.AddNotice(n), 0);
+
+  // Inside a transaction the writes before the drop are gone: that must not pass unnoticed.
+  store.Begin();
+  Notice first = MakeNotice(10, 1, 1, 2);
+  store.AddNotice(first);
+  DropOtherConnections(location);
+  Notice second = MakeNotice(10, 1, 1, 3);
+  EXPECT_THROW(store.AddNotice(second), std::runtime_error);
+  freightd::PostgresStore reader(location);
+  EXPECT_EQ(reader.LatestId(), n.global_id);
+  // The failed batch is over (its Commit never comes); the store goes on with the next statement.
+  Notice after = MakeNotice(10, 1, 1, 4);
+  EXPECT_GT(store.AddNotice(after), n.global_id);
+  EXPECT_EQ(reader.LatestId(), after.global_id);
+}
+
+TEST(PostgresStoreSchema, NodesStartingTogetherOnAnEmptyStoreSeedItOnce) {
+  auto* cluster = testsupport::PostgresCluster::Shared();
+  if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
+  const std::string location = cluster->CreateDatabase();
+  constexpr int kNodes = 3;
+  std::vector<std::unique_ptr<freightd::PostgresStore>> nodes(kNodes);
+  std::vector<std::vector<int32_t>> publishers(kNodes);
+  std::vector<std::string> errors(kNodes);
+  std::vector<std::thread> starts;
+  for (int i = 0; i < kNodes; ++i) {
+    starts.emplace_back([&, i] {
+      try {
+        // Each node brings the empty database to the current schema, then finds it empty.
+        nodes[i] = std::make_unique<freightd::PostgresStore>(location);
+        publishers[i] = freightd::SeedDemoData(*nodes[i], 1, 3);
+      } catch (const std::exception& e) {
+        errors[i] = e.what();
+      }
+    });
+  }
+  for (auto& t : starts) t.join();
+  for (int i = 0; i < kNodes; ++i) {
+    EXPECT_EQ(errors[i], "") << "node " << i;
+    EXPECT_EQ(publishers[i], publishers[0]) << "node " << i;
+  }
+  ASSERT_TRUE(nodes[0]);
+  // Exactly one seeding's notices: a second store seeded alone holds as many.
+  freightd::PostgresStore alone(cluster->CreateDatabase());
+  freightd::SeedDemoData(alone, 1, 3);
+  EXPECT_EQ(nodes[0]->LatestId(), alone.LatestId());
+}
+
+}  // namespace
