@@ -22,6 +22,7 @@
 #include "sotp/frame.h"
 #include "sotp/message.h"
 #include "sotp/vocabulary.h"
+#include "storage/postgres_cluster.h"
 #include "support/loopback_service.h"
 #include "support/wait.h"
 
@@ -156,6 +157,12 @@ class Client {
              return m.SignOf() == sotp::kSignLiveCityNotice && m.ReadText("Message") == text;
            }) != nullptr;
   }
+  // True when a notice of the watched city's first page with this text arrives.
+  bool PageHas(const std::string& text) {
+    return Await([&](const sotp::CPPSotp2& m) {
+             return m.SignOf() == sotp::kSignNotice && m.ReadText("Message") == text;
+           }) != nullptr;
+  }
   // The text of the next live notice of the watched city; empty when none arrives.
   std::string NextNoticeText() {
     auto m = AwaitSign(sotp::kSignLiveCityNotice);
@@ -283,6 +290,55 @@ TEST_F(FreightdBus, OperatorPushesOnOneNodeReachSessionsOfOtherNodes) {
   // Only the named account is sent offline: the other one sees the next service notice first.
   EXPECT_NE(AdminPost(0, "/notice", {{"title", "通知"}, {"content", "之后的通知"}}), "failed");
   EXPECT_EQ(other.FirstOf(sotp::kSignOfflineOrder, sotp::kSignServiceNotice), sotp::kSignServiceNotice);
+}
+
+// Three nodes on one PostgreSQL database and one bus: what one node stores and pushes, the others
+// push too, and a node stopped and started again still has it.
+TEST(FreightdBusAndPostgres, NodesShareOneStoreAndOneBus) {
+  auto* cluster = testsupport::PostgresCluster::Shared();
+  if (cluster == nullptr) GTEST_SKIP() << "PostgreSQL is not installed";
+  NatsServer nats;
+  ASSERT_TRUE(nats.Ready());
+  const std::string database = cluster->CreateDatabase();
+  std::vector<freightd::ServiceConfig> configs;
+  std::unique_ptr<freightd::FreightService> nodes[3];
+  for (int i = 0; i < 3; ++i) {
+    auto config = testsupport::LoopbackServiceConfig();
+    config.data_dir /= "node" + std::to_string(i + 1);
+    config.store = database;
+    config.bus_url = nats.Url();
+    configs.push_back(config);
+    nodes[i] = std::make_unique<freightd::FreightService>(config);
+    nodes[i]->Start();
+  }
+  const std::string city = freightd::DemoCities().front().name;
+  Client second(nodes[1]->Ports().tcp), third(nodes[2]->Ports().tcp);
+  ASSERT_TRUE(second.Login("pub2", "publisher2"));
+  ASSERT_TRUE(second.Watch(city));
+  ASSERT_TRUE(third.Login("pub3", "publisher3"));
+  ASSERT_TRUE(third.Watch(city));
+  {
+    Client publisher(nodes[0]->Ports().tcp);
+    ASSERT_TRUE(publisher.Login("pub1", "publisher1"));
+    ASSERT_TRUE(publisher.Publish(city, "共享库 三节点"));
+  }
+  EXPECT_TRUE(second.ReceivesNotice("共享库 三节点"));
+  EXPECT_TRUE(third.ReceivesNotice("共享库 三节点"));
+
+  // Stored once for all: a node that did not take the publication lists it.
+  Client reader(nodes[2]->Ports().tcp);
+  ASSERT_TRUE(reader.Login("demo", "demo"));
+  ASSERT_TRUE(reader.Watch(city));
+  EXPECT_TRUE(reader.PageHas("共享库 三节点"));
+
+  nodes[0]->Stop();
+  nodes[0] = std::make_unique<freightd::FreightService>(configs[0]);
+  nodes[0]->Start();
+  Client again(nodes[0]->Ports().tcp);
+  ASSERT_TRUE(again.Login("hebei", "hebei"));
+  ASSERT_TRUE(again.Watch(city));
+  EXPECT_TRUE(again.PageHas("共享库 三节点"));
+  for (auto& node : nodes) node->Stop();
 }
 
 }  // namespace
