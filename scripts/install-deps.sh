@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 nettle-dev libjsoncpp-dev libcurl4-openssl-dev
   libcpp-httplib-dev libasio-dev libpq-dev postgresql
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  nats-server libnats-dev
   clang libclang-rt-14-dev
   fonts-wqy-microhei xvfb xauth
   lintian systemd

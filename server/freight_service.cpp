@@ -5,6 +5,7 @@
 #include <random>
 
 #include "deployment/settings.h"
+#include "live_subjects.h"
 #include "service_impl.h"
 #include "sotp/parameter.h"
 #include "sotp/vocabulary.h"
@@ -157,6 +158,14 @@ ListeningPorts FreightService::Impl::Start() {
   echo_.bind(echo_endpoint);
   ports.udp = echo_.local_endpoint().port();
 
+  if (!config_.bus_url.empty()) {
+    // The bus calls back on its own thread: the message is handled on the event loop.
+    bus_ = std::make_unique<NatsBus>(
+        config_.bus_url, [this](const std::string& subject, const std::string& data) {
+          asio::post(io_, [this, subject, data] { DeliverFromBus(subject, data); });
+        });
+  }
+
   StartHttp();
   StartAdmin();
 
@@ -201,6 +210,7 @@ void FreightService::Impl::Stop() {
   if (admin_) admin_->stop();
   if (http_thread_.joinable()) http_thread_.join();
   if (admin_thread_.joinable()) admin_thread_.join();
+  bus_.reset();  // no more messages posted to the loop
   io_.stop();
   if (loop_.joinable()) loop_.join();
   std::error_code ignored;
@@ -544,16 +554,12 @@ void FreightService::Impl::Login(const std::shared_ptr<Connection>& c, Session& 
     Reply(c, m, sotp::kResultAlreadyLoggedIn);
     return;
   }
-  // The account moves to this session: its older sessions are told and logged out.
-  for (Session* other : older) {
-    if (auto oc = other->connection.lock()) Send(oc, sotp::ComposePush(sotp::kSignKicked, {}));
-    other->user_id = 0;
-    other->account.clear();
-    other->watch = WatchState();
-    other->search = SearchState();
-  }
+  // The account moves to this session: its older sessions, on this node and on every node of the
+  // bus, are told and logged out.
   s.user_id = account->user_id;
   s.account = account->account;
+  EndOtherSessions(account->account, s.id);
+  if (bus_) bus_->Publish(AccountKickSubject(account->account, s.id), {});
   Reply(c, m, sotp::kResultOk, ProfileParams(*account, c->peer, true));
 }
 
@@ -670,6 +676,15 @@ void FreightService::Impl::Publish(const std::shared_ptr<Connection>& c, Session
 }
 
 void FreightService::Impl::PushLive(const Notice& n) {
+  // This node's sessions directly, the other nodes' through the bus (which does not echo back):
+  // the own sessions are served at once and also while the bus is away.
+  DeliverNotice(n);
+  if (bus_)
+    bus_->Publish(CityNoticeSubject(n.city_id),
+                  sotp::ComposePush(sotp::kSignLiveCityNotice, NoticeParams(n, 0)));
+}
+
+void FreightService::Impl::DeliverNotice(const Notice& n) {
   // One frame per kind, shared by every recipient: the cipher runs once per notice.
   std::shared_ptr<const std::string> city_push, search_push;
   auto frame_of = [this](int32_t sign, const Notice& notice) {
@@ -728,13 +743,20 @@ int64_t FreightService::Impl::AdminPublish(const Notice& notice) {
 
 int FreightService::Impl::PushToAccount(const std::string& account, int32_t sign,
                                         const zavParameterMap& params, bool logout) {
+  const std::string plaintext = sotp::ComposePush(sign, params);
+  // Sessions of other nodes are not known here: the count is this node's.
+  if (bus_) bus_->Publish(AccountPushSubject(account, logout), plaintext);
+  return DeliverToAccount(account, std::make_shared<const std::string>(sotp::EncodeFrame(plaintext, key_)),
+                          logout);
+}
+
+int FreightService::Impl::DeliverToAccount(const std::string& account,
+                                           const std::shared_ptr<const std::string>& frame, bool logout) {
   int count = 0;
-  const auto push =
-      std::make_shared<const std::string>(sotp::EncodeFrame(sotp::ComposePush(sign, params), key_));
   for (auto& [id, s] : sessions_) {
     if (s.account != account) continue;
     if (auto c = s.connection.lock()) {
-      SendFrame(c, push);
+      SendFrame(c, frame);
       ++count;
     }
     if (logout) {
@@ -748,17 +770,68 @@ int FreightService::Impl::PushToAccount(const std::string& account, int32_t sign
 }
 
 int FreightService::Impl::PushToAll(int32_t sign, const zavParameterMap& params) {
+  const std::string plaintext = sotp::ComposePush(sign, params);
+  if (bus_) bus_->Publish(EveryoneSubject(), plaintext);
+  return DeliverToAll(std::make_shared<const std::string>(sotp::EncodeFrame(plaintext, key_)));
+}
+
+int FreightService::Impl::DeliverToAll(const std::shared_ptr<const std::string>& frame) {
   int count = 0;
-  const auto push =
-      std::make_shared<const std::string>(sotp::EncodeFrame(sotp::ComposePush(sign, params), key_));
   for (auto& [id, s] : sessions_) {
     if (s.user_id == 0) continue;
     if (auto c = s.connection.lock()) {
-      SendFrame(c, push);
+      SendFrame(c, frame);
       ++count;
     }
   }
   return count;
+}
+
+void FreightService::Impl::EndOtherSessions(const std::string& account, const std::string& kept_session_id) {
+  for (auto& [id, other] : sessions_) {
+    if (id == kept_session_id || other.user_id == 0 || other.account != account) continue;
+    if (auto oc = other.connection.lock()) Send(oc, sotp::ComposePush(sotp::kSignKicked, {}));
+    other.user_id = 0;
+    other.account.clear();
+    other.watch = WatchState();
+    other.search = SearchState();
+  }
+}
+
+void FreightService::Impl::DeliverFromBus(const std::string& subject, const std::string& plaintext) {
+  const auto target = ParseLiveSubject(subject);
+  if (!target) return;
+  switch (target->kind) {
+    case LiveSubject::Kind::kCityNotice: {
+      sotp::CPPSotp2 m;
+      if (!m.Parse(plaintext)) return;
+      Notice n;
+      n.global_id = m.ReadInt("GlobalID");
+      n.type = m.ReadInt("TypeID");
+      n.user_id = m.ReadInt("UserID");
+      n.city_id = target->city_id;
+      n.from_city = m.ReadText("FromCity");
+      n.to_city = m.ReadText("ToCity");
+      n.message = m.ReadText("Message");
+      n.phone = m.ReadText("Phone");
+      n.state = m.ReadText("State");
+      n.send_time = m.ReadText("SendTime");
+      DeliverNotice(n);
+      return;
+    }
+    case LiveSubject::Kind::kAccountPush:
+    case LiveSubject::Kind::kAccountLogout:
+      DeliverToAccount(target->account,
+                       std::make_shared<const std::string>(sotp::EncodeFrame(plaintext, key_)),
+                       target->kind == LiveSubject::Kind::kAccountLogout);
+      return;
+    case LiveSubject::Kind::kAccountKick:
+      EndOtherSessions(target->account, target->session_id);
+      return;
+    case LiveSubject::Kind::kEveryone:
+      DeliverToAll(std::make_shared<const std::string>(sotp::EncodeFrame(plaintext, key_)));
+      return;
+  }
 }
 
 void FreightService::Impl::ScheduleSimulation() {

@@ -27,6 +27,9 @@ struct ServiceConfig {
   int notices_per_city = 40;
   // The popup-advert query answers the demo's adverts while the data folder has no adverts.json.
   bool demo_adverts = false;
+  // nats://host:port: live pushes go out through this bus and reach the sessions of every node
+  // listening to it. Empty: the node delivers them to its own sessions directly.
+  std::string bus_url;
 
   // Limits (see README.md).
   size_t max_connections = 4096;

@@ -23,6 +23,8 @@ constexpr char kHelp[] =
     "  --store URL         keep accounts and notices in PostgreSQL (postgresql://USER@HOST:PORT/DB)\n"
     "                      instead of DIR/freightd.db\n"
     "  --demo-adverts      answer the popup-advert query with the demo adverts\n"
+    "  --bus URL           share live pushes with the other nodes on this NATS server\n"
+    "                      (nats://HOST:PORT; default: none, this node's sessions only)\n"
     "  -h, --help          display this help and exit\n"
     "      --version       output version information and exit\n"
     "\n"
@@ -74,7 +76,7 @@ FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
     }
     const bool takes_value = arg == "--data" || arg == "--listen" || arg == "--port" ||
                              arg == "--echo-port" || arg == "--http-port" || arg == "--admin-port" ||
-                             arg == "--seed" || arg == "--simulate" || arg == "--store";
+                             arg == "--seed" || arg == "--simulate" || arg == "--store" || arg == "--bus";
     if (!takes_value) {
       return UsageError(arg.starts_with('-') ? "unrecognized option '" + arg + "'"
                                              : "unexpected argument '" + arg + "'");
@@ -101,6 +103,9 @@ FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
     } else if (arg == "--store") {
       config.store = value;
       ok = !value.empty();
+    } else if (arg == "--bus") {
+      config.bus_url = value;
+      ok = value.starts_with("nats://");
     } else {
       ok = ParseRate(value, &config.simulate_rate);
     }

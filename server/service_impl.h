@@ -17,6 +17,7 @@
 
 #include "demo_data.h"
 #include "freight_service.h"
+#include "nats_bus.h"
 #include "notice_store.h"
 #include "open_storage.h"
 #include "sotp/frame.h"
@@ -137,6 +138,13 @@ class FreightService::Impl {
   void SendSearchPage(const std::shared_ptr<Connection>& c, const Session& s, int32_t page);
   void Publish(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
   void PushLive(const Notice& n);
+  // Delivery to this node's own sessions, of what came in directly or through the bus.
+  void DeliverNotice(const Notice& n);
+  int DeliverToAccount(const std::string& account, const std::shared_ptr<const std::string>& frame,
+                       bool logout);
+  int DeliverToAll(const std::shared_ptr<const std::string>& frame);
+  void EndOtherSessions(const std::string& account, const std::string& kept_session_id);
+  void DeliverFromBus(const std::string& subject, const std::string& plaintext);
   Session* SessionOf(const std::shared_ptr<Connection>& c, const std::string& sid);
 
   // Demo traffic
@@ -172,6 +180,8 @@ class FreightService::Impl {
   PublishPace& PaceOf(int32_t user_id);
   int64_t simulated_ = 0;  // live notices the simulation made in this data folder, the next one's index
   double simulate_carry_ = 0;
+
+  std::unique_ptr<NatsBus> bus_;  // set when the node shares its live pushes with other nodes
 
   std::unique_ptr<httplib::Server> http_, admin_;
   std::thread http_thread_, admin_thread_;

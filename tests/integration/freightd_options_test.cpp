@@ -18,7 +18,7 @@ freightd::FreightdOptions Parse(std::vector<const char*> arguments) {
 TEST(FreightdOptions, SettingsComeFromTheirOptions) {
   const auto options = Parse({"--data", "/var/lib/freightd", "--listen", "127.0.0.1", "--port", "0",
                               "--echo-port", "7000", "--http-port", "65535", "--admin-port", "9000", "--seed",
-                              "7", "--simulate", "2.5", "--demo-adverts"});
+                              "7", "--simulate", "2.5", "--demo-adverts", "--bus", "nats://10.0.0.5:4222"});
   ASSERT_EQ(options.action, FreightdAction::kRun) << options.text;
   EXPECT_EQ(options.config.data_dir, "/var/lib/freightd");
   EXPECT_EQ(options.config.listen_address, "127.0.0.1");
@@ -29,6 +29,7 @@ TEST(FreightdOptions, SettingsComeFromTheirOptions) {
   EXPECT_EQ(options.config.seed, 7u);
   EXPECT_DOUBLE_EQ(options.config.simulate_rate, 2.5);
   EXPECT_TRUE(options.config.demo_adverts);
+  EXPECT_EQ(options.config.bus_url, "nats://10.0.0.5:4222");
 
   const auto defaults = Parse({"--data", "d"});
   ASSERT_EQ(defaults.action, FreightdAction::kRun);
@@ -56,6 +57,7 @@ TEST(FreightdOptions, EachCommandLineGetsItsAnswer) {
       {{"--data", "d", "--seed", "seven"}, FreightdAction::kUsageError, "'--seed'"},
       {{"--data", "d", "--simulate", "nan"}, FreightdAction::kUsageError, "'--simulate'"},
       {{"--data", "d", "--simulate", "-1"}, FreightdAction::kUsageError, "'--simulate'"},
+      {{"--data", "d", "--bus", "10.0.0.5:4222"}, FreightdAction::kUsageError, "'--bus'"},
   };
   for (const Case& c : cases) {
     std::string line;
