@@ -53,6 +53,9 @@ port=$HTTP
 update_public_key=$PUBLIC_KEY
 [links]
 portal=http://127.0.0.1:$HTTP/portal.aspx?uid=KT_USERID&account=KT_USERNAME&sid=KT_SESSIONID
+webadleft=http://127.0.0.1:$HTTP/webad.aspx?pos=left
+webadright=http://127.0.0.1:$HTTP/webad.aspx?pos=right
+webadside=http://127.0.0.1:$HTTP/webad.aspx?pos=side
 INI
 export VOVUZOZO_DEPLOYMENT="$DEMO/deployment.ini"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the pictures of the README's tour current: renders the windows offscreen (the screenshot
-# runner, the tests whose names hold "Screenshot" and the portal tab's test write into
-# <build>/screenshots) and copies
+# runner and the tests whose names hold "Screenshot" write into
+# <build>/screenshots, as do the portal tab's and the advert panels' tests) and copies
 # every picture the README names into docs/screenshots. Fails when the README names one that
 # nothing rendered.
 set -euo pipefail
@@ -10,7 +10,7 @@ BUILD=${1:-build}
 bash scripts/build.sh "$BUILD"
 rm -rf "$BUILD/screenshots"
 QT_QPA_PLATFORM=offscreen "$BUILD/tools/screenshot/screenshot_runner" "$BUILD/screenshots" >/dev/null
-(cd "$BUILD" && ctest -R 'Screenshot|PortalTabKnowsTheUser' --output-on-failure -j "${JOBS:-2}" >/dev/null)
+(cd "$BUILD" && ctest -R 'Screenshot|PortalTabKnowsTheUser|AdvertPanelsShow' --output-on-failure -j "${JOBS:-2}" >/dev/null)
 mkdir -p docs/screenshots
 missing=0
 for name in $(grep -o '](docs/screenshots/[^)]*\.png)' README.md | sed 's|](docs/screenshots/||; s|)$||'); do

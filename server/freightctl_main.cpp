@@ -42,6 +42,20 @@ void Usage(std::ostream& out) {
          "  --version                                  the version\n";
 }
 
+// Every option some command reads (the help above); anything else is a mistyped option.
+constexpr const char* kKnownOptions[] = {
+    "data",  "city",    "text",    "type", "from",  "phone", "account",     "reason",
+    "title", "content", "vercode", "url",  "name",  "isimm", "client-data", "password",
+    "auto",  "out",     "key",     "file", "serve", "host",  "port",        "timeout",
+};
+
+bool KnownOption(const std::string& name) {
+  for (const char* known : kKnownOptions) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
 int UsageError(const std::string& message) {
   std::cerr << "freightctl: " << message << "\nTry 'freightctl --help' for more information.\n";
   return 2;
@@ -70,6 +84,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg.rfind("--", 0) == 0) {
+      if (!KnownOption(arg.substr(2))) return UsageError("unrecognized option '" + arg + "'");
       if (i + 1 >= argc) return UsageError("option '" + arg + "' requires an argument");
       (arg == "--data" ? data : options[arg.substr(2)]) = argv[++i];
     } else if (command.empty()) {

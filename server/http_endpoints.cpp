@@ -17,6 +17,7 @@
 #include "portal_page.h"
 #include "service_impl.h"
 #include "sotp/vocabulary.h"
+#include "web_advert_pages.h"
 
 namespace freightd {
 namespace {
@@ -175,6 +176,7 @@ void FreightService::Impl::StartHttp() {
     response.set_content(ReadFile(file, ""), "application/octet-stream");
   });
   ServePortal(server);
+  ServeWebAdverts(server, data, config_.demo_adverts);
   // A crash report: the dump as <stamp>-<n>-<file name>, its text fields beside it in
   // <dump>.fields, one "name=value" line each.
   server.Post("/report.ashx", [data](const httplib::Request& request, httplib::Response& response) {

@@ -120,8 +120,13 @@ Settings Defaults() {
   s.update_public_key = "";
   s.links = {
       // The provider's portal, opened in a web tab; the client fills in who is logged in.
-      {"portal", "http://www.freight.example.net/portal.aspx?uid=KT_USERID&account=KT_USERNAME&sid=KT_SESSIONID"},
+      {"portal",
+       "http://www.freight.example.net/portal.aspx?uid=KT_USERID&account=KT_USERNAME&sid=KT_SESSIONID"},
       {"website", "http://www.freight.example.net/"},
+      // The pages of the main window's web advert panels.
+      {"webadleft", "http://www.freight.example.net/webad.aspx?pos=left"},
+      {"webadright", "http://www.freight.example.net/webad.aspx?pos=right"},
+      {"webadside", "http://www.freight.example.net/webad.aspx?pos=side"},
       // Web-link menu items of the main window, by item name.
       {"menu2_1", "http://www.freight.example.net/tools/traffic-violations"},
       {"menu2_2", "http://www.freight.example.net/tools/highway-routes"},

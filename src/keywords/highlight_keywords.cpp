@@ -1,5 +1,7 @@
 #include "keywords/highlight_keywords.h"
 
+#include "store/write_together.h"
+
 namespace keywords {
 
 std::vector<std::string> HighlightKeywords(CppSQLite3DB& db) {
@@ -15,22 +17,14 @@ std::vector<std::string> HighlightKeywords(CppSQLite3DB& db) {
 
 bool SaveHighlightKeywords(CppSQLite3DB& db, const std::vector<std::string>& words) {
   try {
-    db.execDML("begin");
-  } catch (const CppSQLite3Exception&) {
-    return false;
-  }
-  try {
-    db.execDML("delete from Highkey_tbl");
-    for (const std::string& word : words) {
-      db.execDML("insert into Highkey_tbl (keyword) values (?)", {word});
-    }
-    db.execDML("commit");
+    store::WriteTogether(db, [&] {
+      db.execDML("delete from Highkey_tbl");
+      for (const std::string& word : words) {
+        db.execDML("insert into Highkey_tbl (keyword) values (?)", {word});
+      }
+    });
     return true;
   } catch (const CppSQLite3Exception&) {
-    try {
-      db.execDML("rollback");
-    } catch (const CppSQLite3Exception&) {
-    }
     return false;
   }
 }

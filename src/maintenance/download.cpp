@@ -1,13 +1,15 @@
 #include "maintenance/download.h"
-#include "service/http_cancellation.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <string_view>
+
+#include "service/http_cancellation.h"
 
 namespace maintenance {
 namespace {
@@ -21,6 +23,7 @@ void InitialiseCurlOnce() {
 struct Transfer {
   std::function<bool(std::string_view)> sink;  // false: the bytes could not be kept
   bool sink_failed = false;
+  int system_error = 0;  // why a failed transfer failed, as an errno
   CCallback* callback = nullptr;
   std::string url;
   curl_off_t last_reported = -1;
@@ -51,10 +54,32 @@ int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
              : 1;
 }
 
+// The errno that says why libcurl gave up: the system's own when a system call failed (a refused
+// connection), else the nearest one for what the host answered.
+int SystemErrorOf(CURL* curl, CURLcode code) {
+  long os_error = 0;
+  if (curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error) == CURLE_OK && os_error != 0) {
+    return static_cast<int>(os_error);
+  }
+  if (code == CURLE_HTTP_RETURNED_ERROR) {
+    long http_status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &http_status);
+    if (http_status == 404 || http_status == 410) return ENOENT;
+    if (http_status == 401 || http_status == 403) return EACCES;
+  }
+  if (code == CURLE_OPERATION_TIMEDOUT) return ETIMEDOUT;
+  if (code == CURLE_COULDNT_RESOLVE_HOST) return EHOSTUNREACH;
+  if (code == CURLE_UNSUPPORTED_PROTOCOL) return EPROTONOSUPPORT;
+  return EIO;
+}
+
 DownloadStatus Run(const std::string& url, Transfer& transfer) {
   InitialiseCurlOnce();
   CURL* curl = curl_easy_init();
-  if (curl == nullptr) return DownloadStatus::kFailed;
+  if (curl == nullptr) {
+    transfer.system_error = ENOMEM;
+    return DownloadStatus::kFailed;
+  }
   transfer.url = url;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -75,6 +100,7 @@ DownloadStatus Run(const std::string& url, Transfer& transfer) {
   const CURLcode code = curl_easy_perform(curl);
   curl_off_t received = 0;
   curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
+  if (code != CURLE_OK && !transfer.sink_failed) transfer.system_error = SystemErrorOf(curl, code);
   curl_easy_cleanup(curl);
 
   if (code == CURLE_ABORTED_BY_CALLBACK) return DownloadStatus::kAborted;
@@ -87,6 +113,7 @@ DownloadStatus Run(const std::string& url, Transfer& transfer) {
   return DownloadStatus::kOk;
 }
 
+// False with errno set when the bytes could not all be written.
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -102,16 +129,27 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 DownloadStatus DownloadToFile(const std::string& url, const std::filesystem::path& file, CCallback* callback,
-                              unsigned mode) {
+                              unsigned mode, int* system_error) {
   const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
-  if (fd < 0) return DownloadStatus::kWriteFailed;
+  if (fd < 0) {
+    if (system_error) *system_error = errno;
+    return DownloadStatus::kWriteFailed;
+  }
   // An existing file keeps its old mode through open(): set the one asked for.
   fchmod(fd, static_cast<mode_t>(mode));
   Transfer transfer;
   transfer.callback = callback;
-  transfer.sink = [fd](std::string_view bytes) { return WriteAll(fd, bytes); };
+  transfer.sink = [fd, &transfer](std::string_view bytes) {
+    if (WriteAll(fd, bytes)) return true;
+    transfer.system_error = errno;
+    return false;
+  };
   DownloadStatus status = Run(url, transfer);
-  if (close(fd) != 0 && status == DownloadStatus::kOk) status = DownloadStatus::kWriteFailed;
+  if (close(fd) != 0 && status == DownloadStatus::kOk) {
+    status = DownloadStatus::kWriteFailed;
+    transfer.system_error = errno;
+  }
+  if (system_error && status != DownloadStatus::kOk) *system_error = transfer.system_error;
   if (status != DownloadStatus::kOk) {
     std::error_code ignored;
     std::filesystem::remove(file, ignored);

@@ -17,8 +17,12 @@ enum class DownloadStatus {
 
 // Downloads url into file (created or truncated with the given mode). Progress goes to callback
 // when one is given, which can also stop the download. Anything but kOk leaves no file behind.
+// On kFailed and kWriteFailed, `system_error` (when given) gets the errno that says why: the
+// system's own (a refused connection, a file that cannot be written), else the nearest one
+// (ENOENT for an address the host does not have, EACCES for a refused one, ETIMEDOUT, EIO).
 DownloadStatus DownloadToFile(const std::string& url, const std::filesystem::path& file,
-                              CCallback* callback = nullptr, unsigned mode = 0644);
+                              CCallback* callback = nullptr, unsigned mode = 0644,
+                              int* system_error = nullptr);
 
 // Downloads url into body (binary, zero bytes kept). A body longer than limit fails with
 // kWriteFailed.

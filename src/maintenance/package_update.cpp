@@ -9,6 +9,10 @@ namespace maintenance {
 
 bool CanReplaceExecutable(const std::filesystem::path& executable) {
   if (executable.empty()) return false;
+  // The system's own program folders belong to the package manager, also when the user (root)
+  // could write them; /usr/local is the administrator's.
+  const std::string path = executable.lexically_normal().string();
+  if (path.rfind("/usr/", 0) == 0 && path.rfind("/usr/local/", 0) != 0) return false;
   // The effective ids decide, as they do for the replacement itself.
   const auto writable = [](const std::filesystem::path& path) {
     return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;

@@ -12,7 +12,8 @@ inline constexpr char kClientPackageName[] = "vovuzozo";
 
 class RestartHost;
 
-// True when this user may replace the executable: write it and rename over it in its folder.
+// True when this user may replace the executable: write it and rename over it in its folder, and
+// it does not lie in the package manager's folders under /usr (root may write those too).
 bool CanReplaceExecutable(const std::filesystem::path& executable);
 
 // What the user is told: the newer version (its name when the service gave one) and the package

@@ -18,11 +18,6 @@ namespace {
 
 constexpr char kSilentSwitch[] = "-silent";
 
-// A transfer that fails reports no errno of its own: it counts as an input/output error.
-int DownloadErrno(maintenance::DownloadStatus status) {
-  return status == maintenance::DownloadStatus::kOk ? 0 : EIO;
-}
-
 // Runs the installer and waits for it; its exit status, or the errno of a start that failed
 // (negative).
 int RunAndWait(const std::filesystem::path& installer, const std::filesystem::path& folder) {
@@ -79,10 +74,12 @@ InstallResult InstallAssistant(const InstallRequest& request) {
   const std::filesystem::path installer = request.data_folder / kInstallerFileName;
   std::error_code ignored;
   std::filesystem::create_directories(request.data_folder, ignored);
+  int download_error = 0;
   const maintenance::DownloadStatus fetched =
-      maintenance::DownloadToFile(request.url, installer, request.progress, 0700);
+      maintenance::DownloadToFile(request.url, installer, request.progress, 0700, &download_error);
   if (fetched != maintenance::DownloadStatus::kOk) {
-    return {InstallResult::Step::kDownloadFailed, DownloadErrno(fetched)};
+    // A stopped download has no system error: it is told as an interrupted one.
+    return {InstallResult::Step::kDownloadFailed, download_error != 0 ? download_error : EINTR};
   }
   std::string signature;
   const maintenance::DownloadStatus signed_ok =

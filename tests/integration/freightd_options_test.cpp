@@ -1,10 +1,17 @@
-// freightd's command line: the settings it runs with, and the answers that end it at once.
+// freightd's command line: the settings it runs with, and the answers that end it at once; and
+// freightctl's answers to a mistyped command line.
 #include "freightd_options.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/isolation.h"
 
 namespace {
 
@@ -78,6 +85,42 @@ TEST(FreightdOptions, UsageErrorsEndWithStatusTwo) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(freightd::FinishWithoutRunning(Parse({"--help"})), 0);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Usage: freightd"), std::string::npos);
+}
+
+// Runs freightctl of this build with the arguments; its exit status and what it wrote to stderr.
+std::pair<int, std::string> RunFreightctl(const std::string& arguments) {
+  auto build = testsupport::BinaryDir();
+  if (build.empty())
+    build = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().parent_path();
+  const std::string command =
+      (build / "server" / "freightctl").string() + " " + arguments + " 2>&1 >/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {-1, ""};
+  std::string output;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(FreightctlCommandLine, MistakesAreNamedAndEndWithStatusTwo) {
+  struct Case {
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--data d sessions --acount demo", "unrecognized option '--acount'"},
+      {"--bogus", "unrecognized option '--bogus'"},
+      {"--data d kick --account", "option '--account' requires an argument"},
+      {"--data d nosuch", "unknown command 'nosuch'"},
+      {"", "missing COMMAND"},
+  };
+  for (const Case& c : cases) {
+    const auto [status, error] = RunFreightctl(c.arguments);
+    EXPECT_EQ(status, 2) << c.arguments;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.arguments << ": " << error;
+    EXPECT_NE(error.find("Try 'freightctl --help'"), std::string::npos) << c.arguments;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -133,16 +135,28 @@ TEST_F(DownloadTest, DeadlineIsReadAcrossAWrapOfTheTickCounter) {
   EXPECT_TRUE(callback.ShouldAbort());
 }
 
-TEST_F(DownloadTest, FailuresLeaveNoFileBehind) {
+TEST_F(DownloadTest, FailuresLeaveNoFileBehindAndSayWhy) {
   const auto file = folder_ / "missing";
-  std::ofstream(file) << "an older download";
-  EXPECT_EQ(DownloadToFile(server_.Url("/missing"), file), DownloadStatus::kFailed);
-  EXPECT_FALSE(std::filesystem::exists(file));
-  EXPECT_EQ(DownloadToFile("http://127.0.0.1:1/nothing-listens", file), DownloadStatus::kFailed);
-  EXPECT_EQ(DownloadToFile("file:///etc/passwd", file), DownloadStatus::kFailed);
-  EXPECT_FALSE(std::filesystem::exists(file));
   server_.Put("/x", "x");
-  EXPECT_EQ(DownloadToFile(server_.Url("/x"), folder_ / "no" / "folder"), DownloadStatus::kWriteFailed);
+  struct Case {
+    std::string url;
+    std::filesystem::path target;
+    DownloadStatus status;
+    int system_error;
+  };
+  const Case cases[] = {
+      {server_.Url("/missing"), file, DownloadStatus::kFailed, ENOENT},
+      {"http://127.0.0.1:1/nothing-listens", file, DownloadStatus::kFailed, ECONNREFUSED},
+      {"file:///etc/passwd", file, DownloadStatus::kFailed, EPROTONOSUPPORT},
+      {server_.Url("/x"), folder_ / "no" / "folder", DownloadStatus::kWriteFailed, ENOENT},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(file) << "an older download";
+    int system_error = 0;
+    EXPECT_EQ(DownloadToFile(c.url, c.target, nullptr, 0644, &system_error), c.status) << c.url;
+    EXPECT_EQ(system_error, c.system_error) << c.url << ": " << std::strerror(system_error);
+    EXPECT_FALSE(std::filesystem::exists(c.target)) << c.url;
+  }
 }
 
 TEST_F(DownloadTest, MemoryDownloadsKeepBinaryBytesAndHonourTheLimit) {

@@ -11,7 +11,7 @@
 namespace maintenance {
 namespace {
 
-TEST(PackageUpdate, OnlyAnExistingExecutableInAWritableFolderCanBeReplaced) {
+TEST(PackageUpdate, OnlyAnExistingExecutableInAWritableFolderOutsideThePackagesCanBeReplaced) {
   const auto folder = testsupport::MakeTempDir("bin");
   std::ofstream(folder / "vovuzozo") << "program";
   struct Case {
@@ -23,6 +23,9 @@ TEST(PackageUpdate, OnlyAnExistingExecutableInAWritableFolderCanBeReplaced) {
       {folder / "missing", false},
       {folder / "no folder" / "vovuzozo", false},
       {"", false},
+      // Installed by the package manager: never replaced, even by root, who may write there.
+      {"/usr/bin/env", false},
+      {"/usr/local/../bin/env", false},
   };
   for (const Case& c : cases) EXPECT_EQ(CanReplaceExecutable(c.executable), c.replaceable) << c.executable;
 }

@@ -12,8 +12,8 @@
 #include "store/config_store.h"
 #include "store/saved_accounts.h"
 #include "ui/controls/combo.h"
-#include "ui/menu.h"
 #include "ui/fonts.h"
+#include "ui/menu.h"
 
 namespace mainframe_test {
 namespace {
@@ -247,17 +247,31 @@ TEST_F(MainFrameTest, DisplayPreferencesAndHighlightKeywordsReachTheLists) {
 TEST_F(MainFrameTest, PanelsScrollButtonsAndTheSearchPanelSize) {
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
+  const auto& links = deployment::Current().links;
+  // The advert panels get their browsers when first shown, each once, for its own address.
   ASSERT_TRUE(w.Click("leftvisiblebtn"));
   EXPECT_FALSE(w.Find("leftpanel")->IsVisible());
   EXPECT_TRUE(w.Find("WebRightAd")->IsVisible());
   EXPECT_EQ(w.Find("leftvisiblebtn")->Text(), "<<");
   EXPECT_EQ(w.Find("leftvisiblebtn")->ToolTip(), "显示左边栏");
+  EXPECT_EQ(advert_addresses_, (std::vector<std::string>{links.at("webadside")}));
   ASSERT_TRUE(w.Click("leftvisiblebtn"));
   EXPECT_TRUE(w.Find("leftpanel")->IsVisible());
   EXPECT_EQ(w.Find("leftvisiblebtn")->Text(), ">>");
 
   ASSERT_TRUE(w.Click("switchwebad"));
-  EXPECT_TRUE(w.Find("panelwebad")->IsVisible() && w.Find("webadleft")->IsVisible());
+  EXPECT_TRUE(w.Find("panelwebad")->IsVisible() && w.Find("webadleft")->IsVisible() &&
+              w.Find("webadright")->IsVisible());
+  ASSERT_TRUE(w.Click("switchwebad"));
+  EXPECT_FALSE(w.Find("panelwebad")->IsVisible() || w.Find("webadleft")->IsVisible() ||
+               w.Find("webadright")->IsVisible());
+  ASSERT_TRUE(w.Click("switchwebad"));
+  ASSERT_TRUE(w.Click("leftvisiblebtn"));
+  EXPECT_EQ(advert_addresses_,
+            (std::vector<std::string>{links.at("webadside"), links.at("webadleft"), links.at("webadright")}));
+  EXPECT_EQ(w.Find<ui::Container>("webadleft")->Count(), 1u);
+  EXPECT_EQ(w.Find<ui::Container>("WebRightAd")->Count(), 1u);
+  ASSERT_TRUE(w.Click("leftvisiblebtn"));
 
   ASSERT_TRUE(w.Click("showsearchbtn"));
   EXPECT_TRUE(w.Find("searchpanle")->IsVisible());

@@ -11,6 +11,7 @@
 #include "support/isolation.h"
 #include "support/loopback_service.h"
 #include "support/loopback_session.h"
+#include "ui/container.h"
 
 namespace mainframe_test {
 
@@ -117,6 +118,12 @@ ui::testing::WindowDriver<mainframe::MainFrame> MainFrameTest::Open() {
   };
   hooks.open_url = [this](const std::string& url) { opened_urls_.push_back(url); };
   hooks.ticks = [this] { return tick_; };
+  if (record_advert_browsers_) {
+    hooks.make_advert_browser = [this](const std::string& address) {
+      advert_addresses_.push_back(address);
+      return std::make_unique<ui::Container>();
+    };
+  }
   return app_.Open<mainframe::MainFrame>(*client_, hooks);
 }
 

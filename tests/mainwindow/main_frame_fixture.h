@@ -85,6 +85,9 @@ class MainFrameTest : public ::testing::Test {
   std::vector<int> closed_;
   int login_windows_ = 0;
   std::vector<std::string> opened_urls_;
+  // The advert panels get recording controls instead of the web engine's browsers.
+  bool record_advert_browsers_ = true;
+  std::vector<std::string> advert_addresses_;  // the advert panels' browsers made, in order
 };
 
 }  // namespace mainframe_test

@@ -146,7 +146,7 @@ TEST_F(InstallerTest, AnInstallerWhoseSignatureDoesNotVerifyIsNeverRun) {
 TEST_F(InstallerTest, AMissingInstallerFailsTheDownloadWithAnErrnoAndItsText) {
   const InstallResult result = Install(Url("HWF-no-such-installer"));
   EXPECT_EQ(result.step, InstallResult::Step::kDownloadFailed);
-  EXPECT_EQ(result.error, EIO);
+  EXPECT_EQ(result.error, ENOENT) << "the host's 404 is told as a missing file";
   EXPECT_EQ(DownloadFailureText(EIO), "下载失败.  错误码 = 0x00000005\n\nInput/output error");
   EXPECT_EQ(DownloadFailureText(ENOENT), "下载失败.  错误码 = 0x00000002\n\nNo such file or directory");
   EXPECT_FALSE(fs::exists(platform::DataFolder() / kInstallerFileName));

@@ -1,5 +1,7 @@
-// The demo service's adverts, read as the client reads them.
+// The demo service's adverts, read as the client reads them, and the pages of the web advert
+// panels.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <json/json.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "mainwindow/popups/popup_adverts.h"
 #include "service/http_get_text.h"
 #include "support/loopback_service.h"
+#include "web_advert_pages.h"
 
 namespace {
 
@@ -45,6 +48,47 @@ TEST(FreightdDemoAdverts, DemoAdvertsAreServedInTheDocumentTheClientShows) {
   ASSERT_EQ(service::HttpGetText(url, body), service::kHttpOk);
   EXPECT_EQ(body, "[]");
   service.Stop();
+}
+
+TEST(FreightdWebAdverts, EachPanelHasItsPageAndThePlaceNamesNoOtherFile) {
+  freightd::ServiceConfig config = testsupport::LoopbackServiceConfig();
+  config.demo_adverts = true;
+  freightd::FreightService service(config);
+  const auto ports = service.Start();
+  httplib::Client http("127.0.0.1", ports.http);
+  const auto page = [&](const std::string& place) {
+    auto answer = http.Get(std::string(freightd::kWebAdvertPath) + "?pos=" + place);
+    return answer ? std::make_pair(answer->status, answer->body) : std::make_pair(0, std::string());
+  };
+
+  for (const char* place : {"left", "right", "side"}) {
+    const auto [status, body] = page(place);
+    EXPECT_EQ(status, 200) << place;
+    EXPECT_NE(body.find("id=\"advert\" href=\"http://"), std::string::npos) << place << ": " << body;
+  }
+  // Only the panels' places are answered: nothing else of the data folder is reachable.
+  std::ofstream(config.data_dir / "webad_x.html") << "operator's other file";
+  for (const char* place : {"", "x", "LEFT", "..%2Ffreightd.db", "left%2F..%2F..%2Fx"}) {
+    EXPECT_EQ(page(place).first, 404) << place;
+  }
+  // The operator's page of a place takes the demo's place.
+  std::ofstream(config.data_dir / "webad_right.html") << "<p>本地广告</p>";
+  EXPECT_EQ(page("right").second, "<p>本地广告</p>");
+  EXPECT_NE(page("left").second.find("advert"), std::string::npos);
+  service.Stop();
+
+  // Without demo adverts a panel shows an empty page rather than an error.
+  config.demo_adverts = false;
+  std::filesystem::remove(config.data_dir / "webad_right.html");
+  freightd::FreightService plain(config);
+  const auto plain_ports = plain.Start();
+  httplib::Client plain_http("127.0.0.1", plain_ports.http);
+  auto empty = plain_http.Get(std::string(freightd::kWebAdvertPath) + "?pos=left");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->status, 200);
+  EXPECT_EQ(empty->body.find("advert\""), std::string::npos) << empty->body;
+  EXPECT_NE(empty->body.find("<body></body>"), std::string::npos) << empty->body;
+  plain.Stop();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the city and search limits, storing my search and customised searches, and ordering them.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "printers.h"
 #include "search/search_core/custom_search_editor.h"
 #include "search/search_core/custom_search_list.h"
@@ -97,6 +99,24 @@ TEST_F(CustomSearchTest, StoringTheSameCustomSearchTwiceLeavesOneRowNowTheNewest
   const StoreResult missing = StoreEditorSearch(db(), {{}, "北京", "", ""}, StoreTarget::kCustomSearch);
   EXPECT_FALSE(missing.close);
   EXPECT_EQ(missing.message, (UserMessage{"请选择搜索城市", "提示"}));
+}
+
+TEST_F(CustomSearchTest, AStoreThatFailsLeavesTheStoredSearchesAsTheyWere) {
+  const EditorFields a{{"保定"}, "北京", "", "即时货源"};
+  ASSERT_TRUE(StoreEditorSearch(db(), a, StoreTarget::kCustomSearch).close);
+  ASSERT_EQ(StoreEditorSearch(db(), a, StoreTarget::kMySearch).message, (UserMessage{"保存成功", "提示"}));
+  // Every insert fails after the delete has run (a full disk, say).
+  for (const char* table : {"CustomSearch_tbl", "MySearch_tbl"}) {
+    db().execDML(std::string("create temp trigger refuse_") + table + " before insert on " + table +
+                 " begin select raise(abort, 'disk full'); end");
+  }
+  for (StoreTarget target : {StoreTarget::kCustomSearch, StoreTarget::kMySearch}) {
+    const StoreResult failed = StoreEditorSearch(db(), a, target);
+    EXPECT_FALSE(failed.close);
+    EXPECT_FALSE(failed.message);
+  }
+  EXPECT_EQ(CustomSearches(), (std::vector<SearchRequest>{{"保定", "北京", "", kFreightNotices}}));
+  EXPECT_EQ(ReadFirstMySearch(db()), (SearchRequest{"保定", "北京", "", kFreightNotices}));
 }
 
 TEST_F(CustomSearchTest, AfterMovingARowUpDeletingItDeletesTheMovedSearch) {

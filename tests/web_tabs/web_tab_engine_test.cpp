@@ -1,6 +1,7 @@
 // Web tabs in the real main window, with the real web engine, against the portal page of a
 // freightd on loopback: what the page receives and what its script gets from the client, the
-// navigation bar, closing the tab, the account and history menus, and a screenshot.
+// navigation bar, closing the tab, the account and history menus, the web advert panels, and
+// screenshots.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -21,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "../mainwindow/main_frame_fixture.h"
 #include "deployment/settings.h"
@@ -33,6 +36,7 @@
 #include "ui/hosted_widget.h"
 #include "ui/menu.h"
 #include "ui/testing/app.h"
+#include "web_advert_pages.h"
 
 namespace webtabs {
 namespace {
@@ -50,9 +54,13 @@ int EngineProcesses() {
   return count;
 }
 
-QWebEngineView* ViewOf(CIEBrowserUI* page) {
-  auto* hosted = page ? dynamic_cast<ui::HostedWidget*>(page->Browser()) : nullptr;
+QWebEngineView* ViewOf(ui::Control* browser) {
+  auto* hosted = dynamic_cast<ui::HostedWidget*>(browser);
   return hosted && hosted->IsMade() ? qobject_cast<QWebEngineView*>(hosted->Hosted()) : nullptr;
+}
+
+QWebEngineView* ViewOf(CIEBrowserUI* page) {
+  return page ? ViewOf(page->Browser()) : nullptr;
 }
 
 // The value of a script run in the page, as text; nothing when it gave no answer in time.
@@ -119,8 +127,11 @@ class WebTabEngineTest : public mainframe_test::MainFrameTest {
   void SetUp() override {
     MainFrameTest::SetUp();
     deployment::Settings settings = deployment::Current();
-    settings.links["portal"] = "http://127.0.0.1:" + std::to_string(ports_.http) +
-                               "/portal.aspx?uid=KT_USERID&account=KT_USERNAME&sid=KT_SESSIONID";
+    const std::string host = "http://127.0.0.1:" + std::to_string(ports_.http);
+    settings.links["portal"] = host + "/portal.aspx?uid=KT_USERID&account=KT_USERNAME&sid=KT_SESSIONID";
+    for (const char* place : {"left", "right", "side"}) {
+      settings.links[std::string("webad") + place] = host + "/webad.aspx?pos=" + place;
+    }
     deployment::Install(settings);
   }
 
@@ -292,6 +303,46 @@ TEST_F(WebTabEngineTest, ADownloadIsSavedWhereTheUserChose) {
   };
   EXPECT_TRUE(app_.WaitFor([&] { return content() == "installer bytes"; }, std::chrono::seconds(30)));
   EXPECT_EQ(asked, "保存文件");
+}
+
+TEST_F(WebTabEngineTest, AdvertPanelsShowTheServicePagesAndSendClickedLinksOutside) {
+  // The operator's pages of the two panels (the demo's texts, served as an operator's files).
+  for (const char* place : {"left", "right"}) {
+    std::ofstream(config_.data_dir / (std::string("webad_") + place + ".html"))
+        << freightd::DemoWebAdvertPage(place).value();
+  }
+  record_advert_browsers_ = false;
+  ASSERT_EQ(Login(), 0);
+  auto w = Open();
+  ASSERT_TRUE(w);
+  w->Resize(1000, 800);
+  EXPECT_EQ(EngineProcesses(), 0) << "the engine started before the adverts were asked for";
+
+  ASSERT_TRUE(w.Click("switchwebad"));
+  QWebEngineView* left = ViewOf(w.Find<ui::Container>("webadleft")->ItemAt(0));
+  QWebEngineView* right = ViewOf(w.Find<ui::Container>("webadright")->ItemAt(0));
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  ASSERT_TRUE(WaitForField(left, "advert", "城北物流园区招商"));
+  ASSERT_TRUE(WaitForField(right, "advert", "货车保险团购"));
+
+  const auto picture = testsupport::ScreenshotFolder() / "main_frame_adverts.png";
+  EXPECT_TRUE(app_.WaitFor([&] {
+    return ui::testing::SaveScreenshot(w.window(), picture) && DarkPixels(picture, left) > 100 &&
+           DarkPixels(picture, right) > 100;
+  })) << "the adverts are not drawn in the screenshot";
+
+  // A click on the advert opens its address in the desktop's browser; the panel keeps the advert.
+  ASSERT_TRUE(Evaluate(left, "document.getElementById('advert').click(), 'clicked'") == "clicked");
+  EXPECT_TRUE(app_.WaitFor([&] { return opened_urls_.size() == 1; }));
+  EXPECT_EQ(opened_urls_, (std::vector<std::string>{"http://www.freight.example.net/partners/logistics"}));
+  EXPECT_EQ(Evaluate(left, "location.pathname + location.search"), "/webad.aspx?pos=left");
+
+  // Hidden and shown again: the same browsers, not new ones.
+  ASSERT_TRUE(w.Click("switchwebad"));
+  ASSERT_TRUE(w.Click("switchwebad"));
+  EXPECT_EQ(ViewOf(w.Find<ui::Container>("webadleft")->ItemAt(0)), left);
+  EXPECT_EQ(w.Find<ui::Container>("webadleft")->Count(), 1u);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "mainwindow/main_frame/alert_sound.h"
 #include "mainwindow/main_frame/display_preferences.h"
 #include "mainwindow/notice_detail/detail_dialog.h"
+#include "mainwindow/web_tabs/advert_panels.h"
 #include "mainwindow/window_opener/window_opener.h"
 #include "search/search_core/quick_search.h"
 #include "search/search_core/search_request.h"
@@ -79,6 +80,9 @@ struct MainFrameHooks {
   // What the notice detail windows do beyond themselves (the desk-phone assistant's objects and
   // folders, the installer's address). Default: the real ones.
   notice_detail::DetailDialogHooks detail_window;
+  // Makes the browser of a web advert panel. Default: the web engine's advert browser, whose
+  // clicked links open as open_url does.
+  webtabs::AdvertBrowserFactory make_advert_browser;
 };
 
 class MainFrame : public ui::Window,
@@ -157,6 +161,10 @@ class MainFrame : public ui::Window,
   void SystemCommand(const std::string& button);
   void ToggleLeftPanel();
   void ToggleWebAdverts();
+  // Gives each advert panel that is shown its browser, once.
+  void FillShownAdvertPanels();
+  // Opens an address in the desktop's browser (open_url when set).
+  void OpenOutside(const std::string& address);
   void ToggleAutomaticScrolling(const FeedControls& feed);
   void ToggleTelephone();
   void CloseSearchPanel();

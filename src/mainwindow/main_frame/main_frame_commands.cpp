@@ -1,10 +1,12 @@
 // The main window's buttons: window buttons, panels, scrolling of the two lists, the telephone
 // toggle, the search panel and the buttons that open menus.
-#include "store/config_store.h"
+#include "deployment/settings.h"
 #include "mainwindow/main_frame/feed_controls.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/message_list/message_list.h"
+#include "mainwindow/web_tabs/web_browser.h"
 #include "service/zav_base_client.h"
+#include "store/config_store.h"
 
 namespace mainframe {
 namespace {
@@ -107,6 +109,22 @@ void MainFrame::ToggleWebAdverts() {
   for (const char* name : {"panelwebad", "webadleft", "webadright"}) {
     if (ui::Control* c = FindControl(name)) c->SetVisible(show);
   }
+  FillShownAdvertPanels();
+}
+
+void MainFrame::FillShownAdvertPanels() {
+  webtabs::AdvertBrowserFactory make_browser = hooks_.make_advert_browser;
+  if (!make_browser) {
+    make_browser = [this](const std::string& address) {
+      return webtabs::CreateAdvertBrowser(address, [this](const std::string& link) { OpenOutside(link); });
+    };
+  }
+  const auto& links = deployment::Current().links;
+  for (const webtabs::AdvertPanel& panel : webtabs::kAdvertPanels) {
+    auto* container = Find<ui::Container>(panel.container);
+    auto link = links.find(panel.link);
+    if (container && link != links.end()) webtabs::FillAdvertPanel(*container, link->second, make_browser);
+  }
 }
 
 void MainFrame::ToggleLeftPanel() {
@@ -114,6 +132,7 @@ void MainFrame::ToggleLeftPanel() {
   if (!left) return;
   left->SetVisible(!left->IsVisible());
   if (ui::Control* ad = FindControl("WebRightAd")) ad->SetVisible(!ad->IsVisible());
+  FillShownAdvertPanels();
   if (ui::Control* button = FindControl("leftvisiblebtn")) {
     button->SetText(left->IsVisible() ? ">>" : "<<");
     button->SetToolTip(left->IsVisible() ? "隐藏左边栏" : "显示左边栏");

@@ -14,11 +14,11 @@
 #include "mainwindow/popups/about_dialog.h"
 #include "mainwindow/popups/link_opener.h"
 #include "mainwindow/publish/send_dialog.h"
-#include "store/config_store.h"
 #include "mainwindow/user_info/user_info_dialog.h"
-#include "service/zav_base_client.h"
-#include "ui/dialogs.h"
 #include "mainwindow/web_tabs/web_tab_opener.h"
+#include "service/zav_base_client.h"
+#include "store/config_store.h"
+#include "ui/dialogs.h"
 
 namespace mainframe {
 namespace {
@@ -34,20 +34,23 @@ void MainFrame::RegisterWindows() {
   opener_.RegisterWindow(WindowKind::kAbout,
                          [](const OpenRequest&) { return std::make_unique<popups::AboutDialog>(); });
   // The detail window works on the double-clicked row; a deletion changes that row in the list.
-  opener_.RegisterWindow(WindowKind::kNoticeDetail, [this](const OpenRequest& r) -> std::unique_ptr<ui::Window> {
-    auto* list = dynamic_cast<message_list::CMessageListUI*>(&r.sender);
-    const feed::CMessageElementUI* row = list ? list->ActivatedRow() : nullptr;
-    if (row == nullptr) return nullptr;
-    notice_detail::DetailDialogHooks hooks = hooks_.detail_window;
-    const int32_t global_id = row->GlobalID;
-    hooks.notice_deleted = [list, global_id] {
-      // The row may have been replaced while the window was open: only the same notice changes.
-      list->UpdateActivatedRow([global_id](feed::CMessageElementUI& shared) {
-        if (shared.GlobalID == global_id) notice_detail::MarkNoticeDeleted(shared);
-      });
-    };
-    return std::make_unique<notice_detail::DetailDialog>(client_, notice_detail::NoticeOfRow(*row), std::move(hooks));
-  });
+  opener_.RegisterWindow(WindowKind::kNoticeDetail,
+                         [this](const OpenRequest& r) -> std::unique_ptr<ui::Window> {
+                           auto* list = dynamic_cast<message_list::CMessageListUI*>(&r.sender);
+                           const feed::CMessageElementUI* row = list ? list->ActivatedRow() : nullptr;
+                           if (row == nullptr) return nullptr;
+                           notice_detail::DetailDialogHooks hooks = hooks_.detail_window;
+                           const int32_t global_id = row->GlobalID;
+                           hooks.notice_deleted = [list, global_id] {
+                             // The row may have been replaced while the window was open: only the same notice
+                             // changes.
+                             list->UpdateActivatedRow([global_id](feed::CMessageElementUI& shared) {
+                               if (shared.GlobalID == global_id) notice_detail::MarkNoticeDeleted(shared);
+                             });
+                           };
+                           return std::make_unique<notice_detail::DetailDialog>(
+                               client_, notice_detail::NoticeOfRow(*row), std::move(hooks));
+                         });
   // From the account menu: the reader's own profile.
   opener_.RegisterWindow(WindowKind::kUserInformation, [this](const OpenRequest&) {
     return std::make_unique<user_info::UserInfoDialog>(client_, client_.Profile().user_id);
@@ -97,11 +100,14 @@ void MainFrame::OpenWebTab(const std::string& title, const std::string& address)
 void MainFrame::OpenWebLink(const std::string& link) {
   const auto& links = deployment::Current().links;
   auto it = links.find(link);
-  if (it == links.end() || it->second.empty()) return;
+  if (it != links.end() && !it->second.empty()) OpenOutside(it->second);
+}
+
+void MainFrame::OpenOutside(const std::string& address) {
   if (hooks_.open_url) {
-    hooks_.open_url(it->second);
+    hooks_.open_url(address);
   } else {
-    popups::OpenLink(it->second);
+    popups::OpenLink(address);
   }
 }
 

@@ -92,9 +92,38 @@ void HandleDownloadsOf(QWebEngineProfile* profile) {
                    });
 }
 
+// A page whose clicked links leave it: each goes to the outside opener, and the page stays. A
+// window the page opens is a page of this kind that hands over its first address and goes.
+class OutsideLinksPage : public QWebEnginePage {
+ public:
+  OutsideLinksPage(QWebEngineProfile* profile, OpenOutside open_outside, QObject* parent, bool opened_window)
+      : QWebEnginePage(profile, parent),
+        open_outside_(std::move(open_outside)),
+        opened_window_(opened_window) {}
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool main_frame) override {
+    if (opened_window_ || (main_frame && type == NavigationTypeLinkClicked)) {
+      open_outside_(url.toString().toStdString());
+      if (opened_window_) deleteLater();
+      return false;
+    }
+    return QWebEnginePage::acceptNavigationRequest(url, type, main_frame);
+  }
+  QWebEnginePage* createWindow(WebWindowType) override {
+    return new OutsideLinksPage(profile(), open_outside_, this, true);
+  }
+
+ private:
+  OpenOutside open_outside_;
+  bool opened_window_;
+};
+
 class CWebBrowserUI : public ui::HostedWidget, public BrowserCommands {
  public:
-  CWebBrowserUI() : ui::HostedWidget([this] { return MakeView(); }, kBrowserClass) {}
+  explicit CWebBrowserUI(OpenOutside open_outside = {})
+      : ui::HostedWidget([this] { return MakeView(); }, kBrowserClass),
+        open_outside_(std::move(open_outside)) {}
 
   void GoBack() override {
     if (QWebEngineView* view = View()) view->back();
@@ -126,6 +155,10 @@ class CWebBrowserUI : public ui::HostedWidget, public BrowserCommands {
   QWidget* MakeView() {
     PrepareWebEngineOnce();
     auto* view = new QWebEngineView;
+    if (open_outside_) {
+      view->setPage(new OutsideLinksPage(view->page()->profile(), open_outside_, view, false));
+      view->setContextMenuPolicy(Qt::NoContextMenu);  // no back, forward or reload in an advert
+    }
     view->page()->scripts().insert(ExternalObjectScript());
     HandleDownloadsOf(view->page()->profile());
     const std::string homepage = Attribute("homepage");
@@ -134,12 +167,21 @@ class CWebBrowserUI : public ui::HostedWidget, public BrowserCommands {
     }
     return view;
   }
+
+  OpenOutside open_outside_;
 };
 
 }  // namespace
 
 std::unique_ptr<ui::Control> CreateWebBrowser() {
   return std::make_unique<CWebBrowserUI>();
+}
+
+std::unique_ptr<ui::Control> CreateAdvertBrowser(const std::string& address, OpenOutside open_outside) {
+  auto browser = std::make_unique<CWebBrowserUI>(std::move(open_outside));
+  browser->SetAttribute("homepage", address);
+  browser->SetAttribute("autonavi", "true");
+  return browser;
 }
 
 void StartBrowser(ui::Control& browser) {

@@ -5,7 +5,9 @@
 // empty text; nothing else of the program is reachable from a page. The browser keeps its own
 // context menu and handles downloads as a desktop browser does: it asks where to save, shows the
 // progress and never opens a downloaded file.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "ui/control.h"
 
@@ -23,6 +25,12 @@ class BrowserCommands {
 
 // The control ("WebBrowser"). The web engine starts when the first one is made, not before.
 std::unique_ptr<ui::Control> CreateWebBrowser();
+
+// The browser of an advert panel: it shows `address` as soon as it is made, keeps no history
+// and, instead of replacing the advert, hands a link the user clicks (or a page opening a new
+// window) to `open_outside`.
+using OpenOutside = std::function<void(const std::string& address)>;
+std::unique_ptr<ui::Control> CreateAdvertBrowser(const std::string& address, OpenOutside open_outside);
 
 // Makes the browser's view now (it navigates to its home page when "autonavi" is "true").
 void StartBrowser(ui::Control& browser);

@@ -3,21 +3,28 @@
 #include "search/search_core/field_conversion.h"
 #include "search/search_core/keyword_history.h"
 #include "search/search_core/search_entry_points.h"
+#include "store/write_together.h"
 #include "text/split.h"
 
 namespace search {
 namespace {
 
+// Both replace a row: the delete and the insert stand or fall together, so that a failed insert
+// does not lose the row it was to replace.
 void StoreMySearch(CppSQLite3DB& db, const SearchRequest& r) {
-  db.execDML("delete from MySearch_tbl");
-  db.execDML("insert into MySearch_tbl (type,city,key1,key2) values (?,?,?,?)",
-             {r.msg_type, r.cities, r.key_word1, r.key_word2});
+  store::WriteTogether(db, [&] {
+    db.execDML("delete from MySearch_tbl");
+    db.execDML("insert into MySearch_tbl (type,city,key1,key2) values (?,?,?,?)",
+               {r.msg_type, r.cities, r.key_word1, r.key_word2});
+  });
 }
 
 void StoreCustomSearch(CppSQLite3DB& db, const SearchRequest& r) {
   const SqlParams values{r.msg_type, r.cities, r.key_word1, r.key_word2};
-  db.execDML("delete from CustomSearch_tbl where type=? and city=? and key1=? and key2=?", values);
-  db.execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (?,?,?,?)", values);
+  store::WriteTogether(db, [&] {
+    db.execDML("delete from CustomSearch_tbl where type=? and city=? and key1=? and key2=?", values);
+    db.execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (?,?,?,?)", values);
+  });
 }
 
 }  // namespace
