@@ -47,6 +47,8 @@ struct SessionRow {
   std::string city;  // the watched city; empty while none is watched
   int32_t type = 0;  // the watched type, 0 = both
   int64_t started_ms = 0;
+
+  friend bool operator==(const SessionRow&, const SessionRow&) = default;
 };
 
 // The state a deleted notice is left in (it stays stored, its owner's lists show it so).
