@@ -1,8 +1,10 @@
 #include <httplib.h>
 
+#include <algorithm>
 #include <ctime>
 #include <iostream>
 #include <random>
+#include <tuple>
 
 #include "deployment/settings.h"
 #include "live_subjects.h"
@@ -152,6 +154,9 @@ ListeningPorts FreightService::Impl::Start() {
   acceptor_.bind(endpoint);
   acceptor_.listen(asio::socket_base::max_listen_connections);
   ports.tcp = acceptor_.local_endpoint().port();
+  registry_ = std::make_unique<SessionRegistry>(
+      *store_, config_.node_name.empty() ? DefaultNodeName(ports.tcp) : config_.node_name, NowMs);
+  registry_->Join();
 
   asio::ip::udp::endpoint echo_endpoint(address, config_.echo_port);
   echo_.open(echo_endpoint.protocol());
@@ -172,6 +177,7 @@ ListeningPorts FreightService::Impl::Start() {
   Accept();
   ReceiveEcho();
   SweepIdle();
+  ScheduleHeartbeat();
   if (config_.simulate_rate > 0 && !publishers_.empty()) {
     simulated_ = store_->SimulatedCount();
     ScheduleSimulation();
@@ -201,6 +207,8 @@ void FreightService::Impl::Stop() {
     echo_.close(ignored);
     sweep_timer_.cancel();
     simulate_timer_.cancel();
+    heartbeat_timer_.cancel();
+    registry_->Leave();
     auto all = connections_;
     for (auto& [id, c] : all) Close(c);
     closed.set_value();
@@ -344,10 +352,7 @@ void FreightService::Impl::Close(const std::shared_ptr<Connection>& c) {
   asio::error_code ignored;
   c->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
   c->socket.close(ignored);
-  if (!c->session_id.empty()) {
-    sessions_.erase(c->session_id);
-    session_count_ = sessions_.size();
-  }
+  if (!c->session_id.empty()) EndSession(c->session_id);
   connections_.erase(c->id);
 }
 
@@ -361,6 +366,15 @@ void FreightService::Impl::SweepIdle() {
       if (c->last_activity < limit) idle.push_back(c);
     for (auto& c : idle) Close(c);
     SweepIdle();
+  });
+}
+
+void FreightService::Impl::ScheduleHeartbeat() {
+  heartbeat_timer_.expires_after(SessionRegistry::kHeartbeatInterval);
+  heartbeat_timer_.async_wait([this](asio::error_code error) {
+    if (error) return;
+    registry_->Heartbeat();
+    ScheduleHeartbeat();
   });
 }
 
@@ -415,6 +429,33 @@ Session* FreightService::Impl::SessionOf(const std::shared_ptr<Connection>& c, c
   return it == sessions_.end() ? nullptr : &it->second;
 }
 
+void FreightService::Impl::RecordSession(const Session& s) {
+  SessionRow row;
+  row.session_id = s.id;
+  row.account = s.account;
+  row.user_id = s.user_id;
+  if (s.watch.active) row.city = s.watch.city_name;
+  row.type = s.watch.type;
+  row.started_ms = s.started_ms;
+  registry_->Save(std::move(row));
+}
+
+void FreightService::Impl::LogOut(Session& s) {
+  if (s.user_id != 0) registry_->Drop(s.id);
+  s.user_id = 0;
+  s.account.clear();
+  s.watch = WatchState();
+  s.search = SearchState();
+}
+
+void FreightService::Impl::EndSession(const std::string& id) {
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return;
+  LogOut(it->second);
+  sessions_.erase(it);
+  session_count_ = sessions_.size();
+}
+
 void FreightService::Impl::Reply(const std::shared_ptr<Connection>& c, const sotp::CPPSotp2& m,
                                  int32_t result, const zavParameterMap& params) {
   Send(c, sotp::ComposeCallResponse(result, m.CallIdOf(), m.SignOf(), params));
@@ -424,10 +465,11 @@ void FreightService::Impl::HandleMessage(const std::shared_ptr<Connection>& c, c
   sotp::CPPSotp2 m;
   if (!m.Parse(plaintext)) return;  // not a message: dropped
   if (m.IsOpenItem()) {
-    if (!c->session_id.empty()) sessions_.erase(c->session_id);
+    if (!c->session_id.empty()) EndSession(c->session_id);
     Session s;
     s.id = RandomHex(16);
     s.connection = c;
+    s.started_ms = NowMs();
     c->session_id = s.id;
     sessions_[s.id] = std::move(s);
     session_count_ = sessions_.size();
@@ -441,9 +483,8 @@ void FreightService::Impl::HandleMessage(const std::shared_ptr<Connection>& c, c
   }
   if (m.IsCloseItem()) {
     if (SessionOf(c, m.SessionIdOf())) {
-      sessions_.erase(c->session_id);
+      EndSession(c->session_id);
       c->session_id.clear();
-      session_count_ = sessions_.size();
     }
     Send(c, m.ComposeSessionReply(0, m.SessionIdOf()));
     return;
@@ -550,7 +591,8 @@ void FreightService::Impl::Login(const std::shared_ptr<Connection>& c, Session& 
   std::vector<Session*> older;
   for (auto& [id, other] : sessions_)
     if (&other != &s && other.user_id == account->user_id) older.push_back(&other);
-  if (account->single_session && !older.empty()) {
+  // Its sessions on the other nodes sharing the store count too.
+  if (account->single_session && (!older.empty() || registry_->LoggedInOnLiveNode(account->user_id, s.id))) {
     Reply(c, m, sotp::kResultAlreadyLoggedIn);
     return;
   }
@@ -558,6 +600,7 @@ void FreightService::Impl::Login(const std::shared_ptr<Connection>& c, Session& 
   // bus, are told and logged out.
   s.user_id = account->user_id;
   s.account = account->account;
+  RecordSession(s);
   EndOtherSessions(account->account, s.id);
   if (bus_) bus_->Publish(AccountKickSubject(account->account, s.id), {});
   Reply(c, m, sotp::kResultOk, ProfileParams(*account, c->peer, true));
@@ -578,6 +621,7 @@ void FreightService::Impl::ChangeCity(const std::shared_ptr<Connection>& c, Sess
   w.type = m.ReadInt("Type");
   w.snapshot = store_->LatestId();
   s.watch = w;
+  RecordSession(s);
   zavParameterMap p;
   p.Insert(zavParameter::Int("MsgCount", store_->CountCity(w.city_id, w.type, w.snapshot)));
   Reply(c, m, sotp::kResultOk, p);
@@ -717,10 +761,22 @@ void FreightService::Impl::DeliverNotice(const Notice& n) {
 // ---- Admin operations and demo traffic ------------------------------------------------------
 
 std::string FreightService::Impl::SessionsText() const {
-  std::string text;
+  // This node's sessions as it holds them (those not logged in too), the other nodes' from the
+  // store; by node, then session.
+  struct Line {
+    std::string node, id, account, city;
+  };
+  std::vector<Line> lines;
   for (const auto& [id, s] : sessions_) {
-    text += (s.account.empty() ? "-" : s.account) + "\t" + (s.watch.active ? s.watch.city_name : "-") + "\n";
+    lines.push_back({registry_->node(), id, s.account.empty() ? "-" : s.account,
+                     s.watch.active ? s.watch.city_name : "-"});
   }
+  for (auto& row : registry_->SessionsOfOtherLiveNodes())
+    lines.push_back({row.node, row.session_id, row.account, row.city.empty() ? "-" : row.city});
+  std::sort(lines.begin(), lines.end(),
+            [](const Line& a, const Line& b) { return std::tie(a.node, a.id) < std::tie(b.node, b.id); });
+  std::string text;
+  for (const auto& line : lines) text += line.account + "\t" + line.city + "\t" + line.node + "\n";
   return text;
 }
 
@@ -759,12 +815,7 @@ int FreightService::Impl::DeliverToAccount(const std::string& account,
       SendFrame(c, frame);
       ++count;
     }
-    if (logout) {
-      s.user_id = 0;
-      s.account.clear();
-      s.watch = WatchState();
-      s.search = SearchState();
-    }
+    if (logout) LogOut(s);
   }
   return count;
 }
@@ -791,10 +842,7 @@ void FreightService::Impl::EndOtherSessions(const std::string& account, const st
   for (auto& [id, other] : sessions_) {
     if (id == kept_session_id || other.user_id == 0 || other.account != account) continue;
     if (auto oc = other.connection.lock()) Send(oc, sotp::ComposePush(sotp::kSignKicked, {}));
-    other.user_id = 0;
-    other.account.clear();
-    other.watch = WatchState();
-    other.search = SearchState();
+    LogOut(other);
   }
 }
 

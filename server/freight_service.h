@@ -30,6 +30,9 @@ struct ServiceConfig {
   // nats://host:port: live pushes go out through this bus and reach the sessions of every node
   // listening to it. Empty: the node delivers them to its own sessions directly.
   std::string bus_url;
+  // The node's stable name in the session listings of the nodes sharing the store; empty: the
+  // host name, ":" and the SOTP port.
+  std::string node_name;
 
   // Limits (see README.md).
   size_t max_connections = 4096;

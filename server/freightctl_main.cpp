@@ -16,7 +16,8 @@ namespace {
 
 void Usage(std::ostream& out) {
   out << "usage: freightctl --data DIR COMMAND [options]\n"
-         "  sessions                                   one line per open session: account, watched city\n"
+         "  sessions                                   one line per open session: account, watched city,\n"
+         "                                             node; of every live node sharing the store\n"
          "  reports                                    one line per crash report: dump, size, its fields\n"
          "  publish --city C --text T [--type 1|2] [--from C] [--phone P] [--account A]\n"
          "  offline --account A --reason R             offline order (sign 15)\n"

@@ -26,6 +26,8 @@ constexpr char kHelp[] =
     "                      the demo adverts\n"
     "  --bus URL           share live pushes with the other nodes on this NATS server\n"
     "                      (nats://HOST:PORT; default: none, this node's sessions only)\n"
+    "  --node NAME         this node's name in the session listings of the nodes sharing the\n"
+    "                      store (default: the host name, ':' and the SOTP port)\n"
     "  -h, --help          display this help and exit\n"
     "      --version       output version information and exit\n"
     "\n"
@@ -61,6 +63,15 @@ bool ParseRate(const std::string& text, double* rate) {
   return true;
 }
 
+// One line of at most 255 bytes without control characters: it is a column of the session listing.
+bool ParseNodeName(const std::string& text, std::string* name) {
+  if (text.empty() || text.size() > 255) return false;
+  for (char ch : text)
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) return false;
+  *name = text;
+  return true;
+}
+
 }  // namespace
 
 FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
@@ -77,7 +88,8 @@ FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
     }
     const bool takes_value = arg == "--data" || arg == "--listen" || arg == "--port" ||
                              arg == "--echo-port" || arg == "--http-port" || arg == "--admin-port" ||
-                             arg == "--seed" || arg == "--simulate" || arg == "--store" || arg == "--bus";
+                             arg == "--seed" || arg == "--simulate" || arg == "--store" || arg == "--bus" ||
+                             arg == "--node";
     if (!takes_value) {
       return UsageError(arg.starts_with('-') ? "unrecognized option '" + arg + "'"
                                              : "unexpected argument '" + arg + "'");
@@ -104,6 +116,8 @@ FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
     } else if (arg == "--store") {
       config.store = value;
       ok = !value.empty();
+    } else if (arg == "--node") {
+      ok = ParseNodeName(value, &config.node_name);
     } else if (arg == "--bus") {
       config.bus_url = value;
       ok = value.starts_with("nats://");

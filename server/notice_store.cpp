@@ -75,6 +75,21 @@ Account ReadAccount(const Statement& s) {
 constexpr const char* kNoticeColumns =
     "global_id, type, user_id, city_id, from_city, to_city, message, phone, state, send_time, sent_ms";
 
+constexpr const char* kSessionColumns =
+    "s.session_id, s.node, s.account, s.user_id, s.city, s.type, s.started_ms";
+
+SessionRow ReadSession(const Statement& s) {
+  SessionRow r;
+  r.session_id = s.Text(0);
+  r.node = s.Text(1);
+  r.account = s.Text(2);
+  r.user_id = static_cast<int32_t>(s.Int(3));
+  r.city = s.Text(4);
+  r.type = static_cast<int32_t>(s.Int(5));
+  r.started_ms = s.Int(6);
+  return r;
+}
+
 Notice ReadNotice(const Statement& s) {
   Notice n;
   n.global_id = s.Int(0);
@@ -126,11 +141,19 @@ NoticeStore::NoticeStore(const std::filesystem::path& file) {
       "sent_ms INTEGER)");
   Exec("CREATE INDEX IF NOT EXISTS notices_city ON notices(city_id, global_id)");
   Exec("CREATE INDEX IF NOT EXISTS notices_user ON notices(user_id, global_id)");
+  // The publishing pace of a user: notices since a moment, and the latest.
+  Exec("CREATE INDEX IF NOT EXISTS notices_user_sent ON notices(user_id, sent_ms)");
   Exec(
       "CREATE TABLE IF NOT EXISTS extracts (id INTEGER PRIMARY KEY, global_id INTEGER, user_id INTEGER, "
       "message TEXT, created_ms INTEGER)");
   Exec(
       "CREATE TABLE IF NOT EXISTS simulation (id INTEGER PRIMARY KEY CHECK (id = 1), made INTEGER NOT NULL)");
+  Exec("CREATE TABLE IF NOT EXISTS node_heartbeats (node TEXT PRIMARY KEY, seen_ms INTEGER NOT NULL)");
+  Exec(
+      "CREATE TABLE IF NOT EXISTS sessions (session_id TEXT PRIMARY KEY, node TEXT NOT NULL, account TEXT, "
+      "user_id INTEGER, city TEXT, type INTEGER, started_ms INTEGER)");
+  Exec("CREATE INDEX IF NOT EXISTS sessions_user ON sessions(user_id)");
+  Exec("CREATE INDEX IF NOT EXISTS sessions_node ON sessions(node)");
   checkpointer_ = std::thread([this, file] { CheckpointLoop(file); });
 }
 
@@ -346,6 +369,56 @@ std::optional<int64_t> NoticeStore::LastPublishMs(int32_t user_id) const {
   s.Bind(1, user_id);
   if (!s.Step()) return std::nullopt;
   return s.Int(0);
+}
+
+void NoticeStore::SaveSession(const SessionRow& r) {
+  Statement s(db_,
+              "INSERT OR REPLACE INTO sessions (session_id, node, account, user_id, city, type, started_ms) "
+              "VALUES (?,?,?,?,?,?,?)");
+  s.Bind(1, r.session_id).Bind(2, r.node).Bind(3, r.account).Bind(4, r.user_id).Bind(5, r.city);
+  s.Bind(6, r.type).Bind(7, r.started_ms);
+  s.Step();
+}
+
+void NoticeStore::DropSession(const std::string& session_id) {
+  Statement s(db_, "DELETE FROM sessions WHERE session_id = ?");
+  s.Bind(1, session_id);
+  s.Step();
+}
+
+void NoticeStore::NodeSeen(const std::string& node, int64_t now_ms) {
+  Statement s(db_, "INSERT OR REPLACE INTO node_heartbeats (node, seen_ms) VALUES (?, ?)");
+  s.Bind(1, node).Bind(2, now_ms);
+  s.Step();
+}
+
+void NoticeStore::ForgetNode(const std::string& node) {
+  Statement sessions(db_, "DELETE FROM sessions WHERE node = ?");
+  sessions.Bind(1, node);
+  sessions.Step();
+  Statement heartbeat(db_, "DELETE FROM node_heartbeats WHERE node = ?");
+  heartbeat.Bind(1, node);
+  heartbeat.Step();
+}
+
+std::vector<SessionRow> NoticeStore::SessionsOfLiveNodes(int64_t seen_since_ms) const {
+  Statement s(db_, (std::string("SELECT ") + kSessionColumns +
+                    " FROM sessions s JOIN node_heartbeats h ON h.node = s.node WHERE h.seen_ms >= ? "
+                    "ORDER BY s.node, s.session_id")
+                       .c_str());
+  s.Bind(1, seen_since_ms);
+  std::vector<SessionRow> rows;
+  while (s.Step()) rows.push_back(ReadSession(s));
+  return rows;
+}
+
+bool NoticeStore::LoggedInOnLiveNode(int32_t user_id, int64_t seen_since_ms,
+                                     const std::string& except_session_id) const {
+  Statement s(db_,
+              "SELECT 1 FROM sessions s JOIN node_heartbeats h ON h.node = s.node "
+              "WHERE s.user_id = ? AND s.session_id <> ? AND h.seen_ms >= ? LIMIT 1");
+  s.Bind(1, user_id).Bind(2, except_session_id).Bind(3, seen_since_ms);
+  return s.Step();
 }
 
 }  // namespace freightd

@@ -54,6 +54,14 @@ class NoticeStore final : public Storage {
   int32_t CountPublishedSince(int32_t user_id, int64_t since_ms) const override;
   std::optional<int64_t> LastPublishMs(int32_t user_id) const override;
 
+  void SaveSession(const SessionRow& row) override;
+  void DropSession(const std::string& session_id) override;
+  void NodeSeen(const std::string& node, int64_t now_ms) override;
+  void ForgetNode(const std::string& node) override;
+  std::vector<SessionRow> SessionsOfLiveNodes(int64_t seen_since_ms) const override;
+  bool LoggedInOnLiveNode(int32_t user_id, int64_t seen_since_ms,
+                          const std::string& except_session_id) const override;
+
  private:
   sqlite3_stmt* Prepare(const char* sql) const;
   void Exec(const char* sql);

@@ -20,6 +20,7 @@
 #include "nats_bus.h"
 #include "notice_store.h"
 #include "open_storage.h"
+#include "session_registry.h"
 #include "sotp/frame.h"
 #include "sotp/message.h"
 
@@ -56,6 +57,7 @@ struct Session {
   std::string account;
   WatchState watch;
   SearchState search;
+  int64_t started_ms = 0;  // wall clock
 };
 
 struct Connection : std::enable_shared_from_this<Connection> {
@@ -146,6 +148,11 @@ class FreightService::Impl {
   void EndOtherSessions(const std::string& account, const std::string& kept_session_id);
   void DeliverFromBus(const std::string& subject, const std::string& plaintext);
   Session* SessionOf(const std::shared_ptr<Connection>& c, const std::string& sid);
+  // The session as the nodes sharing the store list it, once logged in; gone once logged out.
+  void RecordSession(const Session& s);
+  void LogOut(Session& s);
+  void EndSession(const std::string& id);
+  void ScheduleHeartbeat();
 
   // Demo traffic
   void ScheduleSimulation();
@@ -164,6 +171,7 @@ class FreightService::Impl {
   std::array<uint8_t, 64> echo_buffer_{};
   asio::steady_timer sweep_timer_{io_};
   asio::steady_timer simulate_timer_{io_};
+  asio::steady_timer heartbeat_timer_{io_};
   std::thread loop_;
   uint64_t next_connection_ = 1;
   std::unordered_map<uint64_t, std::shared_ptr<Connection>> connections_;
@@ -181,6 +189,7 @@ class FreightService::Impl {
   int64_t simulated_ = 0;  // live notices the simulation made in this data folder, the next one's index
   double simulate_carry_ = 0;
 
+  std::unique_ptr<SessionRegistry> registry_;
   std::unique_ptr<NatsBus> bus_;  // set when the node shares its live pushes with other nodes
 
   std::unique_ptr<httplib::Server> http_, admin_;

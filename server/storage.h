@@ -38,6 +38,19 @@ struct Notice {
   int64_t sent_ms = 0;    // wall clock, milliseconds
 };
 
+// A session logged in on one of the nodes sharing the store.
+struct SessionRow {
+  std::string session_id;
+  std::string node;  // the node's stable name
+  std::string account;
+  int32_t user_id = 0;
+  std::string city;  // the watched city; empty while none is watched
+  int32_t type = 0;  // the watched type, 0 = both
+  int64_t started_ms = 0;
+
+  friend bool operator==(const SessionRow&, const SessionRow&) = default;
+};
+
 // The state a deleted notice is left in (it stays stored, its owner's lists show it so).
 inline constexpr const char* kDeletedState = "已删除";
 
@@ -76,6 +89,20 @@ class Storage {
   // Notices the user published since the given wall-clock millisecond.
   virtual int32_t CountPublishedSince(int32_t user_id, int64_t since_ms) const = 0;
   virtual std::optional<int64_t> LastPublishMs(int32_t user_id) const = 0;
+
+  // Sessions of the nodes sharing the store. A node's sessions count only while the node has
+  // said it is alive since a given moment (its heartbeat), so a node that died leaves no
+  // sessions behind in the listings.
+  virtual void SaveSession(const SessionRow& row) = 0;  // added, or replaced by its session id
+  virtual void DropSession(const std::string& session_id) = 0;
+  virtual void NodeSeen(const std::string& node, int64_t now_ms) = 0;
+  // Removes the node's sessions and heartbeat: a node starting or stopping under this name.
+  virtual void ForgetNode(const std::string& node) = 0;
+  // Sessions of the nodes seen since `seen_since_ms`, by node and session id.
+  virtual std::vector<SessionRow> SessionsOfLiveNodes(int64_t seen_since_ms) const = 0;
+  // True when the user has a session other than `except_session_id` on a node seen since then.
+  virtual bool LoggedInOnLiveNode(int32_t user_id, int64_t seen_since_ms,
+                                  const std::string& except_session_id) const = 0;
 };
 
 }  // namespace freightd

@@ -1,5 +1,7 @@
 // Several freightd nodes sharing one NATS server: live pushes reach the sessions of every node,
-// and a login on one node ends the account's older session on another.
+// and a login on one node ends the account's older session on another. Sharing one PostgreSQL
+// database too, every node lists the sessions of all, and an account that allows one session is
+// refused on every node.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -132,10 +134,15 @@ class Client {
   ~Client() { close(fd_); }
 
   bool Login(const std::string& account, const std::string& password) {
+    return LoginResult(account, password) == sotp::kResultOk;
+  }
+  // The login's result code; kNoAnswer when none arrives.
+  static constexpr int kNoAnswer = -1000;
+  int LoginResult(const std::string& account, const std::string& password) {
     Call(sotp::kSignLogin, "AccRegister",
          {sotp::zavParameter::Text("Account", account), sotp::zavParameter::Text("Password", password)});
     auto reply = AwaitSign(sotp::kSignLogin);
-    return reply && reply->ResultCode() == sotp::kResultOk;
+    return reply ? reply->ResultCode() : kNoAnswer;
   }
   bool Watch(const std::string& city) {
     Call(sotp::kSignCityChange, "CityChange",
@@ -214,6 +221,13 @@ class Client {
   int32_t call_id_ = 1;
 };
 
+std::string AdminToken(const std::filesystem::path& data_dir) {
+  std::ifstream token_file(data_dir / "admin.token");
+  std::string token;
+  std::getline(token_file, token);
+  return token;
+}
+
 class FreightdBus : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -234,11 +248,8 @@ class FreightdBus : public ::testing::Test {
   uint16_t Port(int node) const { return nodes_[node]->Ports().tcp; }
   // A POST to the admin endpoint of a node; its answer, or "failed".
   std::string AdminPost(int node, const std::string& path, const httplib::Params& params) {
-    std::ifstream token_file(configs_[node].data_dir / "admin.token");
-    std::string token;
-    std::getline(token_file, token);
     httplib::Client admin("127.0.0.1", nodes_[node]->Ports().admin);
-    auto result = admin.Post(path.c_str(), {{"X-Admin-Token", token}}, params);
+    auto result = admin.Post(path.c_str(), {{"X-Admin-Token", AdminToken(configs_[node].data_dir)}}, params);
     return result && result->status == 200 ? result->body : "failed";
   }
 
@@ -292,33 +303,57 @@ TEST_F(FreightdBus, OperatorPushesOnOneNodeReachSessionsOfOtherNodes) {
   EXPECT_EQ(other.FirstOf(sotp::kSignOfflineOrder, sotp::kSignServiceNotice), sotp::kSignServiceNotice);
 }
 
-// Three nodes on one PostgreSQL database and one bus: what one node stores and pushes, the others
-// push too, and a node stopped and started again still has it.
-TEST(FreightdBusAndPostgres, NodesShareOneStoreAndOneBus) {
-  auto* cluster = testsupport::PostgresCluster::Shared();
-  if (cluster == nullptr) GTEST_SKIP() << "PostgreSQL is not installed";
-  NatsServer nats;
-  ASSERT_TRUE(nats.Ready());
-  const std::string database = cluster->CreateDatabase();
-  std::vector<freightd::ServiceConfig> configs;
-  std::unique_ptr<freightd::FreightService> nodes[3];
-  for (int i = 0; i < 3; ++i) {
-    auto config = testsupport::LoopbackServiceConfig();
-    config.data_dir /= "node" + std::to_string(i + 1);
-    config.store = database;
-    config.bus_url = nats.Url();
-    configs.push_back(config);
-    nodes[i] = std::make_unique<freightd::FreightService>(config);
-    nodes[i]->Start();
+// Three nodes on one PostgreSQL database and one bus.
+class FreightdBusAndPostgres : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* cluster = testsupport::PostgresCluster::Shared();
+    if (cluster == nullptr) GTEST_SKIP() << "PostgreSQL is not installed";
+    ASSERT_TRUE(nats_.Ready());
+    const std::string database = cluster->CreateDatabase();
+    for (int i = 0; i < 3; ++i) {
+      auto config = testsupport::LoopbackServiceConfig();
+      config.data_dir /= "node" + std::to_string(i + 1);
+      config.store = database;
+      config.bus_url = nats_.Url();
+      configs_.push_back(config);
+      nodes_[i] = std::make_unique<freightd::FreightService>(config);
+      nodes_[i]->Start();
+    }
   }
+  void TearDown() override {
+    for (auto& node : nodes_)
+      if (node) node->Stop();
+  }
+  uint16_t Port(int node) const { return nodes_[node]->Ports().tcp; }
+  // The node's name by default: this host's name and its SOTP port.
+  std::string NodeName(int node) const {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    return std::string(host) + ":" + std::to_string(Port(node));
+  }
+  std::string AdminGet(int node, const std::string& path) {
+    httplib::Client admin("127.0.0.1", nodes_[node]->Ports().admin);
+    auto result = admin.Get(path.c_str(), {{"X-Admin-Token", AdminToken(configs_[node].data_dir)}});
+    return result && result->status == 200 ? result->body : "failed";
+  }
+
+  NatsServer nats_;
+  std::vector<freightd::ServiceConfig> configs_;
+  std::unique_ptr<freightd::FreightService> nodes_[3];
+};
+
+// What one node stores and pushes, the others push too, and a node stopped and started again
+// still has it.
+TEST_F(FreightdBusAndPostgres, NodesShareOneStoreAndOneBus) {
   const std::string city = freightd::DemoCities().front().name;
-  Client second(nodes[1]->Ports().tcp), third(nodes[2]->Ports().tcp);
+  Client second(Port(1)), third(Port(2));
   ASSERT_TRUE(second.Login("pub2", "publisher2"));
   ASSERT_TRUE(second.Watch(city));
   ASSERT_TRUE(third.Login("pub3", "publisher3"));
   ASSERT_TRUE(third.Watch(city));
   {
-    Client publisher(nodes[0]->Ports().tcp);
+    Client publisher(Port(0));
     ASSERT_TRUE(publisher.Login("pub1", "publisher1"));
     ASSERT_TRUE(publisher.Publish(city, "共享库 三节点"));
   }
@@ -326,19 +361,56 @@ TEST(FreightdBusAndPostgres, NodesShareOneStoreAndOneBus) {
   EXPECT_TRUE(third.ReceivesNotice("共享库 三节点"));
 
   // Stored once for all: a node that did not take the publication lists it.
-  Client reader(nodes[2]->Ports().tcp);
+  Client reader(Port(2));
   ASSERT_TRUE(reader.Login("demo", "demo"));
   ASSERT_TRUE(reader.Watch(city));
   EXPECT_TRUE(reader.PageHas("共享库 三节点"));
 
-  nodes[0]->Stop();
-  nodes[0] = std::make_unique<freightd::FreightService>(configs[0]);
-  nodes[0]->Start();
-  Client again(nodes[0]->Ports().tcp);
+  nodes_[0]->Stop();
+  nodes_[0] = std::make_unique<freightd::FreightService>(configs_[0]);
+  nodes_[0]->Start();
+  Client again(Port(0));
   ASSERT_TRUE(again.Login("hebei", "hebei"));
   ASSERT_TRUE(again.Watch(city));
   EXPECT_TRUE(again.PageHas("共享库 三节点"));
-  for (auto& node : nodes) node->Stop();
+}
+
+TEST_F(FreightdBusAndPostgres, EveryNodeListsTheSessionsOfAllNodes) {
+  const std::string city = freightd::DemoCities().front().name;
+  const std::string accounts[][2] = {{"pub1", "publisher1"}, {"pub2", "publisher2"}, {"pub3", "publisher3"}};
+  Client clients[] = {Client(Port(0)), Client(Port(1)), Client(Port(2))};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(clients[i].Login(accounts[i][0], accounts[i][1]));
+    ASSERT_TRUE(clients[i].Watch(city));
+  }
+  for (int node = 0; node < 3; ++node) {
+    const std::string listing = AdminGet(node, "/sessions");
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NE(listing.find(accounts[i][0] + "\t" + city + "\t" + NodeName(i) + "\n"), std::string::npos)
+          << "node " << node << " lists:\n"
+          << listing;
+  }
+  // A node that stops takes its sessions out of the listings.
+  nodes_[2]->Stop();
+  const std::string listing = AdminGet(0, "/sessions");
+  EXPECT_EQ(listing.find("pub3"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("pub2"), std::string::npos) << listing;
+}
+
+TEST_F(FreightdBusAndPostgres, AnAccountOfOneSessionIsRefusedOnEveryNode) {
+  {
+    Client first(Port(0));
+    ASSERT_EQ(first.LoginResult("single", "single"), sotp::kResultOk);
+    for (int node : {1, 2}) {
+      Client other(Port(node));
+      EXPECT_EQ(other.LoginResult("single", "single"), sotp::kResultAlreadyLoggedIn) << "node " << node;
+    }
+  }
+  // Its session ended with the connection: the account logs in on another node.
+  EXPECT_TRUE(testsupport::WaitFor([&] {
+    Client again(Port(1));
+    return again.LoginResult("single", "single") == sotp::kResultOk;
+  }));
 }
 
 }  // namespace

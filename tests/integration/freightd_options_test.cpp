@@ -37,6 +37,7 @@ TEST(FreightdOptions, SettingsComeFromTheirOptions) {
   EXPECT_DOUBLE_EQ(options.config.simulate_rate, 2.5);
   EXPECT_TRUE(options.config.demo_adverts);
   EXPECT_EQ(options.config.bus_url, "nats://10.0.0.5:4222");
+  EXPECT_EQ(Parse({"--data", "d", "--node", "北京-1"}).config.node_name, "北京-1");
 
   const auto defaults = Parse({"--data", "d"});
   ASSERT_EQ(defaults.action, FreightdAction::kRun);
@@ -65,6 +66,9 @@ TEST(FreightdOptions, EachCommandLineGetsItsAnswer) {
       {{"--data", "d", "--simulate", "nan"}, FreightdAction::kUsageError, "'--simulate'"},
       {{"--data", "d", "--simulate", "-1"}, FreightdAction::kUsageError, "'--simulate'"},
       {{"--data", "d", "--bus", "10.0.0.5:4222"}, FreightdAction::kUsageError, "'--bus'"},
+      // A node's name is one column of the session listing.
+      {{"--data", "d", "--node", ""}, FreightdAction::kUsageError, "'--node'"},
+      {{"--data", "d", "--node", "a\tb"}, FreightdAction::kUsageError, "'--node'"},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -90,6 +90,7 @@ class FreightdTest : public ::testing::Test {
   void SetUp() override {
     config = testsupport::LoopbackServiceConfig();
     config.seed = 7;
+    config.node_name = "北京一号";
     StartService();
   }
   void TearDown() override { service->Stop(); }
@@ -300,7 +301,7 @@ TEST_F(FreightdTest, OperatorPushesReachTheAccountAndSessionsAreListed) {
   EXPECT_NE(AdminPost("/publish", {{"city", "北京"}, {"text", "后台发布的信息"}}), "failed");
   ASSERT_TRUE(testsupport::WaitFor([&] { return peer.recorder.Count(10) == 1; }));
 
-  // freightctl lists the open session with its account and watched city.
+  // freightctl lists the open session with its account, watched city and node.
   const auto ctl = BuildDir() / "server" / "freightctl";
   const std::string command = ctl.string() + " --data " + config.data_dir.string() + " sessions";
   FILE* pipe = popen(command.c_str(), "r");
@@ -309,7 +310,7 @@ TEST_F(FreightdTest, OperatorPushesReachTheAccountAndSessionsAreListed) {
   char buffer[256];
   while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
   EXPECT_EQ(pclose(pipe), 0);
-  EXPECT_NE(output.find("demo\t北京\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("demo\t北京\t北京一号\n"), std::string::npos) << output;
 
   // Without the token the admin endpoint refuses.
   httplib::Client stranger("127.0.0.1", ports.admin);

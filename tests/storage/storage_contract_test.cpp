@@ -2,6 +2,7 @@
 // in the data folder and a PostgreSQL database (a throw-away cluster, skipped without PostgreSQL).
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ namespace {
 
 using freightd::Account;
 using freightd::Notice;
+using freightd::SessionRow;
 using freightd::Storage;
 
 // Where one store lives, so that a test can open it again as a restarted node would.
@@ -27,8 +29,50 @@ struct Place {
   std::filesystem::path data_dir;
 };
 
+// The last column of every row the statements give (the step's text, for a query plan).
+std::vector<std::string> SqliteRows(const Place& place, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open((place.data_dir / freightd::kStoreFileName).c_str(), &db);
+  std::vector<std::string> rows;
+  auto collect = [](void* out, int columns, char** values, char**) {
+    const char* last = values[columns - 1];
+    static_cast<std::vector<std::string>*>(out)->push_back(last ? last : "");
+    return 0;
+  };
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), collect, &rows, &error) != SQLITE_OK) ADD_FAILURE() << error;
+  sqlite3_free(error);
+  sqlite3_close(db);
+  return rows;
+}
+
+std::vector<std::string> PostgresRows(const Place& place, const std::string& sql) {
+  PGconn* conn = PQconnectdb(place.location.c_str());
+  std::vector<std::string> rows;
+  PGresult* result = PQexec(conn, sql.c_str());
+  const auto status = PQresultStatus(result);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) ADD_FAILURE() << PQerrorMessage(conn);
+  for (int row = 0; row < PQntuples(result); ++row) rows.emplace_back(PQgetvalue(result, row, 0));
+  PQclear(result);
+  PQfinish(conn);
+  return rows;
+}
+
 struct SqliteEngine {
   static Place NewPlace() { return {"", testsupport::MakeTempDir("store")}; }
+  // Takes the store back to before the publishing-pace index and the session tables.
+  static void MakeOlder(const Place& place) {
+    SqliteRows(place, "DROP INDEX notices_user_sent; DROP TABLE sessions; DROP TABLE node_heartbeats");
+  }
+  // True when a user's notices since a moment are found through an index on both.
+  static bool PaceIsIndexed(const Place& place) {
+    for (const auto& step :
+         SqliteRows(place,
+                    "EXPLAIN QUERY PLAN SELECT COUNT(*) FROM notices WHERE user_id = 1 AND "
+                    "sent_ms >= 5"))
+      if (step.find("INDEX") != std::string::npos && step.find("sent_ms>?") != std::string::npos) return true;
+    return false;
+  }
 };
 
 struct PostgresEngine {
@@ -36,6 +80,17 @@ struct PostgresEngine {
     auto* cluster = testsupport::PostgresCluster::Shared();
     if (!cluster) return {};
     return {cluster->CreateDatabase(), testsupport::MakeTempDir("store")};
+  }
+  static void MakeOlder(const Place& place) {
+    PostgresRows(place,
+                 "DROP INDEX notices_user_sent; DROP TABLE sessions; DROP TABLE node_heartbeats; "
+                 "DELETE FROM freightd_schema WHERE version > 1");
+  }
+  static bool PaceIsIndexed(const Place& place) {
+    for (const auto& definition :
+         PostgresRows(place, "SELECT indexdef FROM pg_indexes WHERE tablename = 'notices'"))
+      if (definition.ends_with("(user_id, sent_ms)")) return true;
+    return false;
   }
 };
 
@@ -281,6 +336,98 @@ TYPED_TEST(StorageContract, WhatWasCommittedSurvivesReopening) {
   EXPECT_EQ(this->store->SimulatedCount(), 5);
   Notice next = MakeNotice(10, 1, user, 43);
   EXPECT_GT(this->store->AddNotice(next), n.global_id);  // ids go on after a restart
+}
+
+std::vector<std::string> Ids(const std::vector<SessionRow>& rows) {
+  std::vector<std::string> ids;
+  for (const auto& row : rows) ids.push_back(row.session_id);
+  return ids;
+}
+
+TYPED_TEST(StorageContract, SessionRowsAreSavedReplacedAndDroppedNodeByNode) {
+  Storage& store = *this->store;
+  store.NodeSeen("node-a:8010", 100'000);
+  store.NodeSeen("node-b:8010", 100'000);
+  const SessionRow first{"S1", "node-a:8010", "x'); DROP TABLE sessions; --", 1, "石家庄", 2, 90'000};
+  const SessionRow second{"S2", "node-b:8010", "第二个", 2, "", 0, 95'000};
+  SessionRow third{"S3", "node-a:8010", "第二个", 2, "北京", 1, 99'000};
+  for (const auto& row : {second, third, first}) store.SaveSession(row);
+  EXPECT_EQ(store.SessionsOfLiveNodes(70'000), (std::vector<SessionRow>{first, third, second}));
+
+  // A watched-city change replaces the session's row; a logout removes it.
+  third.city = "天津";
+  third.type = 0;
+  store.SaveSession(third);
+  store.DropSession("S1");
+  store.DropSession("no such session");
+  EXPECT_EQ(store.SessionsOfLiveNodes(70'000), (std::vector<SessionRow>{third, second}));
+
+  const struct {
+    int32_t user_id;
+    const char* except;
+    bool logged_in;
+  } cases[] = {
+      {2, "", true},   {2, "S2", true},  // still on node a
+      {2, "S3", true}, {1, "", false},   // logged out
+      {3, "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(store.LoggedInOnLiveNode(c.user_id, 70'000, c.except), c.logged_in)
+        << "user " << c.user_id << " but " << c.except;
+
+  // A node starting again under its name forgets what it left: a heartbeat brings nothing back.
+  store.ForgetNode("node-a:8010");
+  store.NodeSeen("node-a:8010", 100'000);
+  EXPECT_EQ(store.SessionsOfLiveNodes(70'000), (std::vector<SessionRow>{second}));
+  EXPECT_FALSE(store.LoggedInOnLiveNode(2, 70'000, "S2"));
+}
+
+TYPED_TEST(StorageContract, OnlySessionsOfNodesSeenRecentlyCount) {
+  Storage& store = *this->store;
+  store.NodeSeen("alive", 100'000);
+  store.NodeSeen("late", 60'000);
+  store.NodeSeen("refreshed", 10'000);
+  store.NodeSeen("refreshed", 100'000);  // the latest heartbeat counts, not the first
+  // "silent" never said it was alive.
+  const std::vector<SessionRow> rows = {{"A", "alive", "a", 1, "", 0, 1},
+                                        {"L", "late", "l", 2, "", 0, 1},
+                                        {"R", "refreshed", "r", 3, "", 0, 1},
+                                        {"S", "silent", "s", 4, "", 0, 1}};
+  for (const auto& row : rows) store.SaveSession(row);
+  const struct {
+    int64_t seen_since_ms;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {50'000, {"A", "L", "R"}},
+      {60'000, {"A", "L", "R"}},
+      {60'001, {"A", "R"}},
+      {100'001, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("seen since " + std::to_string(c.seen_since_ms));
+    EXPECT_EQ(Ids(store.SessionsOfLiveNodes(c.seen_since_ms)), c.listed);
+    for (const auto& row : rows) {
+      const bool listed = std::find(c.listed.begin(), c.listed.end(), row.session_id) != c.listed.end();
+      EXPECT_EQ(store.LoggedInOnLiveNode(row.user_id, c.seen_since_ms, ""), listed) << row.session_id;
+    }
+  }
+}
+
+TYPED_TEST(StorageContract, AnOlderStoreGainsThePaceIndexAndTheSessionTablesWhenOpened) {
+  const int32_t user = this->store->AddAccount(FullAccount("demo"), "demo");
+  Notice n = MakeNotice(10, 1, user, 5000);
+  this->store->AddNotice(n);
+  EXPECT_TRUE(TypeParam::PaceIsIndexed(this->place));
+  this->store.reset();
+  TypeParam::MakeOlder(this->place);
+  ASSERT_FALSE(TypeParam::PaceIsIndexed(this->place));
+
+  this->store = this->Reopen();
+  EXPECT_TRUE(TypeParam::PaceIsIndexed(this->place));
+  EXPECT_EQ(this->store->CountPublishedSince(user, 5000), 1);
+  this->store->NodeSeen("node", 10);
+  this->store->SaveSession({"S", "node", "demo", user, "", 0, 1});
+  EXPECT_EQ(Ids(this->store->SessionsOfLiveNodes(0)), std::vector<std::string>{"S"});
 }
 
 TEST(StorageLocation, PicksTheEngineByTheLocationsScheme) {
