@@ -1,7 +1,6 @@
 #include "phone_assistant/program_locator.h"
 
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "phone_assistant/assistant_interface.h"
 #include "platform/folders.h"
 #include "platform/key_file.h"
+#include "platform/process.h"
 
 extern char** environ;
 
@@ -68,6 +68,7 @@ std::error_code StartAssistant(const LocatedProgram& located) {
   const int result = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  if (result == 0) platform::ReapWhenEnded(pid);
   return {result, std::system_category()};
 }
 

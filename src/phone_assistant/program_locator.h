@@ -25,7 +25,7 @@ std::optional<LocatedProgram> LocateAssistant(const std::filesystem::path& data_
                                               const std::filesystem::path& settings_file);
 
 // Starts the program without arguments in its working folder; it is not waited for (it runs on
-// after the client ends).
+// after the client ends), but reaped should it end first.
 std::error_code StartAssistant(const LocatedProgram& located);
 
 }  // namespace phone_assistant

@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -135,6 +137,21 @@ std::optional<int> StartProgram(const std::filesystem::path& program,
     return std::nullopt;
   }
   return static_cast<int>(pid);
+}
+
+void ReapWhenEnded(int pid) {
+  // A detached thread waits for this one pid. A double fork would leave the zombie to the first
+  // process of the system, which in a container often reaps nothing; a SIGCHLD handler would take
+  // the exit status of children that other code waits for. The thread owns nothing and only
+  // blocks in waitpid, so the end of this process never waits for it.
+  try {
+    std::thread([pid] {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the child stays a zombie until this process ends, as before.
+  }
 }
 
 int CurrentProcessId() {

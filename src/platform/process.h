@@ -41,6 +41,11 @@ class ProcessHandle {
 std::optional<int> StartProgram(const std::filesystem::path& program,
                                 const std::vector<std::string>& arguments, std::error_code* error = nullptr);
 
+// Reaps a child of this process once it ends, without blocking the caller and without taking the
+// exit status of any other child: for a child nobody waits for, which would stay a zombie while
+// this process runs.
+void ReapWhenEnded(int pid);
+
 // The process id of this process.
 int CurrentProcessId();
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "mainwindow/display_settings/color_picker.h"
+#include "mainwindow/display_settings/picker_layout.h"
 #include "messages/window_messages.h"
 #include "palette_access.h"
 #include "store/config_store.h"

@@ -2,8 +2,9 @@
 // where the palette goes, and what the font and size combos offer.
 #include <gtest/gtest.h>
 
+#include "mainwindow/display_settings/core/setting_colors.h"
+#include "mainwindow/display_settings/picker_layout.h"
 #include "mainwindow/display_settings/setting_choices.h"
-#include "mainwindow/display_settings/setting_colors.h"
 
 namespace display {
 namespace {

@@ -1,16 +1,18 @@
 #include "detail_window_fixture.h"
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "platform/process.h"
 #include "service/zav_base_client.h"
 #include "sotp/vocabulary.h"
 #include "support/isolation.h"
@@ -136,11 +138,13 @@ void DetailWindowTest::StopAssistant() {
     if (word == "ready") log >> pid;
   }
   if (pid <= 0) return;
+  // The client reaps the assistant it started, so its end is watched rather than waited for; it
+  // says "stopped" just before it returns 0.
+  const std::optional<platform::ProcessHandle> assistant = platform::ProcessHandle::Open(pid);
+  ASSERT_TRUE(assistant) << "the assistant ended before it was stopped";
   kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the assistant did not end cleanly";
-  EXPECT_TRUE(AssistantSaid("stopped"));
+  EXPECT_TRUE(assistant->WaitForExit(std::chrono::seconds(10))) << "the assistant did not end";
+  EXPECT_TRUE(AssistantSaid("stopped")) << "the assistant did not end cleanly";
 }
 
 }  // namespace notice_detail_test

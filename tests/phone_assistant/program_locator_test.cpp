@@ -1,7 +1,9 @@
 #include "phone_assistant/program_locator.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -73,6 +75,31 @@ TEST(ProgramLocatorTest, AStartedProgramRunsInItsWorkingFolder) {
   std::getline(std::ifstream(folder / "started_in"), line);
   EXPECT_EQ(fs::path(line), fs::canonical(folder));
   EXPECT_TRUE(StartAssistant({folder / "missing", folder}));
+}
+
+// Whether pid is a child of this process not yet reaped (running or a zombie). WNOWAIT looks
+// without reaping, so the test never does the reaping it checks for.
+bool IsUnreapedChild(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 || errno != ECHILD;
+}
+
+TEST(ProgramLocatorTest, AnAssistantThatEndsIsReaped) {
+  const fs::path folder = testsupport::MakeTempDir("installed");
+  const fs::path program = folder / kProgramFileName;
+  fs::create_directories(folder);
+  // It tells its pid, then runs until the test lets it end.
+  std::ofstream(program) << "#!/bin/sh\necho $$ > pid.part && mv pid.part pid\n"
+                            "while [ ! -e end ]; do sleep 0.05; done\n";
+  fs::permissions(program, fs::perms::owner_all);
+  ASSERT_FALSE(StartAssistant({program, folder}));
+  pid_t pid = 0;
+  ASSERT_TRUE(testsupport::WaitFor([&] { return static_cast<bool>(std::ifstream(folder / "pid") >> pid); }));
+  ASSERT_TRUE(IsUnreapedChild(pid));  // the pid is the started program, a child of this process
+
+  std::ofstream(folder / "end").flush();
+  EXPECT_TRUE(testsupport::WaitFor([&] { return !IsUnreapedChild(pid); }))
+      << "pid " << pid << " left a zombie";
 }
 
 }  // namespace

@@ -93,12 +93,7 @@ void SettingDialog::Notify(const ui::Notification& n) {
 }
 
 void SettingDialog::OnInit() {
-  std::optional<SettingRow> stored;
-  try {
-    stored = ReadSettingRow(store::ConfigDB());
-  } catch (const CppSQLite3Exception&) {
-    // An unreadable table shows the defaults, as an empty one does.
-  }
+  const std::optional<SettingRow> stored = ReadSettingRow(store::ConfigDB());
   ScreenColors colors = NoRowColors();
   if (stored) {
     for (size_t i = 0; i < kColorSlots; ++i) colors[i] = ScreenColor(stored->colors[i]);

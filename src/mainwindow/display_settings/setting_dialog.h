@@ -5,8 +5,8 @@
 // it (2024 / 103).
 #include <string>
 
-#include "mainwindow/display_settings/setting_colors.h"
-#include "mainwindow/display_settings/setting_row.h"
+#include "mainwindow/display_settings/core/setting_colors.h"
+#include "mainwindow/display_settings/core/setting_row.h"
 #include "ui/window.h"
 #include "ui/window_handle.h"
 

@@ -19,7 +19,7 @@ std::unique_ptr<ui::Control> CreateHostedControl(const std::string& class_name) 
   return nullptr;
 }
 
-message_list::DisplaySettings ListDisplaySettings(const DisplayPreferences& prefs,
+message_list::DisplaySettings ListDisplaySettings(const display::ListDisplay& prefs,
                                                   message_list::DisplaySettings current) {
   current.message_colour = prefs.message_color & 0xFFFFFFu;
   current.keyword_colour = prefs.keyword_color & 0xFFFFFFu;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "mainwindow/main_frame/display_preferences.h"
+#include "mainwindow/display_settings/core/setting_row.h"
 #include "mainwindow/message_list/message_owner.h"
 
 namespace ui {
@@ -18,7 +18,7 @@ namespace mainframe {
 std::unique_ptr<ui::Control> CreateHostedControl(const std::string& class_name);
 
 // The list settings of the display preferences (the selected-row look and separator stay).
-message_list::DisplaySettings ListDisplaySettings(const DisplayPreferences& prefs,
+message_list::DisplaySettings ListDisplaySettings(const display::ListDisplay& prefs,
                                                   message_list::DisplaySettings current);
 
 }  // namespace mainframe

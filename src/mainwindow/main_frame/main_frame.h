@@ -18,9 +18,9 @@
 
 #include "maintenance/restart_handshake.h"
 #include "maintenance/update_worker.h"
+#include "mainwindow/display_settings/core/setting_row.h"
 #include "mainwindow/feed/feed_router.h"
 #include "mainwindow/main_frame/alert_sound.h"
-#include "mainwindow/main_frame/display_preferences.h"
 #include "mainwindow/notice_detail/detail_dialog.h"
 #include "mainwindow/web_tabs/advert_panels.h"
 #include "mainwindow/window_opener/window_opener.h"
@@ -127,7 +127,7 @@ class MainFrame : public ui::Window,
   bool SearchSoundOn() const { return search_sound_.load() == 1; }
   bool AutomaticLoginOn() const { return automatic_login_.load() == 1; }
   AlertSound& Sound() { return sound_; }
-  const DisplayPreferences& AppliedPreferences() const { return preferences_; }
+  const display::ListDisplay& AppliedPreferences() const { return preferences_; }
   // The popup menu a button opened last (valid while it is open).
   ui::Menu* LastOpenedMenu() const { return last_menu_; }
   // Where each window the main window opens is registered.
@@ -225,7 +225,7 @@ class MainFrame : public ui::Window,
   // User-interface thread only.
   opener::WindowOpener opener_;
   search::QuickSearch quick_search_;
-  DisplayPreferences preferences_;
+  display::ListDisplay preferences_;
   AlertSound sound_;
   ui::Container* tab_bar_ = nullptr;
   ui::TabLayout* pages_ = nullptr;

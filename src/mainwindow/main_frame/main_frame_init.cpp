@@ -1,15 +1,16 @@
 // The main window's initialisation in two halves: before it is first shown (labels, lists, the
 // first city switch, the restored search) and when it is first shown ("windowinit": caption,
 // tabs, city tree, the saved account).
-#include "store/config_store.h"
 #include "mainwindow/city_tree/game_list_ui.h"
+#include "mainwindow/main_frame/display_preferences.h"
 #include "mainwindow/main_frame/main_frame.h"
-#include "messages/window_messages.h"
 #include "mainwindow/message_list/message_list.h"
 #include "mainwindow/popups/text_ads.h"
+#include "messages/window_messages.h"
 #include "places/city_list.h"
 #include "search/search_core/search_panel_setting.h"
 #include "service/zav_base_client.h"
+#include "store/config_store.h"
 #include "ui/container.h"
 
 namespace mainframe {

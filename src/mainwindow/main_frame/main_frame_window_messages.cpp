@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "login/login_dialog.h"
+#include "mainwindow/main_frame/display_preferences.h"
 #include "mainwindow/main_frame/hosted_controls.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/message_list/message_list.h"
@@ -101,7 +102,7 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
 }
 
 void MainFrame::ReloadDisplayPreferences() {
-  preferences_ = ReadDisplayPreferences(store::ConfigDB());
+  preferences_ = display::ReadListDisplay(store::ConfigDB());
   for (const char* name : {"Master", "Search"}) {
     if (auto* list = Find<message_list::CMessageListUI>(name)) {
       list->SetDisplaySettings(ListDisplaySettings(preferences_, list->Display()));

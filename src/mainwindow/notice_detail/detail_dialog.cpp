@@ -121,7 +121,7 @@ void DetailDialog::Notify(const ui::Notification& n) {
 }
 
 void DetailDialog::OnInit() {
-  display_ = ReadDetailDisplaySettings(store::ConfigDB());
+  display_ = display::ReadDetailDisplay(store::ConfigDB());
   if (auto* text = FindControl("detail_msg"))
     text->SetText(DetailMarkup(display_.message_font, display_.message_size, display_.message_color,
                                notice_.display_text));

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "mainwindow/display_settings/core/setting_row.h"
 #include "mainwindow/feed/message_element.h"
 #include "mainwindow/notice_detail/detail_rules.h"
 #include "phone_assistant/assistant_interface.h"
@@ -86,7 +87,7 @@ class DetailDialog : public ui::Window, public sotp::ZavClientHandler {
 
   // State the tests read.
   const DetailNotice& Notice() const { return notice_; }
-  const DetailDisplaySettings& Display() const { return display_; }
+  const display::DetailDisplay& Display() const { return display_; }
   const std::vector<std::string>& Numbers() const { return numbers_; }
   bool Downloading() const { return downloading_.load(); }
   bool WaitingForAssistant() const { return start_ticks_left_ > 0; }
@@ -115,7 +116,7 @@ class DetailDialog : public ui::Window, public sotp::ZavClientHandler {
   std::atomic<bool> downloading_{false};
 
   // User-interface thread only.
-  DetailDisplaySettings display_;
+  display::DetailDisplay display_;
   std::vector<std::string> numbers_;
   ui::Menu* number_menu_ = nullptr;
   int start_ticks_left_ = 0;  // timer ticks left while a started assistant is awaited

@@ -1,12 +1,11 @@
 #pragma once
 // The colour rules of the display settings. The store keeps a colour as 24 bits with red in the
 // high byte; on screen a colour carries an opaque alpha in bits 24-31, which saving masks off
-// again. No Qt: the settings window and the tests share these rules.
+// again. No Qt: the settings window, the settings row and the tests share these rules.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "ui/geometry.h"
 
 namespace display {
 
@@ -42,16 +41,5 @@ using ScreenColors = std::array<uint32_t, kColorSlots>;
 ScreenColors NoRowColors();
 // The colours "defaultbtn" restores; their back colour is white, unlike the no-row default.
 ScreenColors DefaultButtonColors();
-
-// The picker's palette: 5 rows of 8 colours in screen form.
-inline constexpr int kPaletteRows = 5;
-inline constexpr int kPaletteColumns = 8;
-using Palette = std::array<std::array<uint32_t, kPaletteColumns>, kPaletteRows>;
-const Palette& PickerPalette();
-
-// Where the picker of this size goes for an anchor (the lower-left corner of the button it
-// colours): its bottom edge at the anchor's height, centred on the anchor's x, then moved inside
-// the work area so that no part of the palette is off the screen.
-ui::Point PickerTopLeft(ui::Point anchor, ui::Size size, const ui::Rect& work_area);
 
 }  // namespace display
