@@ -5,22 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "store/config_store.h"
-#include "support/isolation.h"
+#include "support/fresh_config_store.h"
 
 namespace display {
 namespace {
 
-class SettingRowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto opened =
-        store::OpenConfigStore(testsupport::MakeTempDir("data"),
-                               [](const std::string& text, const std::string&) { ADD_FAILURE() << text; });
-    ASSERT_EQ(opened.status, store::OpenStatus::Ready);
-  }
-  void TearDown() override { store::ConfigDB().close(); }
-};
+using SettingRowTest = testsupport::FreshConfigStoreTest;
 
 TEST_F(SettingRowTest, ListsGetOpaqueColoursAndTheDetailWindowTwentyFourBits) {
   // Stray high bits in a stored colour never reach the alpha.

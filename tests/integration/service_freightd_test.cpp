@@ -252,6 +252,9 @@ TEST_F(FreightdTest, PublishIsPacedAndPushedLiveToWatchersAndSearchers) {
   ASSERT_TRUE(testsupport::WaitFor([&] { return busy.recorder.Count(8) == 2; }));
   EXPECT_EQ(busy.recorder.Calls(8)[0].ResultCode(), 0);
   EXPECT_EQ(busy.recorder.Calls(8)[1].ResultCode(), 2);
+  // The accepted re-publication reaches the city's watcher as a live notice too.
+  ASSERT_TRUE(testsupport::WaitFor([&] { return watcher.recorder.Count(10) >= 2; }));
+  EXPECT_EQ(watcher.recorder.Calls(10)[1].ReadText("Message"), "第一条");
 }
 
 TEST_F(FreightdTest, KeepAliveIsAnswered) {

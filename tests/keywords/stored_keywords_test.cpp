@@ -2,25 +2,14 @@
 
 #include "keywords/featured_keywords.h"
 #include "keywords/highlight_keywords.h"
-#include "store/config_store.h"
-#include "support/isolation.h"
+#include "support/fresh_config_store.h"
 
 namespace keywords {
 namespace {
 
 using Words = std::vector<std::string>;
 
-class StoredKeywords : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const store::OpenResult opened =
-        store::OpenConfigStore(testsupport::MakeTempDir("data"),
-                               [](const std::string& text, const std::string&) { ADD_FAILURE() << text; });
-    ASSERT_EQ(opened.status, store::OpenStatus::Ready);
-  }
-  void TearDown() override { store::ConfigDB().close(); }
-  static CppSQLite3DB& db() { return store::ConfigDB(); }
-};
+using StoredKeywords = testsupport::FreshConfigStoreTest;
 
 TEST_F(StoredKeywords, AddingPutsTheKeywordOnTopOnce) {
   for (const char* k : {"钢材", "煤炭", "", "化肥", "钢材", "it's"}) AddFeaturedKeyword(db(), k);

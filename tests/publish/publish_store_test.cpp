@@ -3,20 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "store/config_store.h"
-#include "support/isolation.h"
+#include "support/fresh_config_store.h"
 
 namespace {
 
-class PublishStoreTest : public ::testing::Test {
+class PublishStoreTest : public testsupport::FreshConfigStoreTest {
  protected:
-  void SetUp() override {
-    auto opened =
-        store::OpenConfigStore(testsupport::MakeTempDir("data"),
-                               [](const std::string& text, const std::string&) { ADD_FAILURE() << text; });
-    ASSERT_EQ(opened.status, store::OpenStatus::Ready);
-  }
-  void TearDown() override { store::ConfigDB().close(); }
   publish::PublishStore store_{store::ConfigDB()};
 };
 

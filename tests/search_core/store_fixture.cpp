@@ -1,24 +1,6 @@
 #include "store_fixture.h"
 
-#include "store/config_store.h"
-#include "support/isolation.h"
-
 namespace searchtest {
-
-void StoreTest::SetUp() {
-  const store::OpenResult opened =
-      store::OpenConfigStore(testsupport::MakeTempDir("data"),
-                             [](const std::string& text, const std::string&) { ADD_FAILURE() << text; });
-  ASSERT_EQ(opened.status, store::OpenStatus::Ready);
-}
-
-void StoreTest::TearDown() {
-  store::ConfigDB().close();
-}
-
-CppSQLite3DB& StoreTest::db() {
-  return store::ConfigDB();
-}
 
 std::vector<search::HistoryRow> StoreTest::History() {
   return search::ReadHistoryOldestFirst(db());

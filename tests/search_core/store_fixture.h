@@ -1,6 +1,6 @@
 #pragma once
-// A configuration store created afresh in the test case's own folder, with the full schema and
-// its default rows.
+// A configuration store created afresh in the test case's own folder, with what the search tests
+// read back from it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,15 +8,12 @@
 
 #include "store/cppsqlite3.h"
 #include "search/search_core/history_store.h"
+#include "support/fresh_config_store.h"
 
 namespace searchtest {
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public testsupport::FreshConfigStoreTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
-  static CppSQLite3DB& db();
   // History_tbl oldest first.
   static std::vector<search::HistoryRow> History();
   // A row as it is compared in tests: everything but the id.
