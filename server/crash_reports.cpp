@@ -1,0 +1,92 @@
+#include "crash_reports.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace freightd {
+namespace {
+
+// The text fields a crash report carries, in the order the client sends them.
+constexpr const char* kReportFields[] = {"UserName", "Machine", "FileName", "Serial"};
+constexpr size_t kMaxReportField = 259;
+constexpr size_t kMaxFileName = 64;
+
+// One line of printable text, at most kMaxReportField bytes, never ending inside a character.
+std::string CleanReportField(const std::string& value) {
+  std::string clean;
+  for (char ch : value) {
+    const auto byte = static_cast<unsigned char>(ch);
+    clean += byte < 0x20 || byte == 0x7f ? '_' : ch;
+  }
+  if (clean.size() > kMaxReportField) {
+    size_t cut = kMaxReportField;
+    while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xc0) == 0x80) --cut;
+    clean.resize(cut);
+  }
+  return clean;
+}
+
+// Letters, digits, '.', '-' and '_' only, not starting with '.': safe wherever an operator saves it.
+std::string PlainFileName(const std::string& name) {
+  std::string plain;
+  for (char ch : name) {
+    const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                    ch == '.' || ch == '-' || ch == '_';
+    plain += ok ? ch : '_';
+  }
+  while (!plain.empty() && plain.front() == '.') plain.erase(plain.begin());
+  if (plain.size() > kMaxFileName) plain.resize(kMaxFileName);
+  return plain.empty() ? "upload" : plain;
+}
+
+}  // namespace
+
+std::vector<CrashReport> ReportsOfUpload(const httplib::Request& upload, int64_t received_ms) {
+  std::string fields;
+  for (const char* name : kReportFields) {
+    if (upload.has_file(name))
+      fields += std::string(name) + "=" + CleanReportField(upload.get_file_value(name).content) + "\n";
+  }
+  std::vector<CrashReport> reports;
+  for (const auto& [field, file] : upload.files) {
+    if (file.filename.empty()) continue;  // a text field
+    CrashReport report;
+    report.received_ms = received_ms;
+    report.file_name = PlainFileName(file.filename);
+    report.fields = fields;
+    report.dump = file.content;
+    reports.push_back(std::move(report));
+  }
+  return reports;
+}
+
+std::string ReportName(int64_t received_ms, int64_t id, const std::string& file_name) {
+  return std::to_string(received_ms) + "-" + std::to_string(id) + "-" + file_name;
+}
+
+std::optional<int64_t> ReportIdInName(const std::string& name) {
+  const size_t first = name.find('-');
+  if (first == std::string::npos) return std::nullopt;
+  const size_t second = name.find('-', first + 1);
+  if (second == std::string::npos) return std::nullopt;
+  int64_t id = 0;
+  const char* begin = name.data() + first + 1;
+  const char* end = name.data() + second;
+  const auto [stop, error] = std::from_chars(begin, end, id);
+  if (error != std::errc() || stop != end || begin == end) return std::nullopt;
+  return id;
+}
+
+std::string ReportsText(const std::vector<CrashReportEntry>& reports) {
+  std::string text;
+  for (const auto& report : reports) {
+    text += ReportName(report.received_ms, report.id, report.file_name) + " " +
+            std::to_string(report.dump_size) + " bytes";
+    std::istringstream fields(report.fields);
+    for (std::string line; std::getline(fields, line);) text += " " + line;
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace freightd
