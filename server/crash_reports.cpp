@@ -1,6 +1,8 @@
 #include "crash_reports.h"
 
+#include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <sstream>
 
 namespace freightd {
@@ -75,6 +77,41 @@ std::optional<int64_t> ReportIdInName(const std::string& name) {
   const auto [stop, error] = std::from_chars(begin, end, id);
   if (error != std::errc() || stop != end || begin == end) return std::nullopt;
   return id;
+}
+
+int MoveReportFilesToStore(const std::filesystem::path& folder, Storage& store, const std::string& node) {
+  constexpr std::string_view kFieldsSuffix = ".fields";
+  std::vector<std::filesystem::path> dumps;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const auto dump = entry.path().parent_path() / entry.path().stem();
+    if (entry.path().extension() == kFieldsSuffix && std::filesystem::is_regular_file(dump, ec))
+      dumps.push_back(dump);
+  }
+  std::sort(dumps.begin(), dumps.end());
+  auto read = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (const auto& dump : dumps) {
+    // "<stamp>-<n>-<file name>": the stamp is when it arrived; the file name goes on.
+    const std::string name = dump.filename().string();
+    const size_t first = name.find('-');
+    const size_t second = first == std::string::npos ? first : name.find('-', first + 1);
+    CrashReport report;
+    report.node = node;
+    report.file_name =
+        second == std::string::npos ? PlainFileName(name) : PlainFileName(name.substr(second + 1));
+    std::from_chars(name.data(), name.data() + std::min(first, name.size()), report.received_ms);
+    report.fields = read(dump.string() + std::string(kFieldsSuffix));
+    report.dump = read(dump);
+    store.AddReport(report);
+    // One by one, so that a failure part way leaves only the reports not yet moved.
+    std::filesystem::remove(dump, ec);
+    std::filesystem::remove(dump.string() + std::string(kFieldsSuffix), ec);
+  }
+  std::filesystem::remove(folder, ec);  // only when nothing else is left in it
+  return static_cast<int>(dumps.size());
 }
 
 std::string ReportsText(const std::vector<CrashReportEntry>& reports) {

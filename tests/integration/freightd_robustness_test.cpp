@@ -212,6 +212,41 @@ TEST_F(FreightdEdges, WebEndpointsServeReleaseAdvertsInstallersAndTakeReports) {
   EXPECT_EQ(bad->status, 400);
 }
 
+TEST_F(FreightdEdges, ReportsKeptAsFilesByAnEarlierVersionMoveIntoTheStore) {
+  service->Stop();
+  const auto folder = config.data_dir / "reports";
+  std::filesystem::create_directories(folder);
+  const struct {
+    const char* name;
+    std::string dump, fields;
+  } files[] = {
+      {"1700000000500-1-VOVuzozo.dmp", std::string("second\0dump", 11), "UserName=zhang3\nSerial=1.0.3.5\n"},
+      {"1700000000000-0-VOVuzozo.dmp", "first", "UserName=demo\n"},
+  };
+  for (const auto& file : files) {
+    std::ofstream(folder / file.name, std::ios::binary) << file.dump;
+    std::ofstream(folder / (std::string(file.name) + ".fields"), std::ios::binary) << file.fields;
+  }
+  Start(0);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+
+  std::string token;
+  std::getline(std::ifstream(config.data_dir / "admin.token"), token);
+  httplib::Client admin("127.0.0.1", ports.admin);
+  const httplib::Headers headers = {{"X-Admin-Token", token}};
+  auto listed = admin.Get("/reports", headers);
+  ASSERT_TRUE(listed);
+  std::smatch lines;
+  ASSERT_TRUE(std::regex_match(listed->body, lines,
+                               std::regex("1700000000000-\\d+-VOVuzozo\\.dmp 5 bytes UserName=demo\n"
+                                          "(1700000000500-\\d+-VOVuzozo\\.dmp) 11 bytes UserName=zhang3 "
+                                          "Serial=1\\.0\\.3\\.5\n")))
+      << listed->body;
+  auto fetched = admin.Get("/report", httplib::Params{{"name", lines[1].str()}}, headers);
+  ASSERT_TRUE(fetched);
+  EXPECT_TRUE(fetched->body == files[0].dump) << fetched->body;
+}
+
 TEST_F(FreightdEdges, SimulatedPublishersPostLiveNotices) {
   service->Stop();
   Start(50);
