@@ -66,17 +66,33 @@ std::string ReportName(int64_t received_ms, int64_t id, const std::string& file_
   return std::to_string(received_ms) + "-" + std::to_string(id) + "-" + file_name;
 }
 
+namespace {
+
+// The parts of "<stamp>-<n>-<file name>"; nothing when the name is not of that form.
+struct NameParts {
+  int64_t stamp = 0, number = 0;
+  std::string file_name;
+};
+
+std::optional<NameParts> SplitReportName(const std::string& name) {
+  NameParts parts;
+  const char* at = name.data();
+  const char* const end = name.data() + name.size();
+  for (int64_t* number : {&parts.stamp, &parts.number}) {
+    const auto [stop, error] = std::from_chars(at, end, *number);
+    if (error != std::errc() || stop == at || stop == end || *stop != '-') return std::nullopt;
+    at = stop + 1;
+  }
+  parts.file_name.assign(at, end);
+  return parts;
+}
+
+}  // namespace
+
 std::optional<int64_t> ReportIdInName(const std::string& name) {
-  const size_t first = name.find('-');
-  if (first == std::string::npos) return std::nullopt;
-  const size_t second = name.find('-', first + 1);
-  if (second == std::string::npos) return std::nullopt;
-  int64_t id = 0;
-  const char* begin = name.data() + first + 1;
-  const char* end = name.data() + second;
-  const auto [stop, error] = std::from_chars(begin, end, id);
-  if (error != std::errc() || stop != end || begin == end) return std::nullopt;
-  return id;
+  const auto parts = SplitReportName(name);
+  if (!parts) return std::nullopt;
+  return parts->number;
 }
 
 int MoveReportFilesToStore(const std::filesystem::path& folder, Storage& store, const std::string& node) {
@@ -96,13 +112,11 @@ int MoveReportFilesToStore(const std::filesystem::path& folder, Storage& store, 
   for (const auto& dump : dumps) {
     // "<stamp>-<n>-<file name>": the stamp is when it arrived; the file name goes on.
     const std::string name = dump.filename().string();
-    const size_t first = name.find('-');
-    const size_t second = first == std::string::npos ? first : name.find('-', first + 1);
+    const auto parts = SplitReportName(name);
     CrashReport report;
     report.node = node;
-    report.file_name =
-        second == std::string::npos ? PlainFileName(name) : PlainFileName(name.substr(second + 1));
-    std::from_chars(name.data(), name.data() + std::min(first, name.size()), report.received_ms);
+    report.received_ms = parts ? parts->stamp : 0;
+    report.file_name = PlainFileName(parts ? parts->file_name : name);
     report.fields = read(dump.string() + std::string(kFieldsSuffix));
     report.dump = read(dump);
     store.AddReport(report);

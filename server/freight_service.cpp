@@ -159,11 +159,12 @@ ListeningPorts FreightService::Impl::Start() {
       *store_, config_.node_name.empty() ? DefaultNodeName(ports.tcp) : config_.node_name, NowMs);
   registry_->Join();
   // Reports an earlier version kept as files join those of every node in the store.
+  const auto report_files = config_.data_dir / "reports";
   try {
-    MoveReportFilesToStore(config_.data_dir / "reports", *store_, registry_->node());
+    MoveReportFilesToStore(report_files, *store_, registry_->node());
   } catch (const std::exception& e) {
-    std::cerr << "freightd: the crash reports in " << (config_.data_dir / "reports").string()
-              << " stay there: " << e.what() << "\n";
+    std::cerr << "freightd: the crash reports in " << report_files.string() << " stay there: " << e.what()
+              << "\n";
   }
 
   asio::ip::udp::endpoint echo_endpoint(address, config_.echo_port);
