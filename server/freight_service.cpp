@@ -6,6 +6,7 @@
 #include <random>
 #include <tuple>
 
+#include "crash_reports.h"
 #include "deployment/settings.h"
 #include "live_subjects.h"
 #include "service_impl.h"
@@ -157,6 +158,14 @@ ListeningPorts FreightService::Impl::Start() {
   registry_ = std::make_unique<SessionRegistry>(
       *store_, config_.node_name.empty() ? DefaultNodeName(ports.tcp) : config_.node_name, NowMs);
   registry_->Join();
+  // Reports an earlier version kept as files join those of every node in the store.
+  const auto report_files = config_.data_dir / "reports";
+  try {
+    MoveReportFilesToStore(report_files, *store_, registry_->node());
+  } catch (const std::exception& e) {
+    std::cerr << "freightd: the crash reports in " << report_files.string() << " stay there: " << e.what()
+              << "\n";
+  }
 
   asio::ip::udp::endpoint echo_endpoint(address, config_.echo_port);
   echo_.open(echo_endpoint.protocol());

@@ -1,6 +1,10 @@
 // freightctl: drives a running freightd through its loopback admin endpoint.
+#include <fcntl.h>
 #include <httplib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -19,6 +23,8 @@ void Usage(std::ostream& out) {
          "  sessions                                   one line per open session: account, watched city,\n"
          "                                             node; of every live node sharing the store\n"
          "  reports                                    one line per crash report: dump, size, its fields\n"
+         "  report --name NAME --out FILE              saves the dump of the report the listing names NAME\n"
+         "                                             (readable by the owner only)\n"
          "  publish --city C --text T [--type 1|2] [--from C] [--phone P] [--account A]\n"
          "  offline --account A --reason R             offline order (sign 15)\n"
          "  notice --title T --content C [--account A] service notice (sign 16), all sessions by default\n"
@@ -69,6 +75,20 @@ std::string ReadFirstLine(const std::string& file) {
   return line;
 }
 
+// A dump can carry what the crashed client held in memory: only its owner may read the copy.
+bool WriteOwnerOnly(const std::string& file, const std::string& content) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool written = ::fchmod(fd, 0600) == 0;
+  for (size_t done = 0; written && done < content.size();) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,11 +122,14 @@ int main(int argc, char** argv) {
   const int login_result = freightctl::RunLoginCheckCommand(command, options, std::cout, std::cerr);
   if (login_result >= 0) return login_result;
   if (command.empty()) return UsageError("missing COMMAND");
-  if (command != "sessions" && command != "reports" && command != "publish" && command != "offline" &&
-      command != "notice" && command != "kick" && command != "release" && command != "adverts") {
+  if (command != "sessions" && command != "reports" && command != "report" && command != "publish" &&
+      command != "offline" && command != "notice" && command != "kick" && command != "release" &&
+      command != "adverts") {
     return UsageError("unknown command '" + command + "'");
   }
   if (data.empty()) return UsageError("missing --data DIR");
+  if (command == "report" && (options["name"].empty() || options["out"].empty()))
+    return UsageError("report needs --name NAME and --out FILE");
   const std::string token = ReadFirstLine(data + "/admin.token");
   const std::string port = ReadFirstLine(data + "/admin.port");
   if (token.empty() || port.empty()) {
@@ -132,11 +155,21 @@ int main(int argc, char** argv) {
   }
   httplib::Result result = command == "sessions"  ? client.Get("/sessions", headers)
                            : command == "reports" ? client.Get("/reports", headers)
+                           : command == "report"
+                               ? client.Get("/report", httplib::Params{{"name", options["name"]}}, headers)
                            : command == "adverts" ? client.Post("/adverts", headers, body, "application/json")
                                                   : client.Post(("/" + command).c_str(), headers, params);
   if (!result) {
     std::cerr << "freightctl: freightd did not answer (" << httplib::to_string(result.error()) << ")\n";
     return 1;
+  }
+  if (command == "report" && result->status == 200) {
+    if (!WriteOwnerOnly(options["out"], result->body)) {
+      std::cerr << "freightctl: cannot write " << options["out"] << "\n";
+      return 1;
+    }
+    std::cout << "saved " << result->body.size() << " bytes to " << options["out"] << "\n";
+    return 0;
   }
   std::cout << result->body;
   return result->status == 200 ? 0 : 1;

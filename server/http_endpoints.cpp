@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "crash_reports.h"
 #include "demo_adverts.h"
 #include "portal_page.h"
 #include "service_impl.h"
@@ -51,57 +52,6 @@ bool IsPlainFileName(const std::string& name) {
     if (!ok) return false;
   }
   return true;
-}
-
-std::string SafeFileName(const std::string& name) {
-  std::string safe;
-  for (char ch : name) {
-    const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                    ch == '.' || ch == '-' || ch == '_';
-    safe += ok ? ch : '_';
-  }
-  while (!safe.empty() && safe.front() == '.') safe.erase(safe.begin());
-  if (safe.size() > 64) safe.resize(64);
-  return safe.empty() ? "upload" : safe;
-}
-
-// The text fields a crash report carries, in the order the client sends them.
-constexpr const char* kReportFields[] = {"UserName", "Machine", "FileName", "Serial"};
-constexpr char kReportFieldsSuffix[] = ".fields";
-constexpr size_t kMaxReportField = 259;
-
-// One line of printable text, at most kMaxReportField bytes, never ending inside a character.
-std::string CleanReportField(const std::string& value) {
-  std::string clean;
-  for (char ch : value) {
-    const auto byte = static_cast<unsigned char>(ch);
-    clean += byte < 0x20 || byte == 0x7f ? '_' : ch;
-  }
-  if (clean.size() > kMaxReportField) {
-    size_t cut = kMaxReportField;
-    while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xc0) == 0x80) --cut;
-    clean.resize(cut);
-  }
-  return clean;
-}
-
-// One line per stored report, oldest first: the dump's name and size, then its fields.
-std::string ReportsText(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> dumps;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (entry.path().extension() == kReportFieldsSuffix)
-      dumps.push_back(entry.path().parent_path() / entry.path().stem());
-  }
-  std::sort(dumps.begin(), dumps.end());
-  std::string text;
-  for (const auto& dump : dumps) {
-    text += dump.filename().string() + " " + std::to_string(std::filesystem::file_size(dump, ec)) + " bytes";
-    std::istringstream fields(ReadFile(dump.string() + kReportFieldsSuffix, ""));
-    for (std::string line; std::getline(fields, line);) text += " " + line;
-    text += "\n";
-  }
-  return text;
 }
 
 std::optional<Json::Value> ParseJson(const std::string& text) {
@@ -150,7 +100,6 @@ void FreightService::Impl::StartHttp() {
   auto& server = *http_;
   const auto data = config_.data_dir;
   std::filesystem::create_directories(data / "syslog");
-  std::filesystem::create_directories(data / "reports");
   server.set_payload_max_length(config_.max_report_bytes);
   server.set_read_timeout(10, 0);
   server.set_write_timeout(10, 0);
@@ -177,35 +126,29 @@ void FreightService::Impl::StartHttp() {
   });
   ServePortal(server);
   ServeWebAdverts(server, data, config_.demo_adverts);
-  // A crash report: the dump as <stamp>-<n>-<file name>, its text fields beside it in
-  // <dump>.fields, one "name=value" line each.
-  server.Post("/report.ashx", [data](const httplib::Request& request, httplib::Response& response) {
-    static std::atomic<uint64_t> counter{0};
-    if (!request.is_multipart_form_data() || request.files.empty()) {
+  // A crash report: each file of the upload kept in the store with the upload's text fields.
+  server.Post("/report.ashx", [this](const httplib::Request& request, httplib::Response& response) {
+    const auto received_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    auto reports =
+        request.is_multipart_form_data() ? ReportsOfUpload(request, received_ms) : std::vector<CrashReport>();
+    if (reports.empty()) {
       response.status = 400;
-      response.set_content("multipart report expected", "text/plain");
+      response.set_content("multipart report with a file expected", "text/plain");
       return;
     }
-    std::string fields;
-    for (const char* name : kReportFields) {
-      if (request.has_file(name))
-        fields += std::string(name) + "=" + CleanReportField(request.get_file_value(name).content) + "\n";
-    }
-    const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-    bool stored = false;
-    for (const auto& [field, file] : request.files) {
-      if (file.filename.empty()) continue;  // a text field
-      const std::string name =
-          std::to_string(stamp) + "-" + std::to_string(counter++) + "-" + SafeFileName(file.filename);
-      std::ofstream(data / "reports" / name, std::ios::binary) << file.content;
-      WriteFileAtomically(data / "reports" / (name + kReportFieldsSuffix), fields);
-      stored = true;
-    }
-    if (!stored) {
-      response.status = 400;
-      response.set_content("no file in the report", "text/plain");
+    try {
+      OnLoop([this, &reports] {
+        for (auto& report : reports) {
+          report.node = registry_->node();
+          store_->AddReport(report);
+        }
+      });
+    } catch (const std::exception& e) {
+      std::cerr << "freightd: a crash report could not be stored: " << e.what() << "\n";
+      response.status = 500;
+      response.set_content("report not stored", "text/plain");
       return;
     }
     response.set_content("OK", "text/plain");
@@ -234,8 +177,21 @@ void FreightService::Impl::StartAdmin() {
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
-  server.Get("/reports", [data](const httplib::Request&, httplib::Response& response) {
-    response.set_content(ReportsText(data / "reports"), "text/plain; charset=utf-8");
+  server.Get("/reports", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_content(OnLoop([this] { return ReportsText(store_->Reports()); }),
+                         "text/plain; charset=utf-8");
+  });
+  // One report's dump, by the name the listing gives it.
+  server.Get("/report", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::string name = request.get_param_value("name");
+    const auto id = ReportIdInName(name);
+    auto report = id ? OnLoop([this, id] { return store_->ReportById(*id); }) : std::nullopt;
+    if (!report || ReportName(report->received_ms, report->id, report->file_name) != name) {
+      response.status = 404;
+      response.set_content("no such report\n", "text/plain");
+      return;
+    }
+    response.set_content(report->dump, "application/octet-stream");
   });
   server.Get("/sessions", [this](const httplib::Request&, httplib::Response& response) {
     response.set_content(OnLoop([this] { return SessionsText(); }), "text/plain; charset=utf-8");

@@ -154,6 +154,9 @@ NoticeStore::NoticeStore(const std::filesystem::path& file) {
       "user_id INTEGER, city TEXT, type INTEGER, started_ms INTEGER)");
   Exec("CREATE INDEX IF NOT EXISTS sessions_user ON sessions(user_id)");
   Exec("CREATE INDEX IF NOT EXISTS sessions_node ON sessions(node)");
+  Exec(
+      "CREATE TABLE IF NOT EXISTS crash_reports (id INTEGER PRIMARY KEY, received_ms INTEGER NOT NULL, "
+      "node TEXT NOT NULL, file_name TEXT NOT NULL, fields TEXT NOT NULL, dump BLOB NOT NULL)");
   checkpointer_ = std::thread([this, file] { CheckpointLoop(file); });
 }
 
@@ -419,6 +422,29 @@ bool NoticeStore::LoggedInOnLiveNode(int32_t user_id, int64_t seen_since_ms,
               "WHERE s.user_id = ? AND s.session_id <> ? AND h.seen_ms >= ? LIMIT 1");
   s.Bind(1, user_id).Bind(2, except_session_id).Bind(3, seen_since_ms);
   return s.Step();
+}
+
+int64_t NoticeStore::AddReport(const CrashReport& r) {
+  Statement s(db_,
+              "INSERT INTO crash_reports (received_ms, node, file_name, fields, dump) VALUES (?,?,?,?,?)");
+  s.Bind(1, r.received_ms).Bind(2, r.node).Bind(3, r.file_name).Bind(4, r.fields).BindBlob(5, r.dump);
+  s.Step();
+  return sqlite3_last_insert_rowid(db_);
+}
+
+std::vector<CrashReportEntry> NoticeStore::Reports() const {
+  Statement s(db_,
+              "SELECT id, received_ms, node, file_name, fields, length(dump) FROM crash_reports ORDER BY id");
+  std::vector<CrashReportEntry> entries;
+  while (s.Step()) entries.push_back({s.Int(0), s.Int(1), s.Text(2), s.Text(3), s.Text(4), s.Int(5)});
+  return entries;
+}
+
+std::optional<CrashReport> NoticeStore::ReportById(int64_t id) const {
+  Statement s(db_, "SELECT id, received_ms, node, file_name, fields, dump FROM crash_reports WHERE id = ?");
+  s.Bind(1, id);
+  if (!s.Step()) return std::nullopt;
+  return CrashReport{s.Int(0), s.Int(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5)};
 }
 
 }  // namespace freightd

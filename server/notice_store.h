@@ -62,6 +62,10 @@ class NoticeStore final : public Storage {
   bool LoggedInOnLiveNode(int32_t user_id, int64_t seen_since_ms,
                           const std::string& except_session_id) const override;
 
+  int64_t AddReport(const CrashReport& report) override;
+  std::vector<CrashReportEntry> Reports() const override;
+  std::optional<CrashReport> ReportById(int64_t id) const override;
+
  private:
   sqlite3_stmt* Prepare(const char* sql) const;
   void Exec(const char* sql);

@@ -60,6 +60,10 @@ class PostgresStore final : public Storage {
   bool LoggedInOnLiveNode(int32_t user_id, int64_t seen_since_ms,
                           const std::string& except_session_id) const override;
 
+  int64_t AddReport(const CrashReport& report) override;
+  std::vector<CrashReportEntry> Reports() const override;
+  std::optional<CrashReport> ReportById(int64_t id) const override;
+
   // A statement's parameter: text, or bytes sent in binary form.
   struct Param {
     Param(int64_t v) : text(std::to_string(v)) {}
@@ -80,7 +84,9 @@ class PostgresStore final : public Storage {
   void Connect() const;
   void Migrate();
   // Runs one statement (prepared once per connection) and throws on an error.
-  Result Run(const std::string& sql, const std::vector<Param>& params = {}) const;
+  enum class ResultFormat { kText, kBinary };
+  Result Run(const std::string& sql, const std::vector<Param>& params = {},
+             ResultFormat format = ResultFormat::kText) const;
   void RunPlain(const char* sql) const;
   [[noreturn]] void Fail(const std::string& what) const;
 

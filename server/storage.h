@@ -1,5 +1,6 @@
 #pragma once
-// What freightd keeps: accounts, notices, extracts and the demo simulation's progress. Two
+// What freightd keeps: accounts, notices, extracts, sessions, crash reports and the demo
+// simulation's progress. Two
 // engines keep it: a SQLite file in the data folder (the default, nothing to set up) and a
 // PostgreSQL database that several nodes can share. Used from the service's event-loop thread
 // only; every value reaches the engine as a bound parameter.
@@ -49,6 +50,26 @@ struct SessionRow {
   int64_t started_ms = 0;
 
   friend bool operator==(const SessionRow&, const SessionRow&) = default;
+};
+
+// A crash report a client uploaded: the dump and the text fields that came with it.
+struct CrashReport {
+  int64_t id = 0;  // given by the store, in the order reports arrive
+  int64_t received_ms = 0;
+  std::string node;       // the node that received it
+  std::string file_name;  // the uploaded file's name, made plain
+  std::string fields;     // "name=value" lines
+  std::string dump;       // the bytes, as uploaded
+};
+
+// A stored report without its dump: what a listing shows.
+struct CrashReportEntry {
+  int64_t id = 0;
+  int64_t received_ms = 0;
+  std::string node, file_name, fields;
+  int64_t dump_size = 0;
+
+  friend bool operator==(const CrashReportEntry&, const CrashReportEntry&) = default;
 };
 
 // The state a deleted notice is left in (it stays stored, its owner's lists show it so).
@@ -103,6 +124,11 @@ class Storage {
   // True when the user has a session other than `except_session_id` on a node seen since then.
   virtual bool LoggedInOnLiveNode(int32_t user_id, int64_t seen_since_ms,
                                   const std::string& except_session_id) const = 0;
+
+  // Crash reports of every node sharing the store.
+  virtual int64_t AddReport(const CrashReport& report) = 0;   // returns the report's id
+  virtual std::vector<CrashReportEntry> Reports() const = 0;  // oldest first
+  virtual std::optional<CrashReport> ReportById(int64_t id) const = 0;
 };
 
 }  // namespace freightd

@@ -1,11 +1,13 @@
 // End to end: the real client, logged in to a real freightd, crashes on purpose; its report
-// reaches the service with the account, the machine identifier, the version and the dump.
+// reaches the service with the account, the machine identifier, the version and the dump, which
+// the operator lists and saves with freightctl.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "command_output.h"
@@ -84,11 +86,10 @@ TEST_F(ClientCrashTest, TheReportOfEachKindOfCrashReachesTheService) {
       {"throw", SIGABRT, "CrashByUncaughtException"},
   };
   const std::string machine = service::MachineIdentifier();
-  const auto reports = config_.data_dir / "reports";
+  const std::string freightctl = std::string(VOVUZOZO_FREIGHTCTL) + " --data " + Quoted(config_.data_dir);
+  size_t reported = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
-    std::filesystem::remove_all(reports);
-    std::filesystem::create_directories(reports);
     const auto errors = testsupport::CaseDir() / (std::string(c.how) + "-errors.txt");
 
     const int status = RunCrashingClient(c.how, errors);
@@ -98,21 +99,26 @@ TEST_F(ClientCrashTest, TheReportOfEachKindOfCrashReachesTheService) {
     EXPECT_NE(ReadAll(errors).find(crash::kCrashMessage), std::string::npos) << ReadAll(errors);
     EXPECT_FALSE(std::filesystem::exists(ClientFolder() / crash::kDumpFileName));
 
-    std::vector<std::filesystem::path> dumps;
-    for (const auto& entry : std::filesystem::directory_iterator(reports)) {
-      if (entry.path().extension() == ".dmp") dumps.push_back(entry.path());
-    }
-    ASSERT_EQ(dumps.size(), 1u) << ReadAll(errors);
-    EXPECT_EQ(ReadAll(dumps[0].string() + ".fields"),
-              "UserName=demo\nMachine=" + machine + "\nFileName=VOVuzozo.dmp\nSerial=1.0.3.5\n");
-    EXPECT_EQ(ReadAll(dumps[0]).rfind("VOVUZOZO-CRASH-DUMP 1\nversion 1.0.3.5\n", 0), 0u);
+    // The listing gains one line, this crash's report, after those of the crashes before.
+    const std::string listed = CommandOutput(freightctl + " reports");
+    std::vector<std::string> lines;
+    std::istringstream lines_in(listed);
+    for (std::string line; std::getline(lines_in, line);) lines.push_back(line);
+    ++reported;
+    ASSERT_EQ(lines.size(), reported) << listed << ReadAll(errors);
+    std::smatch report;
+    ASSERT_TRUE(
+        std::regex_match(lines.back(), report, std::regex("(\\d+-\\d+-VOVuzozo\\.dmp) (\\d+) bytes (.*)")))
+        << listed;
+    EXPECT_EQ(report[3].str(), "UserName=demo Machine=" + machine + " FileName=VOVuzozo.dmp Serial=1.0.3.5");
 
-    const std::string listed =
-        CommandOutput(std::string(VOVUZOZO_FREIGHTCTL) + " --data " + Quoted(config_.data_dir) + " reports");
-    EXPECT_NE(listed.find(dumps[0].filename().string() + " "), std::string::npos) << listed;
-    EXPECT_NE(listed.find("UserName=demo Machine=" + machine), std::string::npos) << listed;
+    const auto dump = testsupport::CaseDir() / (std::string(c.how) + ".dmp");
+    CommandOutput(freightctl + " report --name " + report[1].str() + " --out " + Quoted(dump));
+    const std::string bytes = ReadAll(dump);
+    EXPECT_EQ(std::to_string(bytes.size()), report[2].str());
+    EXPECT_EQ(bytes.rfind("VOVUZOZO-CRASH-DUMP 1\nversion 1.0.3.5\n", 0), 0u);
 
-    const std::string readable = ReadableDump(dumps[0]);
+    const std::string readable = ReadableDump(dump);
     EXPECT_NE(readable.find(c.function), std::string::npos) << readable;
   }
 }

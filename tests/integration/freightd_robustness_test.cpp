@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "deployment/settings.h"
@@ -159,40 +160,91 @@ TEST_F(FreightdEdges, WebEndpointsServeReleaseAdvertsInstallersAndTakeReports) {
     EXPECT_EQ(refused->status, 404) << path;
   }
 
-  // The text fields are kept beside the dump on one line each, cleaned and cut to 259 bytes.
-  httplib::MultipartFormDataItems items = {
-      {"UserName", "demo\r\nX-Forged: 1", "", ""},
-      {"Machine", std::string(300, 'm'), "", ""},
-      {"dump", "MDMP...", "../../VOVuzozo.dmp", "application/octet-stream"}};
-  auto uploaded = web.Post("/report.ashx", items);
-  ASSERT_TRUE(uploaded);
-  EXPECT_EQ(uploaded->status, 200);
-  int reports = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(config.data_dir / "reports")) {
-    if (entry.path().extension() == ".fields") continue;
-    ++reports;
-    EXPECT_NE(entry.path().filename().string().find("VOVuzozo.dmp"), std::string::npos);
-    std::ifstream fields(entry.path().string() + ".fields");
-    std::ostringstream text;
-    text << fields.rdbuf();
-    EXPECT_EQ(text.str(), "UserName=demo__X-Forged: 1\nMachine=" + std::string(259, 'm') + "\n");
-  }
-  EXPECT_EQ(reports, 1);
-
-  // An operator sets a newer release; the update query announces it.
   std::string token;
   std::getline(std::ifstream(config.data_dir / "admin.token"), token);
   httplib::Client admin("127.0.0.1", ports.admin);
+  const httplib::Headers headers = {{"X-Admin-Token", token}};
+
+  // The listing shows the text fields on one line, cleaned and cut to 259 bytes; the dump comes
+  // back byte for byte under the name listed.
+  const std::string dump("MDMP\0\xff\r\n...", 11);
+  httplib::MultipartFormDataItems items = {{"UserName", "demo\r\nX-Forged: 1", "", ""},
+                                           {"Machine", std::string(300, 'm'), "", ""},
+                                           {"dump", dump, "../../VOVuzozo.dmp", "application/octet-stream"}};
+  auto uploaded = web.Post("/report.ashx", items);
+  ASSERT_TRUE(uploaded);
+  EXPECT_EQ(uploaded->status, 200);
+  auto refused = web.Post("/report.ashx", httplib::MultipartFormDataItems{{"UserName", "demo", "", ""}});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 400);  // no file: nothing stored
+  auto listed = admin.Get("/reports", headers);
+  ASSERT_TRUE(listed);
+  std::smatch line;
+  ASSERT_TRUE(
+      std::regex_match(listed->body, line,
+                       std::regex("(\\d+-\\d+-_\\.\\._VOVuzozo\\.dmp) 11 bytes UserName=demo__X-Forged: 1 "
+                                  "Machine=m{259}\n")))
+      << listed->body;
+  const std::string name = line[1];
+  auto fetched = admin.Get("/report", httplib::Params{{"name", name}}, headers);
+  ASSERT_TRUE(fetched);
+  EXPECT_EQ(fetched->status, 200);
+  EXPECT_TRUE(fetched->body == dump) << fetched->body.size() << " bytes";
+  const std::string other_stamp = "1" + name;
+  for (const std::string& wrong : {std::string(), std::string("VOVuzozo.dmp"), other_stamp,
+                                   name.substr(0, name.find('-') + 1) + "999-_.._VOVuzozo.dmp"}) {
+    auto missing = admin.Get("/report", httplib::Params{{"name", wrong}}, headers);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404) << wrong;
+  }
+  EXPECT_FALSE(std::filesystem::exists(config.data_dir / "reports"));
+
+  // An operator sets a newer release; the update query announces it.
   auto set =
-      admin.Post("/release", {{"X-Admin-Token", token}},
+      admin.Post("/release", headers,
                  httplib::Params{{"vercode", "37"}, {"url", "http://127.0.0.1/new"}, {"name", "1.0.3.6"}});
   ASSERT_TRUE(set);
   ASSERT_EQ(set->status, 200);
   ASSERT_EQ(service::HttpGetText(Web("/Update.aspx?uid=demo"), body), service::kHttpOk);
   EXPECT_NE(body.find("\"VerCode\":37"), std::string::npos) << body;
-  auto bad = admin.Post("/adverts", {{"X-Admin-Token", token}}, "{not json", "application/json");
+  auto bad = admin.Post("/adverts", headers, "{not json", "application/json");
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->status, 400);
+}
+
+TEST_F(FreightdEdges, ReportsKeptAsFilesByAnEarlierVersionMoveIntoTheStore) {
+  service->Stop();
+  const auto folder = config.data_dir / "reports";
+  std::filesystem::create_directories(folder);
+  const struct {
+    const char* name;
+    std::string dump, fields;
+  } files[] = {
+      {"1700000000500-1-VOVuzozo.dmp", std::string("second\0dump", 11), "UserName=zhang3\nSerial=1.0.3.5\n"},
+      {"1700000000000-0-VOVuzozo.dmp", "first", "UserName=demo\n"},
+  };
+  for (const auto& file : files) {
+    std::ofstream(folder / file.name, std::ios::binary) << file.dump;
+    std::ofstream(folder / (std::string(file.name) + ".fields"), std::ios::binary) << file.fields;
+  }
+  Start(0);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+
+  std::string token;
+  std::getline(std::ifstream(config.data_dir / "admin.token"), token);
+  httplib::Client admin("127.0.0.1", ports.admin);
+  const httplib::Headers headers = {{"X-Admin-Token", token}};
+  auto listed = admin.Get("/reports", headers);
+  ASSERT_TRUE(listed);
+  std::smatch lines;
+  ASSERT_TRUE(std::regex_match(listed->body, lines,
+                               std::regex("1700000000000-\\d+-VOVuzozo\\.dmp 5 bytes UserName=demo\n"
+                                          "(1700000000500-\\d+-VOVuzozo\\.dmp) 11 bytes UserName=zhang3 "
+                                          "Serial=1\\.0\\.3\\.5\n")))
+      << listed->body;
+  auto fetched = admin.Get("/report", httplib::Params{{"name", lines[1].str()}}, headers);
+  ASSERT_TRUE(fetched);
+  EXPECT_TRUE(fetched->body == files[0].dump) << fetched->body;
 }
 
 TEST_F(FreightdEdges, SimulatedPublishersPostLiveNotices) {

@@ -1,15 +1,19 @@
 // freightd itself on a PostgreSQL store: the program started with --store on loopback serves the
-// demo account's login and a publication, and a node killed outright and started again has lost
-// nothing that was stored.
+// demo account's login and a publication, a node killed outright and started again has lost
+// nothing that was stored, and a crash report one node takes is the operator's on every node.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,7 +88,10 @@ class Node {
     if (fgets(line, sizeof line, output_)) {
       std::smatch match;
       const std::string text = line;
-      if (std::regex_search(text, match, std::regex("tcp=(\\d+)"))) tcp_port = std::stoi(match[1]);
+      if (std::regex_search(text, match, std::regex("tcp=(\\d+).*http=(\\d+)"))) {
+        tcp_port = std::stoi(match[1]);
+        http_port = std::stoi(match[2]);
+      }
     }
   }
   ~Node() { Kill(); }
@@ -97,7 +104,7 @@ class Node {
     if (output_) fclose(output_);
     output_ = nullptr;
   }
-  uint16_t tcp_port = 0;
+  uint16_t tcp_port = 0, http_port = 0;
 
  private:
   pid_t pid_ = -1;
@@ -143,6 +150,61 @@ TEST(FreightdOnPostgres, ServesLoginAndPublishAndLosesNothingWhenKilled) {
   // Not seeded a second time: the newest notice is still the one published.
   freightd::PostgresStore reader(store);
   EXPECT_EQ(reader.LatestId(), published);
+}
+
+// What freightctl, given these arguments, writes on its standard output.
+std::string Freightctl(const std::string& arguments) {
+  const std::string program = (testsupport::BinaryDir() / "server" / "freightctl").string();
+  std::string output;
+  FILE* pipe = ::popen((program + " " + arguments).c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  ::pclose(pipe);
+  return output;
+}
+
+TEST(FreightdOnPostgres, ACrashReportTakenByOneNodeIsListedAndFetchedOnAnother) {
+  auto* cluster = testsupport::PostgresCluster::Shared();
+  if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
+  const std::string store = cluster->CreateDatabase();
+  const auto first_data = testsupport::MakeTempDir("first");
+  const auto second_data = testsupport::MakeTempDir("second");
+  Node first(first_data, store);
+  Node second(second_data, store);
+  ASSERT_NE(first.http_port, 0);
+  ASSERT_NE(second.http_port, 0);
+
+  std::string dump("MDMP\0\r\n", 7);
+  for (uint32_t i = 0; i < 300'000; ++i) dump += static_cast<char>(i * 7919u % 256u);
+  httplib::Client web("127.0.0.1", first.http_port);
+  auto uploaded = web.Post("/report.ashx", httplib::MultipartFormDataItems{
+                                               {"UserName", "demo", "", ""},
+                                               {"dump", dump, "VOVuzozo.dmp", "application/octet-stream"}});
+  ASSERT_TRUE(uploaded);
+  ASSERT_EQ(uploaded->status, 200);
+
+  const std::string listed = Freightctl("--data '" + second_data.string() + "' reports");
+  std::smatch line;
+  ASSERT_TRUE(std::regex_match(
+      listed, line,
+      std::regex("(\\d+-\\d+-VOVuzozo\\.dmp) " + std::to_string(dump.size()) + " bytes UserName=demo\n")))
+      << listed;
+  const auto saved = second_data / "saved.dmp";
+  Freightctl("--data '" + second_data.string() + "' report --name " + line[1].str() + " --out '" +
+             saved.string() + "'");
+  std::ifstream in(saved, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_TRUE(bytes.str() == dump) << "the saved dump differs (" << bytes.str().size() << " bytes)";
+  struct stat status {};
+  ASSERT_EQ(::stat(saved.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  // The store says which node took it.
+  freightd::PostgresStore reader(store);
+  ASSERT_EQ(reader.Reports().size(), 1u);
+  EXPECT_TRUE(reader.Reports()[0].node.ends_with(":" + std::to_string(first.tcp_port)))
+      << reader.Reports()[0].node;
 }
 
 }  // namespace

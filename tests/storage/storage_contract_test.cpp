@@ -60,9 +60,11 @@ std::vector<std::string> PostgresRows(const Place& place, const std::string& sql
 
 struct SqliteEngine {
   static Place NewPlace() { return {"", testsupport::MakeTempDir("store")}; }
-  // Takes the store back to before the publishing-pace index and the session tables.
+  // Takes the store back to before the publishing-pace index, the session and the report tables.
   static void MakeOlder(const Place& place) {
-    SqliteRows(place, "DROP INDEX notices_user_sent; DROP TABLE sessions; DROP TABLE node_heartbeats");
+    SqliteRows(place,
+               "DROP INDEX notices_user_sent; DROP TABLE sessions; DROP TABLE node_heartbeats; "
+               "DROP TABLE crash_reports");
   }
   // True when a user's notices since a moment are found through an index on both.
   static bool PaceIsIndexed(const Place& place) {
@@ -84,7 +86,7 @@ struct PostgresEngine {
   static void MakeOlder(const Place& place) {
     PostgresRows(place,
                  "DROP INDEX notices_user_sent; DROP TABLE sessions; DROP TABLE node_heartbeats; "
-                 "DELETE FROM freightd_schema WHERE version > 1");
+                 "DROP TABLE crash_reports; DELETE FROM freightd_schema WHERE version > 1");
   }
   static bool PaceIsIndexed(const Place& place) {
     for (const auto& definition :
@@ -413,7 +415,43 @@ TYPED_TEST(StorageContract, OnlySessionsOfNodesSeenRecentlyCount) {
   }
 }
 
-TYPED_TEST(StorageContract, AnOlderStoreGainsThePaceIndexAndTheSessionTablesWhenOpened) {
+TYPED_TEST(StorageContract, CrashReportsKeepTheirDumpsByteForByteOldestFirst) {
+  EXPECT_TRUE(this->store->Reports().empty());
+  EXPECT_FALSE(this->store->ReportById(1));
+  std::string every_byte;
+  for (int i = 0; i < 256; ++i) every_byte += static_cast<char>(i);
+  freightd::CrashReport first{0,
+                              1'700'000'000'123,
+                              "node-a:8010",
+                              "VOVuzozo.dmp",
+                              "UserName=x'); DROP TABLE crash_reports; --\nMachine=机器\n",
+                              "MDMP" + every_byte + every_byte};
+  freightd::CrashReport second{0, 1'700'000'000'100, "node-b:8010", "upload", "", ""};  // an empty dump
+  first.id = this->store->AddReport(first);
+  second.id = this->store->AddReport(second);
+  EXPECT_GT(second.id, first.id);
+
+  auto check = [&](Storage& store) {
+    // In the order they arrived, whatever their clocks said.
+    EXPECT_EQ(store.Reports(),
+              (std::vector<freightd::CrashReportEntry>{
+                  {first.id, first.received_ms, first.node, first.file_name, first.fields, 516},
+                  {second.id, second.received_ms, second.node, second.file_name, second.fields, 0}}));
+    for (const auto& stored : {first, second}) {
+      const auto read = store.ReportById(stored.id);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(
+          std::tie(read->id, read->received_ms, read->node, read->file_name, read->fields, read->dump),
+          std::tie(stored.id, stored.received_ms, stored.node, stored.file_name, stored.fields, stored.dump));
+    }
+    EXPECT_FALSE(store.ReportById(second.id + 1));
+  };
+  check(*this->store);
+  this->store = this->Reopen();
+  check(*this->store);
+}
+
+TYPED_TEST(StorageContract, AnOlderStoreGainsThePaceIndexAndTheSessionAndReportTablesWhenOpened) {
   const int32_t user = this->store->AddAccount(FullAccount("demo"), "demo");
   Notice n = MakeNotice(10, 1, user, 5000);
   this->store->AddNotice(n);
@@ -428,6 +466,8 @@ TYPED_TEST(StorageContract, AnOlderStoreGainsThePaceIndexAndTheSessionTablesWhen
   this->store->NodeSeen("node", 10);
   this->store->SaveSession({"S", "node", "demo", user, "", 0, 1});
   EXPECT_EQ(Ids(this->store->SessionsOfLiveNodes(0)), std::vector<std::string>{"S"});
+  const int64_t report = this->store->AddReport({0, 1, "node", "a.dmp", "", "dump"});
+  EXPECT_EQ(this->store->ReportById(report)->dump, "dump");
 }
 
 TEST(StorageLocation, PicksTheEngineByTheLocationsScheme) {
