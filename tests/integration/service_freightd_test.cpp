@@ -1,4 +1,5 @@
 // The client library against a real freightd on loopback sockets.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -254,7 +255,8 @@ TEST_F(FreightdTest, PublishIsPacedAndPushedLiveToWatchersAndSearchers) {
   EXPECT_EQ(busy.recorder.Calls(8)[1].ResultCode(), 2);
   // The accepted re-publication reaches the city's watcher as a live notice too.
   ASSERT_TRUE(testsupport::WaitFor([&] { return watcher.recorder.Count(10) >= 2; }));
-  EXPECT_EQ(watcher.recorder.Calls(10)[1].ReadText("Message"), "第一条");
+  // (behind the publisher's signature, which this account has)
+  EXPECT_THAT(watcher.recorder.Calls(10)[1].ReadText("Message"), ::testing::EndsWith(" 第一条"));
 }
 
 TEST_F(FreightdTest, KeepAliveIsAnswered) {
