@@ -150,8 +150,15 @@ Notice ReadNotice(const PostgresStore::Result& r, int row) {
 }  // namespace
 
 PostgresStore::PostgresStore(const std::string& location) : location_(location) {
-  Connect();
-  Migrate();
+  // A constructor that throws gets no destructor: the connection is closed here.
+  try {
+    Connect();
+    Migrate();
+  } catch (...) {
+    PQfinish(conn_);
+    conn_ = nullptr;
+    throw;
+  }
 }
 
 PostgresStore::~PostgresStore() {
