@@ -106,12 +106,21 @@ class NatsServer {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+  // Ready when this server (still running) greets on its port: the free port may have been taken
+  // by another process before the server bound it, and that one must not pass for a NATS server.
   bool Ready() const {
     return pid_ != 0 && testsupport::WaitFor([this] {
+             if (waitpid(pid_, nullptr, WNOHANG) == pid_) return true;  // ended: not ready, see below
              const int fd = ConnectLoopback(port_);
-             if (fd >= 0) close(fd);
-             return fd >= 0;
-           });
+             if (fd < 0) return false;
+             timeval timeout{1, 0};
+             setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+             char greeting[5] = {};
+             const bool nats = recv(fd, greeting, sizeof greeting, MSG_WAITALL) == 5 &&
+                               std::string(greeting, 5) == "INFO ";
+             close(fd);
+             return nats;
+           }) && kill(pid_, 0) == 0;
   }
   std::string Url() const { return "nats://127.0.0.1:" + std::to_string(port_); }
 

@@ -131,23 +131,34 @@ PostgresCluster::PostgresCluster(const std::filesystem::path& bin_dir) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error("initdb failed:\n" + ReadAll(log));
 
-  port_ = FreeLoopbackPort();
-  server_ =
-      Spawn({(bin_dir / "postgres").string(), "-D", (folder_ / "data").string(), "-p", std::to_string(port_),
-             "-k", (folder_ / "socket").string(), "-c", "listen_addresses=127.0.0.1", "-c", "fsync=off"},
-            folder_, log);
-  const std::string ping = Uri("postgres");
-  const bool up = WaitFor(
-      [&] {
-        int exit_status = 0;
-        if (waitpid(server_, &exit_status, WNOHANG) == server_) {
-          server_ = -1;
-          return true;  // ended: reported below
-        }
-        return PQping(ping.c_str()) == PQPING_OK;
-      },
-      std::chrono::seconds(60));
-  if (!up || server_ < 0) {
+  // The free port found here may be taken by another process (a service under test binding port
+  // 0) before the server binds it; then the server ends and is started again on another port.
+  // Readiness is asked through the cluster's own socket folder, never through the TCP port, so
+  // that whatever else listens on that port is never taken for this server.
+  const auto ping = [&] {
+    const std::string address = "host=" + (folder_ / "socket").string() + " port=" + std::to_string(port_) +
+                                " user=" + kUser + " dbname=postgres connect_timeout=5";
+    return PQping(address.c_str()) == PQPING_OK;
+  };
+  for (int attempt = 0; attempt < 5 && server_ < 0; ++attempt) {
+    port_ = FreeLoopbackPort();
+    server_ = Spawn(
+        {(bin_dir / "postgres").string(), "-D", (folder_ / "data").string(), "-p", std::to_string(port_),
+         "-k", (folder_ / "socket").string(), "-c", "listen_addresses=127.0.0.1", "-c", "fsync=off"},
+        folder_, log);
+    const bool settled = WaitFor(
+        [&] {
+          int exit_status = 0;
+          if (waitpid(server_, &exit_status, WNOHANG) == server_) {
+            server_ = -1;
+            return true;  // ended: tried again on another port
+          }
+          return ping();
+        },
+        std::chrono::seconds(60));
+    if (!settled) break;
+  }
+  if (server_ < 0 || !ping()) {
     const std::string text = ReadAll(log);
     Shutdown();
     throw std::runtime_error("postgres did not start:\n" + text);
