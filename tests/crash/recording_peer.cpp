@@ -71,9 +71,14 @@ void RecordingPeer::Record(int connection) {
     const long body = BodyLength(request.raw, &head_end);
     if (body >= 0 && request.raw.size() >= head_end + static_cast<size_t>(body)) {
       request.complete = true;
+      {
+        // Recorded before the answer: the answer ends the client's wait, and a test may then look.
+        std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(request));
+      }
       static constexpr char kAnswer[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK";
       (void)!::write(connection, kAnswer, sizeof kAnswer - 1);
-      break;
+      return;
     }
     pollfd wait{connection, POLLIN, 0};
     if (::poll(&wait, 1, 10000) <= 0) break;
