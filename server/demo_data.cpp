@@ -120,6 +120,13 @@ std::vector<int32_t> SeedDemoData(Storage& store, uint32_t seed, int per_city) {
   city.user_type = "200";
   add(city, "sjz");
 
+  // Sees only part of each telephone number in the lists (the last digit of its type).
+  Account restricted = demo;
+  restricted.account = "restricted";
+  restricted.name = "受限用户";
+  restricted.user_type = "002";
+  add(restricted, "restricted");
+
   Account locked = demo;
   locked.account = "locked";
   locked.locked = true;

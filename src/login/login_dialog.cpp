@@ -10,6 +10,7 @@
 #include "sotp/vocabulary.h"
 #include "store/config_store.h"
 #include "store/saved_accounts.h"
+#include "store/store_failure.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
 #include "ui/controls/edit.h"
@@ -44,10 +45,11 @@ std::atomic<bool>& LoginWindowOpen() {
 }
 
 LoginDialog::LoginDialog(service::ZavBaseClient& client, MainWindowFactory create_main_window,
-                         int connect_timeout_ms)
+                         int connect_timeout_ms, AutomaticLogin automatic_login)
     : client_(client),
       create_main_window_(std::move(create_main_window)),
-      connect_timeout_ms_(connect_timeout_ms) {
+      connect_timeout_ms_(connect_timeout_ms),
+      automatic_login_(automatic_login) {
   session_events_ =
       client_.Session().Subscribe([this](const service::SessionEvent& event) { OnSessionEvent(event); });
 }
@@ -115,14 +117,20 @@ void LoginDialog::OnInit() {
   if (!user) return;
   SetBox("savepwdchk", true);
   FillAccountNames();
-  std::optional<store::SavedAccount> last = store::SavedAccounts(store::ConfigDB()).Last();
+  std::optional<store::SavedAccount> last;
+  try {
+    last = store::SavedAccounts(store::ConfigDB()).Last();
+  } catch (const CppSQLite3Exception& e) {
+    store::LogStoreFailure("reading the last account", e);  // the window opens empty
+  }
   if (last) {
     user->SetText(last->username);
     if (ui::Control* pwd = FindControl("pwdedit")) pwd->SetText(last->password);
     SetBox("savepwdchk", !last->password.empty());
     SetBox("autologinchk", last->auto_login);
     user->SetFocus();
-    if (last->auto_login) StartLogin();  // automatic login; the button stays enabled
+    // Automatic login; the button stays enabled.
+    if (last->auto_login && automatic_login_ == AutomaticLogin::kAsSaved) StartLogin();
   }
   LoginWindowOpen() = true;
 }
@@ -161,8 +169,8 @@ void LoginDialog::OnLogin() {
   try {
     store::SavedAccounts(store::ConfigDB())
         .SaveLogin(username, password, BoxChecked("savepwdchk"), BoxChecked("autologinchk"));
-  } catch (const CppSQLite3Exception&) {
-    // The login goes on; only remembering the account failed.
+  } catch (const CppSQLite3Exception& e) {
+    store::LogStoreFailure("saving the account", e);  // the login goes on, unremembered
   }
   if (auto* only = Find<ui::Option>("onlythisip")) client_.SetUserServerOnly(only->IsSelected());
   if (ui::Control* ip = FindControl("ipedit")) client_.SetUserServer(ip->Text());
@@ -174,7 +182,10 @@ void LoginDialog::OnAccountChosen(const std::string& text) {
   if (text == kClearHistory) {
     try {
       store::SavedAccounts(store::ConfigDB()).Clear();
-    } catch (const CppSQLite3Exception&) {
+    } catch (const CppSQLite3Exception& e) {
+      store::LogStoreFailure("clearing the saved accounts", e);
+      ui::MessageBox(this, "清除历史记录失败。", "提示");
+      return;
     }
     if (combo) {
       combo->RemoveAll();
@@ -187,7 +198,8 @@ void LoginDialog::OnAccountChosen(const std::string& text) {
   std::optional<store::SavedAccount> row;
   try {
     row = store::SavedAccounts(store::ConfigDB()).Find(text);
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& e) {
+    store::LogStoreFailure("reading a saved account", e);  // the password stays to be typed
   }
   if (row) {
     if (ui::Control* pwd = FindControl("pwdedit")) pwd->SetText(row->password);
@@ -218,7 +230,13 @@ void LoginDialog::HandleMessage(ui::Message& message) {
 void LoginDialog::OnLoginResult(ui::Message& message) {
   EndWaiting();
   if (message.code == sotp::kResultOk) {
-    if (create_main_window_) create_main_window_();
+    if (create_main_window_ && !create_main_window_()) {
+      // Logged in with nowhere to show it: the user is told rather than left with nothing.
+      client_.Halt();
+      ui::MessageBox(this, kNoMainWindowText, "提示");
+      Close(0);
+      return;
+    }
     Close(1);
     return;
   }
@@ -249,7 +267,8 @@ void LoginDialog::FillAccountNames() {
   combo->RemoveAll();
   try {
     for (const std::string& name : store::SavedAccounts(store::ConfigDB()).Names()) combo->AddItem(name);
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& e) {
+    store::LogStoreFailure("listing the saved accounts", e);  // the list offers none
   }
   combo->AddItem(kClearHistory);
 }

@@ -20,6 +20,9 @@ namespace login {
 // Set while a login window is open; the main window reads it after a refused re-login.
 std::atomic<bool>& LoginWindowOpen();
 
+// Whether the window may log the saved account in by itself when it opens.
+enum class AutomaticLogin { kAsSaved, kOff };
+
 // Creates and shows the main window after a successful login; false when there is none.
 using MainWindowFactory = std::function<bool()>;
 
@@ -29,12 +32,15 @@ class LoginDialog : public ui::Window {
   // The status line while a login waits for its answer, and once it waited too long.
   static constexpr const char* kConnectingText = "正在连接服务器…";
   static constexpr const char* kUnreachableText = "无法连接服务器，请检查网络或服务器设置";
+  // Logged in, but the main window could not be made; the program ends.
+  static constexpr const char* kNoMainWindowText = "主窗口无法打开，程序将退出。";
   // How long a login waits for its answer before the user is told and may try again.
   static constexpr int kConnectTimeoutMs = 15000;
 
   // `connect_timeout_ms` is kConnectTimeoutMs except in tests, which cannot wait that long.
   LoginDialog(service::ZavBaseClient& client, MainWindowFactory create_main_window,
-              int connect_timeout_ms = kConnectTimeoutMs);
+              int connect_timeout_ms = kConnectTimeoutMs,
+              AutomaticLogin automatic_login = AutomaticLogin::kAsSaved);
   ~LoginDialog() override;
 
   std::string ClassName() const override { return "LoginDialog"; }
@@ -65,6 +71,7 @@ class LoginDialog : public ui::Window {
   service::ZavBaseClient& client_;
   MainWindowFactory create_main_window_;
   int connect_timeout_ms_;
+  AutomaticLogin automatic_login_;
   bool waiting_ = false;  // a login waits for its answer (user-interface thread)
   service::SessionSubscription session_events_;
   mutable std::mutex mutex_;  // guards self_, set on the user-interface thread, read on dispatch

@@ -47,6 +47,8 @@ bool ServiceOperations::AccRegister(const std::string& account, const std::strin
 }
 
 bool ServiceOperations::CityChange(const std::string& city, int32_t type) {
+  // No city is no choice: a command that names the watched city before any was chosen sends nothing.
+  if (city.empty()) return false;
   {
     std::lock_guard lock(mutex_);
     chosen_city_ = CityChoice{city, type};
@@ -64,6 +66,18 @@ bool ServiceOperations::CityChange(const std::string& city, int32_t type) {
     if (watched_city_ && *watched_city_ == city && watched_type_ == type) watched_city_.reset();
   }
   return sent;
+}
+
+bool ServiceOperations::WatchAfterLogin(const std::string& default_city) {
+  std::optional<CityChoice> chosen;
+  {
+    std::lock_guard lock(mutex_);
+    // Whatever a call sent before this login believed watched, the new session watches nothing.
+    watched_city_.reset();
+    chosen = chosen_city_;
+  }
+  if (chosen) return CityChange(chosen->city, chosen->type);
+  return CityChange(default_city, 0);
 }
 
 bool ServiceOperations::GetHistoryMsg(int32_t page) {
@@ -189,10 +203,12 @@ void ServiceOperations::SetPublishInterval(int32_t seconds) {
 
 std::string ServiceOperations::WatchedCity() const {
   std::lock_guard lock(mutex_);
+  if (chosen_city_) return chosen_city_->city;
   return watched_city_.value_or("");
 }
 int32_t ServiceOperations::WatchedType() const {
   std::lock_guard lock(mutex_);
+  if (chosen_city_) return chosen_city_->type;
   return watched_type_;
 }
 void ServiceOperations::ForgetWatchedCity() {

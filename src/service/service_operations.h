@@ -57,6 +57,10 @@ class ServiceOperations {
   // sign 1, sent by the login session only.
   bool AccRegister(const std::string& account, const std::string& password, const std::string& machine);
   bool CityChange(const std::string& city, int32_t type);  // sign 3
+  // The city change every successful login sends, never skipped: the city and type the user last
+  // chose when the session came back after an outage, else the profile's city with type 0 (a
+  // first login, or one after the client was stopped, perhaps of another account).
+  bool WatchAfterLogin(const std::string& default_city);
   bool GetHistoryMsg(int32_t page);                        // sign 4
   bool SearchPageMsg(int32_t page);                        // sign 5
   bool SearchMsg(const std::string& cities, const std::string& key_word1, const std::string& key_word2,
@@ -78,10 +82,12 @@ class ServiceOperations {
   int32_t GetPublishWait() const;
   void SetPublishInterval(int32_t seconds);
 
-  // Values remembered for the windows.
+  // Values remembered for the windows. The watched city and type are those the user last chose,
+  // whether or not that choice reached the service yet: commands that name "the watched city"
+  // while the connection is down keep to it.
   std::string WatchedCity() const;
   int32_t WatchedType() const;
-  void ForgetWatchedCity();  // a lost connection: the next city change goes out again
+  void ForgetWatchedCity();  // a lost connection or a stop: the next city change goes out again
   // The city of the last city change, whether it went out or not: the one to watch again when a
   // session comes back, so that the feed follows what the user chose while the connection was down.
   std::optional<CityChoice> ChosenCity() const;

@@ -93,7 +93,9 @@ void ZavBaseClient::OnConnectionLost() {
 }
 
 void ZavBaseClient::OnHalted() {
+  // The next login may be another account's: it starts from its own profile's city.
   ops_.ForgetChosenCity();
+  ops_.ForgetWatchedCity();
   login_.Stopped();
 }
 

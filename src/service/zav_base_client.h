@@ -33,6 +33,7 @@ class ZavBaseClient : public sotp::ZavSessionClient {
 
   // --- Service operations (true when the call went out) ---------------------------------
   bool CityChange(const std::string& city, int32_t type) { return ops_.CityChange(city, type); }
+  bool WatchAfterLogin(const std::string& default_city) { return ops_.WatchAfterLogin(default_city); }
   bool GetHistoryMsg(int32_t page) { return ops_.GetHistoryMsg(page); }
   bool SearchPageMsg(int32_t page) { return ops_.SearchPageMsg(page); }
   bool SearchMsg(const std::string& cities, const std::string& key1, const std::string& key2, int32_t type) {

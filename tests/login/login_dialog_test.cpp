@@ -61,14 +61,15 @@ class LoginDialogTest : public ::testing::Test {
   }
 
   ui::testing::WindowDriver<login::LoginDialog> Open(
-      int connect_timeout_ms = login::LoginDialog::kConnectTimeoutMs) {
+      int connect_timeout_ms = login::LoginDialog::kConnectTimeoutMs,
+      login::AutomaticLogin automatic_login = login::AutomaticLogin::kAsSaved) {
     return app_.Open<login::LoginDialog>(
         *client_,
         [this] {
           ++main_windows_;
-          return true;
+          return main_window_made_;
         },
-        connect_timeout_ms);
+        connect_timeout_ms, automatic_login);
   }
   static bool Checked(ui::Control* box) { return box && box->Tag() == 1; }
 
@@ -78,6 +79,7 @@ class LoginDialogTest : public ::testing::Test {
   freightd::ListeningPorts ports_;
   std::unique_ptr<service::ZavBaseClient> client_;
   int main_windows_ = 0;
+  bool main_window_made_ = true;
 };
 
 TEST_F(LoginDialogTest, FreshStoreStartsEmptyAndSuccessHandsOverToTheMainWindow) {
@@ -246,6 +248,37 @@ TEST_F(LoginDialogTest, SavedAutomaticLoginLogsInByItself) {
   EXPECT_TRUE(Checked(w.Find("autologinchk")));
   ASSERT_TRUE(app_.WaitFor([&] { return main_windows_ == 1; }));
   EXPECT_EQ(client_->Profile().account, "demo");
+}
+
+// The login window that "注销" brings back waits for the user, even for an automatic-login account.
+TEST_F(LoginDialogTest, AutomaticLoginCanBeHeldBack) {
+  store::SavedAccounts(store::ConfigDB()).SaveLogin("demo", "demo", true, true);
+  for (const login::AutomaticLogin mode : {login::AutomaticLogin::kOff, login::AutomaticLogin::kAsSaved}) {
+    const bool automatic = mode == login::AutomaticLogin::kAsSaved;
+    SCOPED_TRACE(automatic ? "as saved" : "held back");
+    main_windows_ = 0;
+    auto w = Open(login::LoginDialog::kConnectTimeoutMs, mode);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.Find("usernameedit")->Text(), "demo");
+    EXPECT_TRUE(Checked(w.Find("autologinchk")));
+    // A login starts synchronously when the window opens, or not at all.
+    EXPECT_EQ(w.Find("loginstatus")->Text(), automatic ? login::LoginDialog::kConnectingText : "");
+    if (!automatic) ASSERT_TRUE(w.Click("loginbtn"));
+    ASSERT_TRUE(app_.WaitFor([&] { return main_windows_ == 1; }));
+    client_->Halt();
+  }
+}
+
+TEST_F(LoginDialogTest, AMainWindowThatCannotBeMadeIsToldAndNothingStaysLoggedIn) {
+  main_window_made_ = false;
+  auto w = Open();
+  ASSERT_TRUE(w.Type("usernameedit", "demo"));
+  ASSERT_TRUE(w.Type("pwdedit", "demo"));
+  ASSERT_TRUE(w.Click("loginbtn"));
+  ASSERT_TRUE(app_.WaitFor([&] { return main_windows_ == 1; }));
+  ASSERT_TRUE(app_.WaitFor([&] { return app_.dialogs().Said(login::LoginDialog::kNoMainWindowText); }));
+  EXPECT_EQ(w->Result(), 0);
+  EXPECT_FALSE(client_->LoggedIn());
 }
 
 TEST_F(LoginDialogTest, EnterActsOnTheButtonOnceBothFieldsAreFilled) {

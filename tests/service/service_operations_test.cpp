@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "support/manual_clock.h"
@@ -128,6 +129,55 @@ TEST_F(Operations, CityChangeThatCouldNotBeSentIsSentAgainLater) {
   channel.connected = true;
   EXPECT_TRUE(ops.CityChange("北京", 0));
   EXPECT_EQ(channel.calls.size(), 1u);
+}
+
+TEST_F(Operations, EveryLoginWatchesACityEvenOneBelievedWatched) {
+  struct Case {
+    const char* what;
+    std::function<void(ServiceOperations&)> before_login;
+    std::string city;
+    int32_t type;
+  };
+  const std::vector<Case> cases = {
+      // The client was stopped ("注销"): the next login, perhaps of another account, starts from
+      // its profile's city, even the one the stopped session watched.
+      {"after a stop", [](ServiceOperations& o) { o.ForgetChosenCity(), o.ForgetWatchedCity(); }, "北京", 0},
+      // A connection lost: the city and type the user chose, also while it was down.
+      {"after an outage", [](ServiceOperations& o) { o.ForgetWatchedCity(); }, "石家庄", 2},
+      // A call sent before the login that the service did not take: still sent again.
+      {"watched before the login", [](ServiceOperations&) {}, "石家庄", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingChannel fresh;
+    ServiceOperations o{fresh, Code, clock};
+    ASSERT_TRUE(o.CityChange("北京", 0));
+    ASSERT_TRUE(o.CityChange("石家庄", 2));
+    c.before_login(o);
+    const size_t sent = fresh.calls.size();
+    EXPECT_TRUE(o.WatchAfterLogin("北京"));
+    ASSERT_EQ(fresh.calls.size(), sent + 1);
+    EXPECT_EQ(fresh.calls.back().Text("City"), c.city);
+    EXPECT_EQ(fresh.calls.back().Int("Type"), c.type);
+  }
+}
+
+TEST_F(Operations, ATypeChosenWhileDisconnectedKeepsTheChosenCity) {
+  ASSERT_TRUE(ops.CityChange("石家庄", 0));
+  ops.ForgetWatchedCity();  // the connection broke
+  channel.connected = false;
+  EXPECT_EQ(ops.WatchedCity(), "石家庄");
+  EXPECT_FALSE(ops.CityChange(ops.WatchedCity(), 1));
+  EXPECT_EQ(ops.WatchedCity(), "石家庄");
+  EXPECT_EQ(ops.WatchedType(), 1);
+  channel.connected = true;
+  ASSERT_TRUE(ops.WatchAfterLogin("北京"));
+  EXPECT_EQ(channel.calls.back().Text("City"), "石家庄");
+  EXPECT_EQ(channel.calls.back().Int("Type"), 1);
+  // No city is no choice.
+  EXPECT_FALSE(ops.CityChange("", 2));
+  EXPECT_EQ(ops.WatchedCity(), "石家庄");
+  EXPECT_EQ(ops.WatchedType(), 1);
 }
 
 TEST_F(Operations, SearchSendsCityCodesAndRemembersTheSearch) {

@@ -159,4 +159,12 @@ std::unique_ptr<ui::Control> CreateCityTreeControl(const std::string& class_name
   return std::make_unique<GameListUI>();
 }
 
+void GameListUI::HighlightCity(const std::string& city) {
+  int index = -1;
+  root_->ForEachDescendant([&](CityTreeNode& node) {
+    if (index < 0 && node.IsCity() && node.text == city && node.row) index = IndexOf(node.row);
+  });
+  SelectItem(index, false);
+}
+
 }  // namespace citytree

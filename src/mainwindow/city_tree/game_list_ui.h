@@ -37,6 +37,9 @@ class GameListUI : public ui::List {
   CityTreeNode* NodeOfRow(const ui::Control* row) const;
   // Removes a row with its node and the node's subtree (rows included).
   bool RemoveRow(ui::Control* row);
+  // Selects the row of the city of that name (none when the tree has no such city), so that
+  // the highlight follows the watched city however it was chosen. No notification.
+  void HighlightCity(const std::string& city);
   // Removes every row and starts a new, empty root.
   void RemoveAllRows();
 

@@ -154,7 +154,10 @@ class MainFrame : public ui::Window,
 
   // --- initialisation, main_frame_init.cpp ---
   void OnWindowInit();
-  void ReadSavedAccount();
+  // What the window shows per account (telephone mode, the saved switches), read again whenever
+  // another account logs in through the same window.
+  void ApplyAccount();
+  void ReadSavedAccount(const std::string& account);
 
   // --- commands, main_frame_commands.cpp ---
   void OnClick(ui::Control& sender);
@@ -226,6 +229,7 @@ class MainFrame : public ui::Window,
   opener::WindowOpener opener_;
   search::QuickSearch quick_search_;
   display::ListDisplay preferences_;
+  std::string applied_account_;  // the account ApplyAccount last read for
   AlertSound sound_;
   ui::Container* tab_bar_ = nullptr;
   ui::TabLayout* pages_ = nullptr;

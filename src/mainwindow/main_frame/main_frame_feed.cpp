@@ -1,6 +1,7 @@
 // The feed updates posted by the response handler, on the user-interface thread: a record placed
 // or appended, a store reset to a count, the counter labels, the watched city and the alert sound.
 // What each code means is feed::UpdateOfCode; the counters are the feed router's.
+#include "mainwindow/city_tree/game_list_ui.h"
 #include "mainwindow/feed/feed_router.h"
 #include "mainwindow/main_frame/feed_controls.h"
 #include "mainwindow/main_frame/main_frame.h"
@@ -54,6 +55,7 @@ void MainFrame::ShowWatchedCity() {
     const std::string city = client_.Operations().WatchedCity();
     notify->SetText("{f 微软雅黑 13}" + city + "(" + places::CCityList().GetAreaCode(city) + "){/f}");
   }
+  if (auto* tree = Find<citytree::GameListUI>("gamelist")) tree->HighlightCity(client_.Operations().WatchedCity());
 }
 
 }  // namespace mainframe

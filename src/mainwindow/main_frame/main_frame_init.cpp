@@ -11,6 +11,8 @@
 #include "search/search_core/search_panel_setting.h"
 #include "service/zav_base_client.h"
 #include "store/config_store.h"
+#include "store/saved_accounts.h"
+#include "store/store_failure.h"
 #include "ui/container.h"
 
 namespace mainframe {
@@ -34,7 +36,6 @@ void MainFrame::InitWindow() {
     self_ = Handle();
   }
   auto* master = Find<message_list::CMessageListUI>("Master");
-  auto* results = Find<message_list::CMessageListUI>("Search");
   if (master) {
     master->SetKeywords(ReadHighlightKeywords(store::ConfigDB()));
     master->SetShowPrefix(false);
@@ -45,11 +46,9 @@ void MainFrame::InitWindow() {
     user->SetText(profile.account);
     user->SetFixedWidth(100);
   }
-  const int32_t telephone_mode = TelephoneModeOf(profile.user_type);
-  if (master) master->SetTelephoneMode(telephone_mode);
-  if (results) results->SetTelephoneMode(telephone_mode);
+  ApplyAccount();
 
-  client_.CityChange(profile.default_city, 0);
+  client_.WatchAfterLogin(profile.default_city);
   RestoreLastSearch();
   StartPopupAdvertsOnce();
   Post(messages::kReloadDisplayPreferences);
@@ -67,20 +66,34 @@ void MainFrame::OnWindowInit() {
   pages_ = Find<ui::TabLayout>("switch");
   if (auto* tree = Find<citytree::GameListUI>("gamelist"))
     citytree::BuildCityTree(*tree, places::CCityList());
-  ReadSavedAccount();
   was_maximised_ = IsMaximized();
 }
 
-void MainFrame::ReadSavedAccount() {
+void MainFrame::ApplyAccount() {
+  const service::AccountProfile profile = client_.Profile();
+  applied_account_ = profile.account;
+  const int32_t telephone_mode = TelephoneModeOf(profile.user_type);
+  for (const char* name : {"Master", "Search"}) {
+    if (auto* list = Find<message_list::CMessageListUI>(name)) {
+      list->SetTelephoneMode(telephone_mode);
+      list->Invalidate();
+    }
+  }
+  ReadSavedAccount(profile.account);
+}
+
+void MainFrame::ReadSavedAccount(const std::string& account) {
+  // Logging in again after a reconnection is the login session's; the window keeps only the
+  // account's menu switches. Without a row of the account both are off.
+  automatic_login_ = 0;
+  search_sound_ = 0;
   try {
-    CppSQLite3Query q = store::ConfigDB().execQuery("select * from Account_tbl order by id desc");
-    if (q.eof()) return;
-    // Logging in again after a reconnection is the login session's; the window keeps only its
-    // menu switches.
-    automatic_login_ = q.getIntField("isautologin");
-    search_sound_ = q.getIntField("isplaysound");
-  } catch (const CppSQLite3Exception&) {
-    // Without a readable row both switches stay 0.
+    const std::optional<store::SavedAccount> row = store::SavedAccounts(store::ConfigDB()).Find(account);
+    if (!row) return;
+    automatic_login_ = row->auto_login ? 1 : 0;
+    search_sound_ = row->isplaysound;
+  } catch (const CppSQLite3Exception& e) {
+    store::LogStoreFailure("reading the saved account's switches", e);
   }
 }
 

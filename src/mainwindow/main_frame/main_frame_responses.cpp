@@ -36,12 +36,8 @@ void MainFrame::OnSessionEvent(const service::SessionEvent& event) {
   if (std::holds_alternative<service::LoggedIn>(event)) {
     automatic_login_ = 0;
     // After a lost connection the city the user last chose, sent or not, is watched again: the
-    // city tree and the feed agree. A first login starts from the profile's city.
-    const std::optional<service::CityChoice> chosen = client_.Operations().ChosenCity();
-    if (chosen)
-      client_.CityChange(chosen->city, chosen->type);
-    else
-      client_.CityChange(client_.Profile().default_city, 0);
+    // city tree and the feed agree. A login after "注销" starts from its profile's city.
+    client_.WatchAfterLogin(client_.Profile().default_city);
     StartPopupAdvertsOnce();
     Post(messages::kLoginResult, sotp::kResultOk);
   } else if (const auto* refused = std::get_if<service::LoginRefused>(&event)) {

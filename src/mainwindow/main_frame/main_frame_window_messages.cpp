@@ -127,6 +127,8 @@ void MainFrame::ReloadHighlightKeywords() {
 void MainFrame::OnLoginResult(ui::Message& message) {
   if (message.arg == sotp::kResultOk) {
     SetLabel(*this, "txtusername", client_.Account(), kLabelWidth);
+    // Another account logged in through the login window that "注销" brought back.
+    if (client_.Account() != applied_account_) ApplyAccount();
     return;
   }
   auto* refused = message.ValueAs<std::unique_ptr<service::LoginRefused>>();
@@ -145,7 +147,10 @@ void MainFrame::ReopenLoginWindow() {
     if (hooks_.run_login_window(*this) == -1) Close(1);
     return;
   }
-  login::LoginDialog login(client_, [] { return true; });  // the main window is already there
+  // The main window is already there. The login window that comes back after "注销" or a refused
+  // re-login waits for the user: logging straight back in would leave no way to change account.
+  login::LoginDialog login(client_, [] { return true; }, login::LoginDialog::kConnectTimeoutMs,
+                           login::AutomaticLogin::kOff);
   RunOwnedWindow(login, "登录");
 }
 
