@@ -219,12 +219,21 @@ void LoginDialog::OnSessionEvent(const service::SessionEvent& event) {
   } else if (const auto* refused = std::get_if<service::LoginRefused>(&event)) {
     self.Post(messages::kWindowMessage, refused->code, 0,
               ui::MakePayload(std::make_unique<service::LoginRefused>(*refused)));
+  } else if (std::holds_alternative<service::ServersUnreachable>(event)) {
+    // Refused by every server: no need to wait out the deadline, which is for silence.
+    self.Post(messages::kWindowMessage, messages::kServersUnreachable);
   }
   // The other events concern the main window.
 }
 
 void LoginDialog::HandleMessage(ui::Message& message) {
-  if (message.id == messages::kWindowMessage) OnLoginResult(message);
+  if (message.id != messages::kWindowMessage) return;
+  if (message.code == messages::kServersUnreachable) {
+    if (ui::Control* status = FindControl(kStatusLabel)) status->KillTimer(kConnectTimer);
+    OnNoAnswer();
+    return;
+  }
+  OnLoginResult(message);
 }
 
 void LoginDialog::OnLoginResult(ui::Message& message) {

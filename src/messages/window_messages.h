@@ -32,6 +32,7 @@ enum MainWindowCode : int64_t {
   kLoginResult = 1012,
   kShowPopupAdverts = 1013,
   kConnectionLost = 1014,
+  kServersUnreachable = 1015,  // the login window: no server took the connection
 };
 
 // Codes of message 2024 as the publish window handles them.

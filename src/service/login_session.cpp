@@ -183,6 +183,15 @@ void LoginSession::ConnectionLost() {
   if (newly_lost) Publish(service::ConnectionLost{});
 }
 
+void LoginSession::AllServersFailed() {
+  bool wanted;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wanted = credentials_.has_value();
+  }
+  if (wanted && !logged_in_.load()) Publish(service::ServersUnreachable{});
+}
+
 void LoginSession::Stopped() {
   logged_in_ = false;
   std::lock_guard<std::mutex> lock(mutex_);

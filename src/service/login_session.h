@@ -47,8 +47,10 @@ struct ServiceNotice {
 struct ConnectionLost {};
 // The session is back after a lost connection: delivered just before the re-login's LoggedIn.
 struct Reconnected {};
+// A wanted login found no server that took the connection; the client goes on trying.
+struct ServersUnreachable {};
 using SessionEvent = std::variant<LoggedIn, LoginRefused, LoggedInElsewhere, OfflineOrder, ServiceNotice,
-                                  ConnectionLost, Reconnected>;
+                                  ConnectionLost, Reconnected, ServersUnreachable>;
 
 // The one test of a successful login: a login reply (sign 1) whose result code is 0 or absent.
 bool IsSuccessfulLogin(const sotp::CPPSotp2& message);
@@ -109,6 +111,8 @@ class LoginSession {
   bool Receive(const sotp::CPPSotp2& message);
   // The connection broke: no longer logged in; the next session that opens logs in again.
   void ConnectionLost();
+  // Every server refused or ignored the connection: told at once, while a login is wanted.
+  void AllServersFailed();
   // The client was stopped: no longer logged in, and the credentials are forgotten.
   void Stopped();
 

@@ -92,6 +92,10 @@ void ZavBaseClient::OnConnectionLost() {
   login_.ConnectionLost();
 }
 
+void ZavBaseClient::OnAllServersFailed() {
+  login_.AllServersFailed();
+}
+
 void ZavBaseClient::OnHalted() {
   // The next login may be another account's: it starts from its own profile's city.
   ops_.ForgetChosenCity();

@@ -80,6 +80,7 @@ class ZavBaseClient : public sotp::ZavSessionClient {
   bool OnMessage(const sotp::CPPSotp2& message) override;
   void OnConnectionLost() override;
   void OnHalted() override;
+  void OnAllServersFailed() override;
 
  private:
   // Puts the operations' calls on this session.

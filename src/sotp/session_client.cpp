@@ -355,6 +355,7 @@ void ZavSessionClient::UpkeepHost::FreshConnectionMade() {
 void ZavSessionClient::UpkeepHost::AllAttemptsFailed() {
   client_.CloseStream();
   client_.ConnectionLost(0);
+  client_.OnAllServersFailed();
 }
 
 }  // namespace sotp

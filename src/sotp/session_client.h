@@ -110,6 +110,9 @@ class ZavSessionClient : public CCESocket, public SotpCallTable2 {
   virtual void OnConnectionLost() {}
   // Called by Halt once the connection is closed.
   virtual void OnHalted() {}
+  // Called when a connection task tried every server and none took the connection (refused at
+  // once, or silent until the system gave up), after OnConnectionLost.
+  virtual void OnAllServersFailed() {}
 
   // The client's own processing of a parsed message (before the handlers).
   virtual void ResponseArrived(const CPPSotp2& message);

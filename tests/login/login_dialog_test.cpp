@@ -137,6 +137,20 @@ TEST_F(LoginDialogTest, AnUnreachableServiceIsToldAndALaterAnswerStillLogsIn) {
   EXPECT_EQ(w->Result(), 1);  // the window closed: its controls are gone
 }
 
+// The deadline is for silence: a service that refuses the connection is told long before it.
+TEST_F(LoginDialogTest, ARefusedConnectionIsToldWithoutWaitingForTheDeadline) {
+  server_->Stop();
+  auto w = Open(login::LoginDialog::kConnectTimeoutMs);
+  ASSERT_TRUE(w.Type("usernameedit", "demo"));
+  ASSERT_TRUE(w.Type("pwdedit", "demo"));
+  ASSERT_TRUE(w.Click("loginbtn"));
+  ui::Control* status = w.Find("loginstatus");
+  ASSERT_TRUE(app_.WaitFor([&] { return status->Text() == login::LoginDialog::kUnreachableText; },
+                           std::chrono::milliseconds(login::LoginDialog::kConnectTimeoutMs / 3)));
+  EXPECT_TRUE(w.Find("loginbtn")->IsEnabled());
+  EXPECT_EQ(main_windows_, 0);
+}
+
 // An answer within the wait clears the status line: no late "cannot be reached" over a refusal.
 TEST_F(LoginDialogTest, AnAnswerEndsTheWait) {
   auto w = Open(300);
