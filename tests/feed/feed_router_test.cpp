@@ -90,20 +90,22 @@ TEST(FeedRouterTest, CountRepliesSetTheirCounterAndPostTheReset) {
     FeedRouter router;
     // The other store's counter holds a value that must survive.
     const FeedKind other = c.feed == FeedKind::kCity ? FeedKind::kSearch : FeedKind::kCity;
-    router.Route(CountReply(other == FeedKind::kCity ? sotp::kSignCityChange : sotp::kSignSearch, 77), false);
+    router.ApplyCountReply(other, 77);
     std::optional<FeedPost> post = router.Route(CountReply(c.sign, c.msg_count), true);
     ASSERT_TRUE(post.has_value());
     EXPECT_EQ(post->code, c.code);
     EXPECT_EQ(post->arg, c.count);
     EXPECT_EQ(post->record, nullptr);
-    EXPECT_EQ(router.Count(c.feed), c.count);
+    // Routing counts nothing; the window applies the count with the reset.
+    EXPECT_EQ(router.Count(c.feed), 0);
+    EXPECT_EQ(router.ApplyCountReply(c.feed, static_cast<int32_t>(post->arg)), c.count);
     EXPECT_EQ(router.Count(other), 77);
   }
 }
 
 TEST(FeedRouterTest, OtherMessagesPostNothingAndCountNothing) {
   FeedRouter router;
-  router.Route(CountReply(sotp::kSignCityChange, 10), false);
+  router.ApplyCountReply(FeedKind::kCity, 10);
   for (int32_t sign : std::initializer_list<int32_t>{
            sotp::kSignLogin, sotp::kSignHistoryPage, sotp::kSignSearchPage, sotp::kSignPublish,
            sotp::kSignUserInfo, sotp::kSignKicked, sotp::kSignOfflineOrder, sotp::kSignServiceNotice,
@@ -131,8 +133,8 @@ TEST(FeedRouterTest, EveryPostedCodeReadsBackAsItsUpdateAndNoOtherCodeDoes) {
 
 TEST(FeedRouterTest, AppendedLiveNoticesCountInTheirOwnStoreAndShowInItsLabel) {
   FeedRouter router;
-  router.Route(CountReply(sotp::kSignCityChange, 250), false);
-  router.Route(CountReply(sotp::kSignSearch, 0), false);
+  router.ApplyCountReply(FeedKind::kCity, 250);
+  router.ApplyCountReply(FeedKind::kSearch, 0);
   EXPECT_EQ(router.CountAppended(FeedKind::kCity), 251);
   EXPECT_EQ(router.Label(FeedKind::kCity), "{f 微软雅黑 13}共251条信息{/f}");
   EXPECT_EQ(router.CountAppended(FeedKind::kSearch), 1);
@@ -140,7 +142,7 @@ TEST(FeedRouterTest, AppendedLiveNoticesCountInTheirOwnStoreAndShowInItsLabel) {
   EXPECT_EQ(router.Label(FeedKind::kSearch), "{f 微软雅黑 13} 共2条信息{/f}");
   EXPECT_EQ(router.Count(FeedKind::kCity), 251);
   // A new count reply starts the counter again from the count.
-  router.Route(CountReply(sotp::kSignCityChange, 40), false);
+  router.ApplyCountReply(FeedKind::kCity, 40);
   EXPECT_EQ(router.Label(FeedKind::kCity), "{f 微软雅黑 13}共40条信息{/f}");
 }
 

@@ -66,6 +66,22 @@ TEST_F(MainFrameTest, CountRepliesResetTheFeedsAndLiveNoticesGrowTheCounters) {
   EXPECT_TRUE(master->AutomaticScrolling());
 }
 
+// The dispatch thread may hand over a live notice just before a count reply that already counts
+// it: the window applies both in order, and the counter ends equal to the rows.
+TEST_F(MainFrameTest, ACountReplyRightAfterALiveNoticeLeavesTheCounterEqualToTheRows) {
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  auto* master = List(w, "Master");
+  w->ResponseArrived(Reply(3, 0, {zavParameter::Int("MsgCount", 99)}));
+  ASSERT_TRUE(app_.WaitFor([&] { return master->Announced() == 99; }));
+  w->ResponseArrived(Notice(10, -1, "计数之前到的车"));
+  w->ResponseArrived(Reply(3, 0, {zavParameter::Int("MsgCount", 100)}));
+  Drain(w);
+  EXPECT_EQ(master->SlotCount(), 100);
+  EXPECT_EQ(w->CityCount(), master->SlotCount());
+  EXPECT_EQ(w.Find("txtcurcitycounter")->Text(), "{f 微软雅黑 13}共100条信息{/f}");
+}
+
 TEST_F(MainFrameTest, LiveSearchHitsRingOnlyWithTheSearchSoundOn) {
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();

@@ -39,8 +39,10 @@ std::optional<FeedUpdate> UpdateOfCode(int64_t code) {
 std::optional<FeedPost> FeedRouter::Route(const sotp::CPPSotp2& message, bool own_notices_shown) {
   const int32_t sign = message.SignOf();
   if (std::optional<FeedKind> counted = CountedFeedOfSign(sign)) {
-    const int32_t count = CounterOf(*counted).SetFromCountReply(message.ReadInt("MsgCount"));
-    return FeedPost{CodeOf({*counted, FeedChange::kReset}), count, nullptr};
+    // The counter changes only when the window applies the reset, after every live notice posted
+    // before this reply: set here, a notice appended meanwhile would count on top of the reply.
+    return FeedPost{CodeOf({*counted, FeedChange::kReset}), AnnouncedLength(message.ReadInt("MsgCount")),
+                    nullptr};
   }
   std::optional<NoticeRoute> route = RouteOfSign(sign);
   if (!route) return std::nullopt;
@@ -48,6 +50,10 @@ std::optional<FeedPost> FeedRouter::Route(const sotp::CPPSotp2& message, bool ow
   if (!record) return std::nullopt;
   return FeedPost{CodeOf({route->feed, route->live ? FeedChange::kAppend : FeedChange::kPlace}), 0,
                   std::move(record)};
+}
+
+int32_t FeedRouter::ApplyCountReply(FeedKind feed, int32_t announced) {
+  return CounterOf(feed).SetFromCountReply(announced);
 }
 
 int32_t FeedRouter::CountAppended(FeedKind feed) {

@@ -46,12 +46,15 @@ std::optional<FeedUpdate> UpdateOfCode(int64_t code);
 
 class FeedRouter {
  public:
-  // Dispatch thread. A notice becomes its record; a count reply sets its counter (0 when
-  // negative) and carries the new value. Nothing for other messages, and for a live search hit
+  // Dispatch thread. A notice becomes its record; a count reply carries its count (0 when
+  // negative) and changes no counter. Nothing for other messages, and for a live search hit
   // while the search results show the user's own notices.
   std::optional<FeedPost> Route(const sotp::CPPSotp2& message, bool own_notices_shown);
 
-  // User-interface thread: a live notice was appended to the store. Returns the new count.
+  // User-interface thread, where the store changes too, so that counter and rows agree.
+  // A count reply's reset applied to the store: the counter becomes its count. Returns it.
+  int32_t ApplyCountReply(FeedKind feed, int32_t announced);
+  // A live notice was appended to the store. Returns the new count.
   int32_t CountAppended(FeedKind feed);
 
   int32_t Count(FeedKind feed) const;

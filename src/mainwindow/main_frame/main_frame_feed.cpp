@@ -37,6 +37,7 @@ void MainFrame::OnFeedUpdate(const feed::FeedUpdate& update, ui::Message& messag
       // A reset puts automatic scrolling back on.
       if (ui::Control* button = FindControl(names.scroll_button)) button->SetText(kScrollOn);
       if (list) list->Reset(static_cast<int32_t>(message.arg));
+      feed_router_.ApplyCountReply(update.feed, static_cast<int32_t>(message.arg));
       break;
   }
   if (ui::Control* label = FindControl(names.counter_label)) {
