@@ -20,6 +20,7 @@ struct ConnectionLimits {
   milliseconds idle_timeout{std::chrono::seconds(180)};   // no complete message for this long
   size_t max_queued_bytes = 8 << 20;          // unsent output of a logged-in connection
   size_t max_queued_bytes_not_logged_in = 64 * 1024;  // before login, and once logged out
+  int socket_send_buffer_bytes = 0;           // the kernel's share of the unsent output; 0: its own
   milliseconds accept_pause{200};             // accepting rests this long when descriptors run out
   milliseconds sweep_interval{std::chrono::seconds(1)};  // how often deadlines are looked at
 };

@@ -91,6 +91,8 @@ void TcpListener::Admit(asio::ip::tcp::socket socket) {
   if (admission_.Admit(peer) != AddressAdmission::Verdict::kAdmitted) return;  // refused: closed at once
   socket.set_option(asio::ip::tcp::no_delay(true), error);
   socket.non_blocking(true, error);
+  if (limits_.socket_send_buffer_bytes > 0)
+    socket.set_option(asio::socket_base::send_buffer_size(limits_.socket_send_buffer_bytes), error);
   auto c = std::make_shared<Connection>(std::move(socket), next_connection_++, key_);
   c->peer = peer;
   c->tokens = 2.0 * limits_.max_messages_per_second;

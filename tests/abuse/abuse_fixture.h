@@ -117,15 +117,16 @@ class RawSession {
     }
     return std::nullopt;
   }
-  bool Open() {
+  bool Open(Clock::duration limit = 5s) {
     SendPlain(table_.BuildSessionRequest(sotp::kSessionOpen, "Rozozedar", ++call_id_));
-    for (auto m = Next(); m; m = Next()) {
+    for (;;) {
+      const auto m = Next(limit);
+      if (!m) return false;
       if (m->IsOpenItem()) {
         table_.SetSessionId(m->SessionIdOf());
         return !m->SessionIdOf().empty();
       }
     }
-    return false;
   }
   // The login's result code; nothing when no answer came.
   std::optional<int32_t> Login(const std::string& account, const std::string& password) {

@@ -90,6 +90,7 @@ TEST_F(ConnectionAbuse, AConnectionThatDoesNotLogInInTimeIsClosed) {
 
 TEST_F(ConnectionAbuse, ALoggedOutConnectionThatDoesNotReadIsClosedPastItsSmallBudget) {
   config.limits.connections.max_queued_bytes_not_logged_in = 4096;
+  config.limits.connections.socket_send_buffer_bytes = 8192;  // the backlog stays in the service
   Start();
   // Logged in with a tiny receive window, it asks for every page of a wide search and reads none.
   auto hoarder = LoggedIn("127.0.0.1", 2048);
@@ -99,7 +100,7 @@ TEST_F(ConnectionAbuse, ALoggedOutConnectionThatDoesNotReadIsClosedPastItsSmallB
     hoarder->Call(sotp::kSignSearchPage, "SearchPageMsg", {sotp::zavParameter::Int("Page", page)});
   std::this_thread::sleep_for(500ms);
   // Still within a logged-in connection's budget: kept.
-  EXPECT_FALSE(ClosedWithin(hoarder->fd(), 1ms));
+  EXPECT_EQ(service->SessionCount(), 1u);
   // Its account logs in elsewhere: the old connection is logged out and its backlog is over the
   // budget of a connection without an account.
   auto owner = LoggedIn("127.0.0.2");
@@ -150,8 +151,17 @@ TEST_F(ConnectionAbuse, RunningOutOfDescriptorsDoesNotSpinTheAcceptLoop) {
   uint16_t port = 0;
   ASSERT_EQ(::read(to_parent[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
   ASSERT_NE(port, 0);
+  // Sessions that logged in take every descriptor left (none of them may be dropped), then more
+  // connections wait in the queue of the listening socket.
+  std::vector<std::unique_ptr<RawSession>> sessions;
+  for (int i = 0; i < 64; ++i) {
+    auto s = std::make_unique<RawSession>(ConnectFrom("127.0.0.1", port));
+    if (!s->Open(500ms) || s->Login("demo", "demo") != std::optional<int32_t>(0)) break;
+    sessions.push_back(std::move(s));
+  }
+  EXPECT_GT(sessions.size(), 10u);
   std::vector<int> flood;
-  for (int i = 0; i < 100; ++i) flood.push_back(ConnectFrom("127.0.0.1", port));
+  for (int i = 0; i < 20; ++i) flood.push_back(ConnectFrom("127.0.0.1", port));
   std::this_thread::sleep_for(200ms);
   ::write(to_child[1], "g", 1);
   double cpu = -1;
