@@ -33,7 +33,7 @@ constexpr char kHelp[] =
     "  --max-connections N            SOTP connections in total (default 4096)\n"
     "  --max-connections-per-address N  SOTP connections from one address (default 64)\n"
     "  --login-deadline SECONDS       a new SOTP connection must log in within (default 30)\n"
-    "  --http-connections-per-address N  HTTP connections from one address (default 4)\n"
+    "  --http-connections-per-address N  HTTP connections from one address (default 16)\n"
     "  --reports-per-address N        crash-report uploads per address and day (default 16)\n"
     "  --report-retention-days N      crash reports kept this many days; 0: kept (default 30)\n"
     "\n"

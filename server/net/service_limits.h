@@ -29,8 +29,8 @@ struct ConnectionLimits {
 struct HttpLimits {
   milliseconds request_deadline{std::chrono::seconds(10)};  // whole request: headers, body, answer
   milliseconds keep_alive_idle{std::chrono::seconds(5)};    // between requests of one connection
-  size_t workers = 32;
-  size_t max_connections_per_address = 4;
+  size_t workers = 64;
+  size_t max_connections_per_address = 16;  // a browser opens 6 at once; an office shares an address
 };
 
 // Crash reports uploaded to /report.ashx.
