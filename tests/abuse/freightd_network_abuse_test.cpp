@@ -1,15 +1,18 @@
 // What one peer may hold of freightd's connections, HTTP workers, crash-report store and disk.
 #include <fcntl.h>
+#include <signal.h>
 #include <httplib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "abuse_fixture.h"
+#include "support/isolation.h"
 #include "support/wait.h"
 
 namespace abuse {
@@ -108,73 +111,64 @@ TEST_F(ConnectionAbuse, ALoggedOutConnectionThatDoesNotReadIsClosedPastItsSmallB
   EXPECT_TRUE(ClosedWithin(hoarder->fd(), 2s));
 }
 
-// Runs in a child process whose descriptor limit is low: the service's accept loop meets EMFILE
-// while the parent floods it. Returns the CPU the child used over one second of the flood.
+// CPU seconds (user and system) a process has used so far.
+double CpuSecondsOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::stod(field);
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// freightd as a process of its own whose descriptor limit (soft and hard) is low, so that its
+// accept loop meets EMFILE while this test floods it.
 TEST_F(ConnectionAbuse, RunningOutOfDescriptorsDoesNotSpinTheAcceptLoop) {
-  int to_parent[2], to_child[2];
-  ASSERT_EQ(::pipe2(to_parent, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(to_child, O_CLOEXEC), 0);
-  config.limits.connections.max_connections_per_address = 1000;
-  config.limits.connections.max_connections = 1000;
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  const std::string program = (testsupport::BinaryDir() / "server" / "freightd").string();
+  const std::string data = config.data_dir.string();
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
     const rlimit low{48, 48};
     ::setrlimit(RLIMIT_NOFILE, &low);
-    uint16_t port = 0;
-    double cpu = -1;
-    try {
-      freightd::FreightService flooded(config);
-      port = flooded.Start().tcp;
-      ::write(to_parent[1], &port, sizeof port);
-      char go = 0;
-      ::read(to_child[0], &go, 1);  // the flood is on
-      auto cpu_seconds = [] {
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-      };
-      const double before = cpu_seconds();
-      std::this_thread::sleep_for(1s);
-      cpu = cpu_seconds() - before;
-      ::write(to_parent[1], &cpu, sizeof cpu);
-      ::read(to_child[0], &go, 1);  // the parent has looked
-      flooded.Stop();
-    } catch (...) {
-      ::write(to_parent[1], &port, sizeof port);
-    }
-    ::_exit(0);
+    ::execl(program.c_str(), program.c_str(), "--data", data.c_str(), "--listen", "127.0.0.1", "--port", "0",
+            "--echo-port", "0", "--http-port", "0", "--max-connections-per-address", "1000", nullptr);
+    ::_exit(127);
   }
-  ::close(to_parent[1]);
-  ::close(to_child[0]);
-  uint16_t port = 0;
-  ASSERT_EQ(::read(to_parent[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
-  ASSERT_NE(port, 0);
+  ::close(out[1]);
+  FILE* printed = ::fdopen(out[0], "r");
+  char line[256] = {};
+  const bool started = std::fgets(line, sizeof line, printed) != nullptr;
+  std::fclose(printed);
+  int port = 0;
+  if (started) std::sscanf(line, "listening tcp=%d", &port);
+  ASSERT_NE(port, 0) << "freightd did not start: " << line;
+
   // Sessions that logged in take every descriptor left (none of them may be dropped), then more
   // connections wait in the queue of the listening socket.
   std::vector<std::unique_ptr<RawSession>> sessions;
   for (int i = 0; i < 64; ++i) {
-    auto s = std::make_unique<RawSession>(ConnectFrom("127.0.0.1", port));
+    auto s = std::make_unique<RawSession>(ConnectFrom("127.0.0.1", static_cast<uint16_t>(port)));
     if (!s->Open(500ms) || s->Login("demo", "demo") != std::optional<int32_t>(0)) break;
     sessions.push_back(std::move(s));
   }
-  EXPECT_GT(sessions.size(), 10u);
   std::vector<int> flood;
-  for (int i = 0; i < 20; ++i) flood.push_back(ConnectFrom("127.0.0.1", port));
+  for (int i = 0; i < 20; ++i) flood.push_back(ConnectFrom("127.0.0.1", static_cast<uint16_t>(port)));
   std::this_thread::sleep_for(200ms);
-  ::write(to_child[1], "g", 1);
-  double cpu = -1;
-  ASSERT_EQ(::read(to_parent[0], &cpu, sizeof cpu), static_cast<ssize_t>(sizeof cpu));
-  ::write(to_child[1], "d", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  const double before = CpuSecondsOf(child);
+  std::this_thread::sleep_for(1s);
+  const double cpu = CpuSecondsOf(child) - before;
+  ::kill(child, SIGTERM);
+  ::waitpid(child, nullptr, 0);
   for (int fd : flood) ::close(fd);
-  ::close(to_parent[0]);
-  ::close(to_child[1]);
-  std::cout << "CPU while refusing under 48 descriptors: " << cpu << " s over 1 s\n";
+  std::cout << sessions.size() << " sessions; CPU while refusing under 48 descriptors: " << cpu << " s over 1 s\n";
+  EXPECT_GT(sessions.size(), 10u);
   // Spinning on the pending connection takes a whole core; resting between tries, a sliver.
-  EXPECT_GE(cpu, 0.0);
   EXPECT_LT(cpu, 0.25);
 }
 
