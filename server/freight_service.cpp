@@ -149,7 +149,9 @@ ListeningPorts FreightService::Impl::Start() {
   const auto address = asio::ip::make_address(config_.listen_address);
   tcp_ = std::make_unique<TcpListener>(
       io_, config_.limits.connections, key_,
-      [this](const std::shared_ptr<Connection>& c, const std::string& plaintext) { HandleMessage(c, plaintext); },
+      [this](const std::shared_ptr<Connection>& c, const std::string& plaintext) {
+        HandleMessage(c, plaintext);
+      },
       [this](Connection& c) {
         if (!c.session_id.empty()) EndSession(c.session_id);
       });

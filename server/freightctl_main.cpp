@@ -52,9 +52,9 @@ void Usage(std::ostream& out) {
 
 // Every option some command reads (the help above); anything else is a mistyped option.
 constexpr const char* kKnownOptions[] = {
-    "data",  "city",    "text",    "type", "from",  "phone", "account",     "reason",
-    "title", "content", "vercode", "url",  "name",  "isimm", "client-data", "password",
-    "auto",  "out",     "key",     "file", "serve", "host",  "port",        "timeout", "delete",
+    "data",    "city",    "text",  "type", "from",  "phone",       "account",  "reason", "title",
+    "content", "vercode", "url",   "name", "isimm", "client-data", "password", "auto",   "out",
+    "key",     "file",    "serve", "host", "port",  "timeout",     "delete",
 };
 
 bool KnownOption(const std::string& name) {
@@ -157,14 +157,13 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     body = text.str();
   }
-  httplib::Result result = command == "sessions"  ? client.Get("/sessions", headers)
-                           : command == "reports" ? client.Get("/reports", headers)
-                           : deleting_report
-                               ? client.Post("/report/delete", headers, httplib::Params{{"name", options["delete"]}})
-                           : command == "report"
-                               ? client.Get("/report", httplib::Params{{"name", options["name"]}}, headers)
-                           : command == "adverts" ? client.Post("/adverts", headers, body, "application/json")
-                                                  : client.Post(("/" + command).c_str(), headers, params);
+  httplib::Result result =
+      command == "sessions"  ? client.Get("/sessions", headers)
+      : command == "reports" ? client.Get("/reports", headers)
+      : deleting_report ? client.Post("/report/delete", headers, httplib::Params{{"name", options["delete"]}})
+      : command == "report"  ? client.Get("/report", httplib::Params{{"name", options["name"]}}, headers)
+      : command == "adverts" ? client.Post("/adverts", headers, body, "application/json")
+                             : client.Post(("/" + command).c_str(), headers, params);
   if (!result) {
     std::cerr << "freightctl: freightd did not answer (" << httplib::to_string(result.error()) << ")\n";
     return 1;

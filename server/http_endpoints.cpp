@@ -91,7 +91,8 @@ bool SameToken(const std::string& a, const std::string& b) {
 }
 
 int64_t WallClockMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
@@ -118,7 +119,8 @@ void FreightService::Impl::StartHttp() {
   server.set_payload_max_length(config_.limits.reports.max_upload_bytes);
   // An upload over the address's daily quota is refused before its body is read.
   server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-    if (request.method != "POST" || request.path != "/report.ashx") return httplib::Server::HandlerResponse::Unhandled;
+    if (request.method != "POST" || request.path != "/report.ashx")
+      return httplib::Server::HandlerResponse::Unhandled;
     const int64_t announced = AnnouncedLength(request);
     bool allowed;
     {
@@ -159,8 +161,7 @@ void FreightService::Impl::StartHttp() {
     {
       std::lock_guard lock(quota_mutex_);
       report_quota_.ChargeAfter(request.remote_addr,
-                                static_cast<int64_t>(request.body.size()) -
-                                    AnnouncedLength(request),
+                                static_cast<int64_t>(request.body.size()) - AnnouncedLength(request),
                                 DayOf(received_ms));
     }
     auto reports =
@@ -229,10 +230,11 @@ void FreightService::Impl::StartAdmin() {
     const std::string name = request.get_param_value("name");
     const auto id = ReportIdInName(name);
     const bool deleted = id && OnLoop([this, id, &name] {
-      auto report = store_->ReportById(*id);
-      return report && ReportName(report->received_ms, report->id, report->file_name) == name &&
-             store_->DeleteReport(*id);
-    });
+                           auto report = store_->ReportById(*id);
+                           return report &&
+                                  ReportName(report->received_ms, report->id, report->file_name) == name &&
+                                  store_->DeleteReport(*id);
+                         });
     if (!deleted) {
       response.status = 404;
       response.set_content("no such report\n", "text/plain");

@@ -182,8 +182,8 @@ void NoticeStore::CheckpointLoop(std::filesystem::path file, WalLimits wal) {
     return;
   }
   sqlite3_busy_timeout(db, 100);
-  sqlite3_exec(db, ("PRAGMA journal_size_limit=" + std::to_string(wal.journal_size_limit_bytes)).c_str(), nullptr,
-               nullptr, nullptr);
+  sqlite3_exec(db, ("PRAGMA journal_size_limit=" + std::to_string(wal.journal_size_limit_bytes)).c_str(),
+               nullptr, nullptr, nullptr);
   // Emptying the log keeps writers out while it runs: the frames are moved beforehand without
   // keeping anyone out, so that little is left to move then.
   auto empty_log = [db] {

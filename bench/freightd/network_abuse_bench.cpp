@@ -48,8 +48,17 @@ class Freightd {
   explicit Freightd(std::vector<std::string> extra = {}, rlim_t descriptors = 0) {
     data_ = std::filesystem::temp_directory_path() / ("bench_abuse_" + std::to_string(getpid()));
     std::filesystem::remove_all(data_);
-    std::vector<std::string> args = {FreightdProgram().string(), "--data", data_.string(), "--listen", "127.0.0.1",
-                                     "--port", "0", "--echo-port", "0", "--http-port", "0"};
+    std::vector<std::string> args = {FreightdProgram().string(),
+                                     "--data",
+                                     data_.string(),
+                                     "--listen",
+                                     "127.0.0.1",
+                                     "--port",
+                                     "0",
+                                     "--echo-port",
+                                     "0",
+                                     "--http-port",
+                                     "0"};
     args.insert(args.end(), extra.begin(), extra.end());
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");

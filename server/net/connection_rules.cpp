@@ -24,8 +24,8 @@ size_t AddressAdmission::Of(const std::string& address) const {
   return it == by_address_.end() ? 0 : it->second;
 }
 
-Expiry ExpiryOf(ConnectionPhase phase, const ConnectionTimes& times, std::chrono::steady_clock::time_point now,
-                const ConnectionLimits& limits) {
+Expiry ExpiryOf(ConnectionPhase phase, const ConnectionTimes& times,
+                std::chrono::steady_clock::time_point now, const ConnectionLimits& limits) {
   if (phase == ConnectionPhase::kFresh && now - times.opened >= limits.login_deadline)
     return Expiry::kLoginDeadline;
   if (now - times.last_message >= limits.idle_timeout) return Expiry::kIdle;
@@ -33,7 +33,8 @@ Expiry ExpiryOf(ConnectionPhase phase, const ConnectionTimes& times, std::chrono
 }
 
 size_t OutputBudget(ConnectionPhase phase, const ConnectionLimits& limits) {
-  return phase == ConnectionPhase::kLoggedIn ? limits.max_queued_bytes : limits.max_queued_bytes_not_logged_in;
+  return phase == ConnectionPhase::kLoggedIn ? limits.max_queued_bytes
+                                             : limits.max_queued_bytes_not_logged_in;
 }
 
 }  // namespace freightd

@@ -40,8 +40,8 @@ enum class Expiry { kNone, kLoginDeadline, kIdle };
 
 // Why the connection must be closed at `now`, if it must. The login deadline holds for a
 // connection that never logged in; the idle timeout for every connection.
-Expiry ExpiryOf(ConnectionPhase phase, const ConnectionTimes& times, std::chrono::steady_clock::time_point now,
-                const ConnectionLimits& limits);
+Expiry ExpiryOf(ConnectionPhase phase, const ConnectionTimes& times,
+                std::chrono::steady_clock::time_point now, const ConnectionLimits& limits);
 
 // Unsent output a connection may hold in this phase; beyond it the connection is closed.
 size_t OutputBudget(ConnectionPhase phase, const ConnectionLimits& limits);

@@ -82,12 +82,14 @@ class DeadlineStream final : public httplib::Stream {
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
-    if (::getpeername(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) AddressOf(address, ip, port);
+    if (::getpeername(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      AddressOf(address, ip, port);
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
-    if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) AddressOf(address, ip, port);
+    if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      AddressOf(address, ip, port);
   }
   socket_t socket() const override { return sock_; }
 
@@ -111,8 +113,7 @@ std::string PeerAddress(int sock) {
 }  // namespace
 
 GuardedHttpServer::GuardedHttpServer(const HttpLimits& limits)
-    : limits_(limits),
-      admission_(limits.max_connections_per_address, std::numeric_limits<size_t>::max()) {
+    : limits_(limits), admission_(limits.max_connections_per_address, std::numeric_limits<size_t>::max()) {
   const size_t workers = std::max<size_t>(1, limits.workers);
   new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
 }
@@ -139,7 +140,8 @@ bool GuardedHttpServer::ServeRequests(socket_t sock) {
   DeadlineStream stream(sock);
   for (size_t count = keep_alive_max_count_; count > 0 && svr_sock_ != INVALID_SOCKET; --count) {
     // The first request's deadline runs from the accept; a later one's from its first byte.
-    if (served && !stream.HasReceivedAhead() && !WaitReady(sock, POLLIN, Clock::now() + limits_.keep_alive_idle))
+    if (served && !stream.HasReceivedAhead() &&
+        !WaitReady(sock, POLLIN, Clock::now() + limits_.keep_alive_idle))
       break;
     stream.StartRequest(Clock::now() + limits_.request_deadline);
     bool connection_closed = false;

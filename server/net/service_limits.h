@@ -11,17 +11,17 @@ using std::chrono::milliseconds;
 
 // The SOTP port.
 struct ConnectionLimits {
-  size_t max_connections = 4096;              // in total
-  size_t max_connections_per_address = 64;    // from one peer address
-  size_t max_frame_bytes = 64 * 1024;         // one connection's partial frame
+  size_t max_connections = 4096;               // in total
+  size_t max_connections_per_address = 64;     // from one peer address
+  size_t max_frame_bytes = 64 * 1024;          // one connection's partial frame
   size_t max_buffered_input_bytes = 64 << 20;  // every connection's partial frames together
-  int max_messages_per_second = 200;          // per connection, averaged over a burst of twice as many
+  int max_messages_per_second = 200;           // per connection, averaged over a burst of twice as many
   milliseconds login_deadline{std::chrono::seconds(30)};  // a fresh connection must log in by then
   milliseconds idle_timeout{std::chrono::seconds(180)};   // no complete message for this long
-  size_t max_queued_bytes = 8 << 20;          // unsent output of a logged-in connection
-  size_t max_queued_bytes_not_logged_in = 64 * 1024;  // before login, and once logged out
-  int socket_send_buffer_bytes = 0;           // the kernel's share of the unsent output; 0: its own
-  milliseconds accept_pause{200};             // accepting rests this long when descriptors run out
+  size_t max_queued_bytes = 8 << 20;                      // unsent output of a logged-in connection
+  size_t max_queued_bytes_not_logged_in = 64 * 1024;      // before login, and once logged out
+  int socket_send_buffer_bytes = 0;  // the kernel's share of the unsent output; 0: its own
+  milliseconds accept_pause{200};    // accepting rests this long when descriptors run out
   milliseconds sweep_interval{std::chrono::seconds(1)};  // how often deadlines are looked at
 };
 
@@ -45,9 +45,9 @@ struct ReportLimits {
 // The SQLite store's write-ahead log.
 struct WalLimits {
   int autocheckpoint_pages = 1000;
-  milliseconds checkpoint_interval{std::chrono::seconds(1)};          // folded back, kept in place
-  milliseconds truncate_interval{std::chrono::seconds(60)};           // folded back and emptied
-  int64_t journal_size_limit_bytes = 16 << 20;                        // left on disk after a checkpoint
+  milliseconds checkpoint_interval{std::chrono::seconds(1)};  // folded back, kept in place
+  milliseconds truncate_interval{std::chrono::seconds(60)};   // folded back and emptied
+  int64_t journal_size_limit_bytes = 16 << 20;                // left on disk after a checkpoint
 };
 
 struct ServiceLimits {

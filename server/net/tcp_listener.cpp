@@ -77,7 +77,8 @@ void TcpListener::RestAccepting() {
 bool TcpListener::DropOldestFresh() {
   std::shared_ptr<Connection> oldest;
   for (auto& [id, c] : connections_)
-    if (c->phase == ConnectionPhase::kFresh && (!oldest || c->times.opened < oldest->times.opened)) oldest = c;
+    if (c->phase == ConnectionPhase::kFresh && (!oldest || c->times.opened < oldest->times.opened))
+      oldest = c;
   if (!oldest) return false;
   Close(oldest);
   return true;
@@ -172,8 +173,7 @@ void TcpListener::LoggedIn(Connection& c) {
 void TcpListener::LoggedOut(const std::shared_ptr<Connection>& c) {
   if (c->closed || c->phase != ConnectionPhase::kLoggedIn) return;
   c->phase = ConnectionPhase::kLoggedOut;
-  if (c->queued_bytes > OutputBudget(c->phase, limits_))
-    asio::post(io_, [this, c] { Close(c); });
+  if (c->queued_bytes > OutputBudget(c->phase, limits_)) asio::post(io_, [this, c] { Close(c); });
 }
 
 void TcpListener::Send(const std::shared_ptr<Connection>& c, const std::string& plaintext) {
@@ -183,7 +183,8 @@ void TcpListener::Send(const std::shared_ptr<Connection>& c, const std::string& 
   SendFrame(c, frame);
 }
 
-void TcpListener::SendFrame(const std::shared_ptr<Connection>& c, const std::shared_ptr<const std::string>& frame) {
+void TcpListener::SendFrame(const std::shared_ptr<Connection>& c,
+                            const std::shared_ptr<const std::string>& frame) {
   if (c->closed) return;
   c->queued_bytes += frame->size();
   if (c->queued_bytes > OutputBudget(c->phase, limits_)) {

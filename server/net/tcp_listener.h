@@ -17,11 +17,12 @@ namespace freightd {
 
 class TcpListener {
  public:
-  using MessageHandler = std::function<void(const std::shared_ptr<Connection>&, const std::string& plaintext)>;
+  using MessageHandler =
+      std::function<void(const std::shared_ptr<Connection>&, const std::string& plaintext)>;
   using CloseHandler = std::function<void(Connection&)>;
 
-  TcpListener(asio::io_context& io, const ConnectionLimits& limits, std::string key, MessageHandler on_message,
-              CloseHandler on_close);
+  TcpListener(asio::io_context& io, const ConnectionLimits& limits, std::string key,
+              MessageHandler on_message, CloseHandler on_close);
 
   // Binds and listens; returns the port. Throws asio::system_error when it cannot.
   uint16_t Listen(const asio::ip::tcp::endpoint& endpoint);

@@ -79,7 +79,8 @@ class RawSession {
     const std::string frame = sotp::EncodeFrame(plaintext, key_);
     ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL);
   }
-  void Call(int32_t sign, const std::string& operation, std::initializer_list<sotp::zavParameter> params = {}) {
+  void Call(int32_t sign, const std::string& operation,
+            std::initializer_list<sotp::zavParameter> params = {}) {
     sotp::zavParameterMap map;
     for (const auto& p : params) map.Insert(p);
     SendPlain(table_.BuildCallRequestWith(++call_id_, sign, operation, map));
@@ -185,7 +186,8 @@ inline std::string GetRequest(const std::string& path) {
 inline std::string ReportUpload(size_t size) {
   const std::string boundary = "xBOUNDARYx";
   const std::string body = "--" + boundary +
-                           "\r\nContent-Disposition: form-data; name=\"UserName\"\r\n\r\nabuser\r\n--" + boundary +
+                           "\r\nContent-Disposition: form-data; name=\"UserName\"\r\n\r\nabuser\r\n--" +
+                           boundary +
                            "\r\nContent-Disposition: form-data; name=\"dump\"; filename=\"x.dmp\"\r\n"
                            "Content-Type: application/octet-stream\r\n\r\n" +
                            std::string(size, 'M') + "\r\n--" + boundary + "--\r\n";

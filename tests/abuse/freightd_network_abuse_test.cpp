@@ -1,7 +1,7 @@
 // What one peer may hold of freightd's connections, HTTP workers, crash-report store and disk.
 #include <fcntl.h>
-#include <signal.h>
 #include <httplib.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -87,7 +87,7 @@ TEST_F(ConnectionAbuse, AConnectionThatDoesNotLogInInTimeIsClosed) {
   }
   EXPECT_TRUE(ClosedWithin(silent.fd(), 2s));
   EXPECT_TRUE(ClosedWithin(chatty.fd(), 2s));
-  EXPECT_GE(Clock::now() - opened, 600ms);  // not before the deadline
+  EXPECT_GE(Clock::now() - opened, 600ms);        // not before the deadline
   EXPECT_FALSE(ClosedWithin(user->fd(), 300ms));  // a logged-in one has no login deadline
 }
 
@@ -166,7 +166,8 @@ TEST_F(ConnectionAbuse, RunningOutOfDescriptorsDoesNotSpinTheAcceptLoop) {
   ::kill(child, SIGTERM);
   ::waitpid(child, nullptr, 0);
   for (int fd : flood) ::close(fd);
-  std::cout << sessions.size() << " sessions; CPU while refusing under 48 descriptors: " << cpu << " s over 1 s\n";
+  std::cout << sessions.size() << " sessions; CPU while refusing under 48 descriptors: " << cpu
+            << " s over 1 s\n";
   EXPECT_GT(sessions.size(), 10u);
   // Spinning on the pending connection takes a whole core; resting between tries, a sliver.
   EXPECT_LT(cpu, 0.25);
@@ -181,7 +182,8 @@ class HttpAbuse : public AbuseTest {
       const std::string header = "GET /Update.aspx HTTP/1.1\r\nHost: x\r\nX-Slow: ";
       for (size_t at = 0; !stop_; at = (at + 1) % header.size()) {
         for (int fd : trickling_) ::send(fd, &header[at], 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-        for (auto slept = Clock::duration(); slept < pace && !stop_; slept += 10ms) std::this_thread::sleep_for(10ms);
+        for (auto slept = Clock::duration(); slept < pace && !stop_; slept += 10ms)
+          std::this_thread::sleep_for(10ms);
       }
     });
   }

@@ -21,11 +21,14 @@ TEST(AddressAdmission, EachAddressAndTheWholeHaveTheirLimit) {
     Verdict expected;
   };
   const std::vector<Step> steps = {
-      {"10.0.0.1", true, Verdict::kAdmitted},     {"10.0.0.1", true, Verdict::kAdmitted},
+      {"10.0.0.1", true, Verdict::kAdmitted},
+      {"10.0.0.1", true, Verdict::kAdmitted},
       {"10.0.0.1", true, Verdict::kAddressFull},  // the third from one address
-      {"10.0.0.2", true, Verdict::kAdmitted},     {"10.0.0.3", true, Verdict::kServiceFull},
-      {"10.0.0.1", false, {}},                    // one of .1 leaves: room for one more anywhere
-      {"10.0.0.3", true, Verdict::kAdmitted},     {"10.0.0.1", true, Verdict::kServiceFull},
+      {"10.0.0.2", true, Verdict::kAdmitted},
+      {"10.0.0.3", true, Verdict::kServiceFull},
+      {"10.0.0.1", false, {}},  // one of .1 leaves: room for one more anywhere
+      {"10.0.0.3", true, Verdict::kAdmitted},
+      {"10.0.0.1", true, Verdict::kServiceFull},
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     if (steps[i].admit) {

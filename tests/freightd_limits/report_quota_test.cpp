@@ -18,7 +18,7 @@ TEST(ReportQuota, CountAndBytesPerAddressAndDay) {
   freightd::ReportQuota quota(SmallLimits());
   const int64_t day = 20'000;
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(quota.TryCharge("10.0.0.1", 1, 100, day)) << i;
-  EXPECT_FALSE(quota.TryCharge("10.0.0.1", 1, 0, day));  // the fourth upload
+  EXPECT_FALSE(quota.TryCharge("10.0.0.1", 1, 0, day));    // the fourth upload
   EXPECT_TRUE(quota.TryCharge("10.0.0.2", 1, 1000, day));  // another address has its own
   EXPECT_FALSE(quota.TryCharge("10.0.0.2", 0, 1, day));    // its bytes are used up
   // The next day starts afresh.

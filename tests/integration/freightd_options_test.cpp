@@ -81,10 +81,16 @@ TEST(FreightdOptions, EachCommandLineGetsItsAnswer) {
       {{"--data", "d", "--node", "a\tb"}, FreightdAction::kUsageError, "'--node'"},
       // A limit of no connections would shut the service; a deadline of none would close every one.
       {{"--data", "d", "--max-connections", "0"}, FreightdAction::kUsageError, "'--max-connections'"},
-      {{"--data", "d", "--max-connections-per-address", "-3"}, FreightdAction::kUsageError, "'--max-connections-per-address'"},
+      {{"--data", "d", "--max-connections-per-address", "-3"},
+       FreightdAction::kUsageError,
+       "'--max-connections-per-address'"},
       {{"--data", "d", "--login-deadline", "0"}, FreightdAction::kUsageError, "'--login-deadline'"},
-      {{"--data", "d", "--http-connections-per-address", "x"}, FreightdAction::kUsageError, "'--http-connections"},
-      {{"--data", "d", "--report-retention-days", "99999"}, FreightdAction::kUsageError, "'--report-retention-days'"},
+      {{"--data", "d", "--http-connections-per-address", "x"},
+       FreightdAction::kUsageError,
+       "'--http-connections"},
+      {{"--data", "d", "--report-retention-days", "99999"},
+       FreightdAction::kUsageError,
+       "'--report-retention-days'"},
   };
   for (const Case& c : cases) {
     std::string line;
