@@ -112,6 +112,30 @@ TEST_F(ConnectionAbuse, ALoggedOutConnectionThatDoesNotReadIsClosedPastItsSmallB
   EXPECT_TRUE(ClosedWithin(hoarder->fd(), 2s));
 }
 
+TEST_F(ConnectionAbuse, PartialFramesAreBoundedTogetherNotOnlyPerConnection) {
+  config.limits.connections.max_buffered_input_bytes = 100'000;
+  Start();
+  // Each sends 40,000 bytes of a frame that announces 60,000: within a connection's bound.
+  std::string partial("\x02\x00\x01\x60\xea\x00\x00", 7);
+  partial += std::string(40'000, 'z');
+  std::vector<int> senders;
+  for (const char* source : {"127.0.0.1", "127.0.0.2", "127.0.0.3"}) {
+    senders.push_back(ConnectFrom(source, ports.tcp));
+    ASSERT_EQ(::send(senders.back(), partial.data(), partial.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(partial.size()));
+    std::this_thread::sleep_for(100ms);
+  }
+  // The third passes what every connection may hold together: it goes, the others stay.
+  EXPECT_FALSE(ClosedWithin(senders[0], 200ms));
+  EXPECT_FALSE(ClosedWithin(senders[1], 10ms));
+  EXPECT_TRUE(ClosedWithin(senders[2], 1s));
+  // What the closed one held is counted out again: a new sender has room.
+  senders.push_back(ConnectFrom("127.0.0.4", ports.tcp));
+  ::send(senders.back(), partial.data(), 10'000, MSG_NOSIGNAL);
+  EXPECT_FALSE(ClosedWithin(senders.back(), 300ms));
+  for (int fd : senders) ::close(fd);
+}
+
 // CPU seconds (user and system) a process has used so far.
 double CpuSecondsOf(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
