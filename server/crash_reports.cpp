@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "report_quota.h"
+
 namespace freightd {
 namespace {
 
@@ -126,6 +128,11 @@ int MoveReportFilesToStore(const std::filesystem::path& folder, Storage& store, 
   }
   std::filesystem::remove(folder, ec);  // only when nothing else is left in it
   return static_cast<int>(dumps.size());
+}
+
+int DeleteExpiredReports(Storage& store, int64_t now_ms, int retention_days) {
+  if (retention_days <= 0) return 0;
+  return store.DeleteReportsBefore(now_ms - retention_days * kDayMs);
 }
 
 std::string ReportsText(const std::vector<CrashReportEntry>& reports) {

@@ -26,6 +26,10 @@ std::optional<int64_t> ReportIdInName(const std::string& name);
 // and the folder once empty. Returns how many were moved.
 int MoveReportFilesToStore(const std::filesystem::path& folder, Storage& store, const std::string& node);
 
+// Deletes the reports received more than `retention_days` days before `now_ms` (none when the
+// retention is 0 or less); returns how many.
+int DeleteExpiredReports(Storage& store, int64_t now_ms, int retention_days);
+
 // One line per report, in the order given: its name, its dump's size, then its fields.
 std::string ReportsText(const std::vector<CrashReportEntry>& reports);
 

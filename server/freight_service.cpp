@@ -18,10 +18,8 @@ namespace {
 
 using sotp::zavParameter;
 using sotp::zavParameterMap;
-using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kPageSize = 30;
-constexpr size_t kMaxQueuedBytes = 8 * 1024 * 1024;  // a reader this far behind is dropped
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -141,7 +139,7 @@ FreightService::Impl::~Impl() {
 
 ListeningPorts FreightService::Impl::Start() {
   std::filesystem::create_directories(config_.data_dir);
-  store_ = OpenStorage(config_.store, config_.data_dir);
+  store_ = OpenStorage(config_.store, config_.data_dir, config_.limits.wal);
   if (store_->Empty()) {
     publishers_ = SeedDemoData(*store_, config_.seed, config_.notices_per_city);
   } else {
@@ -149,12 +147,15 @@ ListeningPorts FreightService::Impl::Start() {
   }
 
   const auto address = asio::ip::make_address(config_.listen_address);
-  asio::ip::tcp::endpoint endpoint(address, config_.port);
-  acceptor_.open(endpoint.protocol());
-  acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
-  acceptor_.bind(endpoint);
-  acceptor_.listen(asio::socket_base::max_listen_connections);
-  ports.tcp = acceptor_.local_endpoint().port();
+  tcp_ = std::make_unique<TcpListener>(
+      io_, config_.limits.connections, key_,
+      [this](const std::shared_ptr<Connection>& c, const std::string& plaintext) {
+        HandleMessage(c, plaintext);
+      },
+      [this](Connection& c) {
+        if (!c.session_id.empty()) EndSession(c.session_id);
+      });
+  ports.tcp = tcp_->Listen(asio::ip::tcp::endpoint(address, config_.port));
   registry_ = std::make_unique<SessionRegistry>(
       *store_, config_.node_name.empty() ? DefaultNodeName(ports.tcp) : config_.node_name, NowMs);
   registry_->Join();
@@ -183,10 +184,10 @@ ListeningPorts FreightService::Impl::Start() {
   StartHttp();
   StartAdmin();
 
-  Accept();
+  tcp_->Start();
   ReceiveEcho();
-  SweepIdle();
   ScheduleHeartbeat();
+  ScheduleReportRetention();
   if (config_.simulate_rate > 0 && !publishers_.empty()) {
     simulated_ = store_->SimulatedCount();
     ScheduleSimulation();
@@ -212,14 +213,12 @@ void FreightService::Impl::Stop() {
   std::promise<void> closed;
   asio::post(io_, [this, &closed] {
     asio::error_code ignored;
-    acceptor_.close(ignored);
     echo_.close(ignored);
-    sweep_timer_.cancel();
     simulate_timer_.cancel();
     heartbeat_timer_.cancel();
+    retention_timer_.cancel();
     registry_->Leave();
-    auto all = connections_;
-    for (auto& [id, c] : all) Close(c);
+    tcp_->Stop();
     closed.set_value();
   });
   closed.get_future().wait_for(std::chrono::seconds(5));
@@ -245,138 +244,7 @@ void FreightService::Impl::Wait() {
   stop_cv_.wait(lock, [this] { return stop_requested_; });
 }
 
-// ---- TCP -----------------------------------------------------------------------------------
-
-void FreightService::Impl::Accept() {
-  acceptor_.async_accept([this](asio::error_code error, asio::ip::tcp::socket socket) {
-    if (error == asio::error::operation_aborted) return;
-    if (!error) {
-      if (connections_.size() >= config_.max_connections) {
-        asio::error_code ignored;
-        socket.close(ignored);
-      } else {
-        asio::error_code ignored;
-        socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-        auto c = std::make_shared<Connection>(std::move(socket), next_connection_++, key_);
-        const auto remote = c->socket.remote_endpoint(ignored);
-        c->peer = ignored ? std::string() : remote.address().to_string();
-        c->tokens = 2.0 * config_.max_messages_per_second;
-        c->last_refill = c->last_activity = Clock::now();
-        connections_[c->id] = c;
-        Read(c);
-      }
-    }
-    Accept();
-  });
-}
-
-void FreightService::Impl::Read(const std::shared_ptr<Connection>& c) {
-  c->socket.async_read_some(asio::buffer(c->buffer), [this, c](asio::error_code error, size_t length) {
-    if (c->closed) return;
-    if (error) {
-      Close(c);
-      return;
-    }
-    c->last_activity = Clock::now();
-    c->reader.Feed(c->buffer.data(), length);
-    std::string plaintext;
-    for (;;) {
-      const auto status = c->reader.Next(&plaintext);
-      if (status == sotp::FrameReader::Status::kNeedMore) break;
-      if (status == sotp::FrameReader::Status::kBroken) {
-        Close(c);
-        return;
-      }
-      if (status == sotp::FrameReader::Status::kDropped) continue;
-      if (!TakeToken(*c)) {
-        Close(c);
-        return;
-      }
-      try {
-        HandleMessage(c, plaintext);
-      } catch (const std::exception& e) {
-        std::cerr << "freightd: message from " << c->peer << " failed: " << e.what() << "\n";
-        Close(c);
-        return;
-      }
-      if (c->closed) return;
-    }
-    if (c->reader.Buffered() > config_.max_frame_bytes + 16) {
-      Close(c);
-      return;
-    }
-    Read(c);
-  });
-}
-
-bool FreightService::Impl::TakeToken(Connection& c) {
-  const auto now = Clock::now();
-  const double seconds = std::chrono::duration<double>(now - c.last_refill).count();
-  c.last_refill = now;
-  const double rate = config_.max_messages_per_second;
-  c.tokens = std::min(2.0 * rate, c.tokens + seconds * rate);
-  if (c.tokens < 1.0) return false;
-  c.tokens -= 1.0;
-  return true;
-}
-
-void FreightService::Impl::Send(const std::shared_ptr<Connection>& c, const std::string& plaintext) {
-  if (c->closed) return;
-  auto frame = std::make_shared<const std::string>(sotp::EncodeFrame(plaintext, key_));
-  if (frame->empty()) return;
-  SendFrame(c, frame);
-}
-
-void FreightService::Impl::SendFrame(const std::shared_ptr<Connection>& c,
-                                     const std::shared_ptr<const std::string>& frame) {
-  if (c->closed) return;
-  c->queued_bytes += frame->size();
-  if (c->queued_bytes > kMaxQueuedBytes) {
-    Close(c);
-    return;
-  }
-  c->out.push_back(frame);
-  Flush(c);
-}
-
-void FreightService::Impl::Flush(const std::shared_ptr<Connection>& c) {
-  if (c->writing || c->out.empty() || c->closed) return;
-  c->writing = true;
-  asio::async_write(c->socket, asio::buffer(*c->out.front()), [this, c](asio::error_code error, size_t) {
-    c->writing = false;
-    if (c->closed) return;
-    if (error) {
-      Close(c);
-      return;
-    }
-    c->queued_bytes -= c->out.front()->size();
-    c->out.pop_front();
-    Flush(c);
-  });
-}
-
-void FreightService::Impl::Close(const std::shared_ptr<Connection>& c) {
-  if (c->closed) return;
-  c->closed = true;
-  asio::error_code ignored;
-  c->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-  c->socket.close(ignored);
-  if (!c->session_id.empty()) EndSession(c->session_id);
-  connections_.erase(c->id);
-}
-
-void FreightService::Impl::SweepIdle() {
-  sweep_timer_.expires_after(std::chrono::seconds(5));
-  sweep_timer_.async_wait([this](asio::error_code error) {
-    if (error) return;
-    const auto limit = Clock::now() - std::chrono::seconds(config_.idle_timeout_seconds);
-    std::vector<std::shared_ptr<Connection>> idle;
-    for (auto& [id, c] : connections_)
-      if (c->last_activity < limit) idle.push_back(c);
-    for (auto& c : idle) Close(c);
-    SweepIdle();
-  });
-}
+// ---- Session upkeep ------------------------------------------------------------------------
 
 void FreightService::Impl::ScheduleHeartbeat() {
   heartbeat_timer_.expires_after(SessionRegistry::kHeartbeatInterval);
@@ -384,6 +252,15 @@ void FreightService::Impl::ScheduleHeartbeat() {
     if (error) return;
     registry_->Heartbeat();
     ScheduleHeartbeat();
+  });
+}
+
+void FreightService::Impl::ScheduleReportRetention() {
+  const int deleted = DeleteExpiredReports(*store_, NowMs(), config_.limits.reports.retention_days);
+  if (deleted > 0) std::cerr << "freightd: " << deleted << " crash reports past their retention deleted\n";
+  retention_timer_.expires_after(std::chrono::hours(24));
+  retention_timer_.async_wait([this](asio::error_code error) {
+    if (!error) ScheduleReportRetention();
   });
 }
 
@@ -439,6 +316,7 @@ Session* FreightService::Impl::SessionOf(const std::shared_ptr<Connection>& c, c
 }
 
 void FreightService::Impl::RecordSession(const Session& s) {
+  if (auto c = s.connection.lock(); c && s.user_id != 0) tcp_->LoggedIn(*c);
   SessionRow row;
   row.session_id = s.id;
   row.account = s.account;
@@ -451,6 +329,7 @@ void FreightService::Impl::RecordSession(const Session& s) {
 
 void FreightService::Impl::LogOut(Session& s) {
   if (s.user_id != 0) registry_->Drop(s.id);
+  if (auto c = s.connection.lock()) tcp_->LoggedOut(c);
   s.user_id = 0;
   s.account.clear();
   s.watch = WatchState();
@@ -473,6 +352,7 @@ void FreightService::Impl::Reply(const std::shared_ptr<Connection>& c, const sot
 void FreightService::Impl::HandleMessage(const std::shared_ptr<Connection>& c, const std::string& plaintext) {
   sotp::CPPSotp2 m;
   if (!m.Parse(plaintext)) return;  // not a message: dropped
+  tcp_->HeardMessage(*c);
   if (m.IsOpenItem()) {
     if (!c->session_id.empty()) EndSession(c->session_id);
     Session s;

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "net/service_limits.h"
+
 namespace freightd {
 
 struct ServiceConfig {
@@ -35,12 +37,8 @@ struct ServiceConfig {
   std::string node_name;
 
   // Limits (see README.md).
-  size_t max_connections = 4096;
-  size_t max_frame_bytes = 64 * 1024;
-  int max_messages_per_second = 200;  // per connection, averaged over a burst of twice as many
-  int idle_timeout_seconds = 180;     // a connection without any message for this long is closed
+  ServiceLimits limits;
   size_t max_search_results = 3000;
-  size_t max_report_bytes = 16 * 1024 * 1024;
 };
 
 struct ListeningPorts {

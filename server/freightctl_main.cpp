@@ -25,6 +25,7 @@ void Usage(std::ostream& out) {
          "  reports                                    one line per crash report: dump, size, its fields\n"
          "  report --name NAME --out FILE              saves the dump of the report the listing names NAME\n"
          "                                             (readable by the owner only)\n"
+         "  report --delete NAME                       deletes the report the listing names NAME\n"
          "  publish --city C --text T [--type 1|2] [--from C] [--phone P] [--account A]\n"
          "  offline --account A --reason R             offline order (sign 15)\n"
          "  notice --title T --content C [--account A] service notice (sign 16), all sessions by default\n"
@@ -51,9 +52,9 @@ void Usage(std::ostream& out) {
 
 // Every option some command reads (the help above); anything else is a mistyped option.
 constexpr const char* kKnownOptions[] = {
-    "data",  "city",    "text",    "type", "from",  "phone", "account",     "reason",
-    "title", "content", "vercode", "url",  "name",  "isimm", "client-data", "password",
-    "auto",  "out",     "key",     "file", "serve", "host",  "port",        "timeout",
+    "data",    "city",    "text",  "type", "from",  "phone",       "account",  "reason", "title",
+    "content", "vercode", "url",   "name", "isimm", "client-data", "password", "auto",   "out",
+    "key",     "file",    "serve", "host", "port",  "timeout",     "delete",
 };
 
 bool KnownOption(const std::string& name) {
@@ -128,8 +129,11 @@ int main(int argc, char** argv) {
     return UsageError("unknown command '" + command + "'");
   }
   if (data.empty()) return UsageError("missing --data DIR");
-  if (command == "report" && (options["name"].empty() || options["out"].empty()))
-    return UsageError("report needs --name NAME and --out FILE");
+  const bool deleting_report = command == "report" && options.count("delete") > 0;
+  if (command == "report" && !deleting_report && (options["name"].empty() || options["out"].empty()))
+    return UsageError("report needs --name NAME and --out FILE, or --delete NAME");
+  if (deleting_report && (options["delete"].empty() || options.count("name") > 0 || options.count("out") > 0))
+    return UsageError("report --delete NAME takes no other option");
   const std::string token = ReadFirstLine(data + "/admin.token");
   const std::string port = ReadFirstLine(data + "/admin.port");
   if (token.empty() || port.empty()) {
@@ -153,17 +157,18 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     body = text.str();
   }
-  httplib::Result result = command == "sessions"  ? client.Get("/sessions", headers)
-                           : command == "reports" ? client.Get("/reports", headers)
-                           : command == "report"
-                               ? client.Get("/report", httplib::Params{{"name", options["name"]}}, headers)
-                           : command == "adverts" ? client.Post("/adverts", headers, body, "application/json")
-                                                  : client.Post(("/" + command).c_str(), headers, params);
+  httplib::Result result =
+      command == "sessions"  ? client.Get("/sessions", headers)
+      : command == "reports" ? client.Get("/reports", headers)
+      : deleting_report ? client.Post("/report/delete", headers, httplib::Params{{"name", options["delete"]}})
+      : command == "report"  ? client.Get("/report", httplib::Params{{"name", options["name"]}}, headers)
+      : command == "adverts" ? client.Post("/adverts", headers, body, "application/json")
+                             : client.Post(("/" + command).c_str(), headers, params);
   if (!result) {
     std::cerr << "freightctl: freightd did not answer (" << httplib::to_string(result.error()) << ")\n";
     return 1;
   }
-  if (command == "report" && result->status == 200) {
+  if (command == "report" && !deleting_report && result->status == 200) {
     if (!WriteOwnerOnly(options["out"], result->body)) {
       std::cerr << "freightctl: cannot write " << options["out"] << "\n";
       return 1;

@@ -5,6 +5,7 @@
 
 #include "freight_service.h"
 #include "freightd_options.h"
+#include "net/descriptor_limit.h"
 
 int main(int argc, char** argv) {
   const freightd::FreightdOptions options = freightd::ParseFreightdOptions(argc, argv);
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // Every connection holds a descriptor: the soft limit alone would run out near a thousand.
+  freightd::RaiseDescriptorLimit();
 
   freightd::FreightService service(config);
   freightd::ListeningPorts ports;

@@ -28,6 +28,15 @@ constexpr char kHelp[] =
     "                      (nats://HOST:PORT; default: none, this node's sessions only)\n"
     "  --node NAME         this node's name in the session listings of the nodes sharing the\n"
     "                      store (default: the host name, ':' and the SOTP port)\n"
+    "\n"
+    "Limits (see the Limits table of the documentation for the others):\n"
+    "  --max-connections N            SOTP connections in total (default 4096)\n"
+    "  --max-connections-per-address N  SOTP connections from one address (default 64)\n"
+    "  --login-deadline SECONDS       a new SOTP connection must log in within (default 30)\n"
+    "  --http-connections-per-address N  HTTP connections from one address (default 16)\n"
+    "  --reports-per-address N        crash-report uploads per address and day (default 16)\n"
+    "  --report-retention-days N      crash reports kept this many days; 0: kept (default 30)\n"
+    "\n"
     "  -h, --help          display this help and exit\n"
     "      --version       output version information and exit\n"
     "\n"
@@ -63,6 +72,16 @@ bool ParseRate(const std::string& text, double* rate) {
   return true;
 }
 
+// A whole number within [0, max].
+template <typename T>
+bool ParseCount(const std::string& text, T* count, unsigned long long max = 1000000000ULL) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || text[0] == '-' || value > max) return false;
+  *count = static_cast<T>(value);
+  return true;
+}
+
 // One line of at most 255 bytes without control characters: it is a column of the session listing.
 bool ParseNodeName(const std::string& text, std::string* name) {
   if (text.empty() || text.size() > 255) return false;
@@ -89,7 +108,10 @@ FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
     const bool takes_value = arg == "--data" || arg == "--listen" || arg == "--port" ||
                              arg == "--echo-port" || arg == "--http-port" || arg == "--admin-port" ||
                              arg == "--seed" || arg == "--simulate" || arg == "--store" || arg == "--bus" ||
-                             arg == "--node";
+                             arg == "--node" || arg == "--max-connections" ||
+                             arg == "--max-connections-per-address" || arg == "--login-deadline" ||
+                             arg == "--http-connections-per-address" || arg == "--reports-per-address" ||
+                             arg == "--report-retention-days";
     if (!takes_value) {
       return UsageError(arg.starts_with('-') ? "unrecognized option '" + arg + "'"
                                              : "unexpected argument '" + arg + "'");
@@ -118,6 +140,23 @@ FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
       ok = !value.empty();
     } else if (arg == "--node") {
       ok = ParseNodeName(value, &config.node_name);
+    } else if (arg == "--max-connections") {
+      ok = ParseCount(value, &config.limits.connections.max_connections) &&
+           config.limits.connections.max_connections > 0;
+    } else if (arg == "--max-connections-per-address") {
+      ok = ParseCount(value, &config.limits.connections.max_connections_per_address) &&
+           config.limits.connections.max_connections_per_address > 0;
+    } else if (arg == "--login-deadline") {
+      int seconds = 0;
+      ok = ParseCount(value, &seconds, 86400) && seconds > 0;
+      config.limits.connections.login_deadline = std::chrono::seconds(seconds);
+    } else if (arg == "--http-connections-per-address") {
+      ok = ParseCount(value, &config.limits.http.max_connections_per_address) &&
+           config.limits.http.max_connections_per_address > 0;
+    } else if (arg == "--reports-per-address") {
+      ok = ParseCount(value, &config.limits.reports.uploads_per_address_per_day);
+    } else if (arg == "--report-retention-days") {
+      ok = ParseCount(value, &config.limits.reports.retention_days, 36500);
     } else if (arg == "--bus") {
       config.bus_url = value;
       ok = value.starts_with("nats://");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -15,6 +16,7 @@
 
 #include "crash_reports.h"
 #include "demo_adverts.h"
+#include "net/guarded_http_server.h"
 #include "portal_page.h"
 #include "service_impl.h"
 #include "sotp/vocabulary.h"
@@ -88,6 +90,20 @@ bool SameToken(const std::string& a, const std::string& b) {
   return difference == 0;
 }
 
+int64_t WallClockMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The body length a request announces; 0 when it announces none (or nonsense).
+int64_t AnnouncedLength(const httplib::Request& request) {
+  const std::string text = request.get_header_value("Content-Length");
+  int64_t length = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+  return error == std::errc() && end == text.data() + text.size() && length > 0 ? length : 0;
+}
+
 void StartListening(httplib::Server& server, std::thread& thread) {
   thread = std::thread([&server] { server.listen_after_bind(); });
   while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -96,13 +112,26 @@ void StartListening(httplib::Server& server, std::thread& thread) {
 }  // namespace
 
 void FreightService::Impl::StartHttp() {
-  http_ = std::make_unique<httplib::Server>();
+  http_ = std::make_unique<GuardedHttpServer>(config_.limits.http);
   auto& server = *http_;
   const auto data = config_.data_dir;
   std::filesystem::create_directories(data / "syslog");
-  server.set_payload_max_length(config_.max_report_bytes);
-  server.set_read_timeout(10, 0);
-  server.set_write_timeout(10, 0);
+  server.set_payload_max_length(config_.limits.reports.max_upload_bytes);
+  // An upload over the address's daily quota is refused before its body is read.
+  server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+    if (request.method != "POST" || request.path != "/report.ashx")
+      return httplib::Server::HandlerResponse::Unhandled;
+    const int64_t announced = AnnouncedLength(request);
+    bool allowed;
+    {
+      std::lock_guard lock(quota_mutex_);
+      allowed = report_quota_.TryCharge(request.remote_addr, 1, announced, DayOf(WallClockMs()));
+    }
+    if (allowed) return httplib::Server::HandlerResponse::Unhandled;
+    response.status = 429;
+    response.set_content("daily report quota of this address used up\n", "text/plain");
+    return httplib::Server::HandlerResponse::Handled;
+  });
 
   server.Get("/Update.aspx", [this, data](const httplib::Request&, httplib::Response& response) {
     std::lock_guard lock(files_mutex_);
@@ -128,9 +157,13 @@ void FreightService::Impl::StartHttp() {
   ServeWebAdverts(server, data, config_.demo_adverts);
   // A crash report: each file of the upload kept in the store with the upload's text fields.
   server.Post("/report.ashx", [this](const httplib::Request& request, httplib::Response& response) {
-    const auto received_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
+    const int64_t received_ms = WallClockMs();
+    {
+      std::lock_guard lock(quota_mutex_);
+      report_quota_.ChargeAfter(request.remote_addr,
+                                static_cast<int64_t>(request.body.size()) - AnnouncedLength(request),
+                                DayOf(received_ms));
+    }
     auto reports =
         request.is_multipart_form_data() ? ReportsOfUpload(request, received_ms) : std::vector<CrashReport>();
     if (reports.empty()) {
@@ -192,6 +225,22 @@ void FreightService::Impl::StartAdmin() {
       return;
     }
     response.set_content(report->dump, "application/octet-stream");
+  });
+  server.Post("/report/delete", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::string name = request.get_param_value("name");
+    const auto id = ReportIdInName(name);
+    const bool deleted = id && OnLoop([this, id, &name] {
+                           auto report = store_->ReportById(*id);
+                           return report &&
+                                  ReportName(report->received_ms, report->id, report->file_name) == name &&
+                                  store_->DeleteReport(*id);
+                         });
+    if (!deleted) {
+      response.status = 404;
+      response.set_content("no such report\n", "text/plain");
+      return;
+    }
+    response.set_content("deleted " + name + "\n", "text/plain");
   });
   server.Get("/sessions", [this](const httplib::Request&, httplib::Response& response) {
     response.set_content(OnLoop([this] { return SessionsText(); }), "text/plain; charset=utf-8");

@@ -117,7 +117,7 @@ std::string FormatSendTime(int64_t unix_ms) {
   return buffer;
 }
 
-NoticeStore::NoticeStore(const std::filesystem::path& file) {
+NoticeStore::NoticeStore(const std::filesystem::path& file, const WalLimits& wal) {
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -126,7 +126,12 @@ NoticeStore::NoticeStore(const std::filesystem::path& file) {
   }
   Exec("PRAGMA journal_mode=WAL");
   Exec("PRAGMA synchronous=NORMAL");
-  Exec("PRAGMA wal_autocheckpoint=0");
+  // A commit past this many pages of log folds them back itself: a safety net for a burst the
+  // checkpoint thread has not caught up with.
+  Exec(("PRAGMA wal_autocheckpoint=" + std::to_string(wal.autocheckpoint_pages)).c_str());
+  Exec(("PRAGMA journal_size_limit=" + std::to_string(wal.journal_size_limit_bytes)).c_str());
+  // While the log is emptied writers wait a moment instead of failing.
+  sqlite3_busy_timeout(db_, 5000);
   Exec(
       "CREATE TABLE IF NOT EXISTS accounts (user_id INTEGER PRIMARY KEY, account TEXT UNIQUE NOT NULL, "
       "salt BLOB NOT NULL, hash BLOB NOT NULL, name TEXT, rank TEXT, city TEXT, town TEXT, default_city "
@@ -157,7 +162,7 @@ NoticeStore::NoticeStore(const std::filesystem::path& file) {
   Exec(
       "CREATE TABLE IF NOT EXISTS crash_reports (id INTEGER PRIMARY KEY, received_ms INTEGER NOT NULL, "
       "node TEXT NOT NULL, file_name TEXT NOT NULL, fields TEXT NOT NULL, dump BLOB NOT NULL)");
-  checkpointer_ = std::thread([this, file] { CheckpointLoop(file); });
+  checkpointer_ = std::thread([this, file, wal] { CheckpointLoop(file, wal); });
 }
 
 NoticeStore::~NoticeStore() {
@@ -170,21 +175,35 @@ NoticeStore::~NoticeStore() {
   sqlite3_close(db_);
 }
 
-void NoticeStore::CheckpointLoop(std::filesystem::path file) {
+void NoticeStore::CheckpointLoop(std::filesystem::path file, WalLimits wal) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return;
   }
   sqlite3_busy_timeout(db, 100);
-  std::unique_lock lock(checkpoint_mutex_);
-  while (!checkpoint_wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
-    lock.unlock();
+  sqlite3_exec(db, ("PRAGMA journal_size_limit=" + std::to_string(wal.journal_size_limit_bytes)).c_str(),
+               nullptr, nullptr, nullptr);
+  // Emptying the log keeps writers out while it runs: the frames are moved beforehand without
+  // keeping anyone out, so that little is left to move then.
+  auto empty_log = [db] {
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  };
+  auto last_emptied = std::chrono::steady_clock::now();
+  std::unique_lock lock(checkpoint_mutex_);
+  while (!checkpoint_wake_.wait_for(lock, wal.checkpoint_interval, [this] { return stopping_; })) {
+    lock.unlock();
+    if (std::chrono::steady_clock::now() - last_emptied >= wal.truncate_interval) {
+      empty_log();
+      last_emptied = std::chrono::steady_clock::now();
+    } else {
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
     lock.lock();
   }
   lock.unlock();
-  sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  empty_log();
   sqlite3_close(db);
 }
 
@@ -445,6 +464,20 @@ std::optional<CrashReport> NoticeStore::ReportById(int64_t id) const {
   s.Bind(1, id);
   if (!s.Step()) return std::nullopt;
   return CrashReport{s.Int(0), s.Int(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5)};
+}
+
+bool NoticeStore::DeleteReport(int64_t id) {
+  Statement s(db_, "DELETE FROM crash_reports WHERE id = ?");
+  s.Bind(1, id);
+  s.Step();
+  return sqlite3_changes(db_) > 0;
+}
+
+int NoticeStore::DeleteReportsBefore(int64_t received_before_ms) {
+  Statement s(db_, "DELETE FROM crash_reports WHERE received_ms < ?");
+  s.Bind(1, received_before_ms);
+  s.Step();
+  return sqlite3_changes(db_);
 }
 
 }  // namespace freightd

@@ -13,13 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "net/service_limits.h"
 #include "storage.h"
 
 namespace freightd {
 
 class NoticeStore final : public Storage {
  public:
-  explicit NoticeStore(const std::filesystem::path& file);
+  explicit NoticeStore(const std::filesystem::path& file, const WalLimits& wal = {});
   ~NoticeStore() override;
   NoticeStore(const NoticeStore&) = delete;
   NoticeStore& operator=(const NoticeStore&) = delete;
@@ -65,16 +66,19 @@ class NoticeStore final : public Storage {
   int64_t AddReport(const CrashReport& report) override;
   std::vector<CrashReportEntry> Reports() const override;
   std::optional<CrashReport> ReportById(int64_t id) const override;
+  bool DeleteReport(int64_t id) override;
+  int DeleteReportsBefore(int64_t received_before_ms) override;
 
  private:
   sqlite3_stmt* Prepare(const char* sql) const;
   void Exec(const char* sql);
 
-  void CheckpointLoop(std::filesystem::path file);
+  void CheckpointLoop(std::filesystem::path file, WalLimits wal);
 
   sqlite3* db_ = nullptr;
   // The write-ahead log is folded into the database on a thread of its own, so the disk flush
-  // of a checkpoint never stalls the service's event loop.
+  // of a checkpoint seldom stalls the service's event loop; now and then (and at the end) it is
+  // also emptied, so that its file does not keep the size of the largest burst of writes.
   std::mutex checkpoint_mutex_;
   std::condition_variable checkpoint_wake_;
   bool stopping_ = false;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "net/service_limits.h"
 #include "storage.h"
 
 namespace freightd {
@@ -16,6 +17,7 @@ inline constexpr const char* kStoreFileName = "freightd.db";
 bool IsPostgresLocation(const std::string& location);
 
 // Throws std::runtime_error when the location is of no known kind or the store cannot be opened.
-std::unique_ptr<Storage> OpenStorage(const std::string& location, const std::filesystem::path& data_dir);
+std::unique_ptr<Storage> OpenStorage(const std::string& location, const std::filesystem::path& data_dir,
+                                     const WalLimits& wal = {});
 
 }  // namespace freightd

@@ -483,4 +483,12 @@ std::optional<CrashReport> PostgresStore::ReportById(int64_t id) const {
   return CrashReport{id, r.Int(0, 0), r.Text(0, 1), r.Text(0, 2), r.Text(0, 3), r.Text(0, 4)};
 }
 
+bool PostgresStore::DeleteReport(int64_t id) {
+  return Run("DELETE FROM crash_reports WHERE id = $1 RETURNING id", {id}).Rows() > 0;
+}
+
+int PostgresStore::DeleteReportsBefore(int64_t received_before_ms) {
+  return Run("DELETE FROM crash_reports WHERE received_ms < $1 RETURNING id", {received_before_ms}).Rows();
+}
+
 }  // namespace freightd

@@ -63,6 +63,8 @@ class PostgresStore final : public Storage {
   int64_t AddReport(const CrashReport& report) override;
   std::vector<CrashReportEntry> Reports() const override;
   std::optional<CrashReport> ReportById(int64_t id) const override;
+  bool DeleteReport(int64_t id) override;
+  int DeleteReportsBefore(int64_t received_before_ms) override;
 
   // A statement's parameter: text, or bytes sent in binary form.
   struct Param {

@@ -18,8 +18,11 @@
 #include "demo_data.h"
 #include "freight_service.h"
 #include "nats_bus.h"
+#include "net/connection.h"
+#include "net/tcp_listener.h"
 #include "notice_store.h"
 #include "open_storage.h"
+#include "report_quota.h"
 #include "session_registry.h"
 #include "sotp/frame.h"
 #include "sotp/message.h"
@@ -48,8 +51,6 @@ struct WatchState {
   int64_t snapshot = 0;  // the newest id counted
 };
 
-struct Connection;
-
 struct Session {
   std::string id;
   std::weak_ptr<Connection> connection;
@@ -58,23 +59,6 @@ struct Session {
   WatchState watch;
   SearchState search;
   int64_t started_ms = 0;  // wall clock
-};
-
-struct Connection : std::enable_shared_from_this<Connection> {
-  Connection(asio::ip::tcp::socket s, uint64_t number, const std::string& key)
-      : socket(std::move(s)), id(number), reader(key) {}
-  asio::ip::tcp::socket socket;
-  uint64_t id;
-  sotp::FrameReader reader;
-  std::array<char, 16384> buffer{};
-  std::deque<std::shared_ptr<const std::string>> out;  // frames, shared by every recipient
-  size_t queued_bytes = 0;
-  bool writing = false;
-  bool closed = false;
-  std::string session_id;
-  std::string peer;
-  double tokens = 0;
-  std::chrono::steady_clock::time_point last_refill, last_activity;
 };
 
 // True when the text matches: any word of any_of (or none given) and every word of all_of.
@@ -115,15 +99,12 @@ class FreightService::Impl {
   const ServiceConfig& config() const { return config_; }
 
  private:
-  // TCP
-  void Accept();
-  void Read(const std::shared_ptr<Connection>& c);
-  void Send(const std::shared_ptr<Connection>& c, const std::string& plaintext);
-  void SendFrame(const std::shared_ptr<Connection>& c, const std::shared_ptr<const std::string>& frame);
-  void Flush(const std::shared_ptr<Connection>& c);
-  void Close(const std::shared_ptr<Connection>& c);
-  bool TakeToken(Connection& c);
-  void SweepIdle();
+  // TCP: the listener owns the connections.
+  void Send(const std::shared_ptr<Connection>& c, const std::string& plaintext) { tcp_->Send(c, plaintext); }
+  void SendFrame(const std::shared_ptr<Connection>& c, const std::shared_ptr<const std::string>& frame) {
+    tcp_->SendFrame(c, frame);
+  }
+  void Close(const std::shared_ptr<Connection>& c) { tcp_->Close(c); }
 
   // UDP
   void ReceiveEcho();
@@ -153,6 +134,7 @@ class FreightService::Impl {
   void LogOut(Session& s);
   void EndSession(const std::string& id);
   void ScheduleHeartbeat();
+  void ScheduleReportRetention();  // now, then daily
 
   // Demo traffic
   void ScheduleSimulation();
@@ -165,16 +147,13 @@ class FreightService::Impl {
   std::string key_;
   std::unique_ptr<Storage> store_;
   asio::io_context io_;
-  asio::ip::tcp::acceptor acceptor_{io_};
+  std::unique_ptr<TcpListener> tcp_;
   asio::ip::udp::socket echo_{io_};
   asio::ip::udp::endpoint echo_peer_;
   std::array<uint8_t, 64> echo_buffer_{};
-  asio::steady_timer sweep_timer_{io_};
   asio::steady_timer simulate_timer_{io_};
   asio::steady_timer heartbeat_timer_{io_};
   std::thread loop_;
-  uint64_t next_connection_ = 1;
-  std::unordered_map<uint64_t, std::shared_ptr<Connection>> connections_;
   std::map<std::string, Session> sessions_;
   std::atomic<size_t> session_count_{0};
   std::vector<int32_t> publishers_;
@@ -195,6 +174,9 @@ class FreightService::Impl {
   std::unique_ptr<httplib::Server> http_, admin_;
   std::thread http_thread_, admin_thread_;
   std::mutex files_mutex_;  // release.json and adverts.json
+  std::mutex quota_mutex_;
+  ReportQuota report_quota_{config_.limits.reports};
+  asio::steady_timer retention_timer_{io_};
 
   std::mutex stop_mutex_;
   std::condition_variable stop_cv_;

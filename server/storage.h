@@ -129,6 +129,9 @@ class Storage {
   virtual int64_t AddReport(const CrashReport& report) = 0;   // returns the report's id
   virtual std::vector<CrashReportEntry> Reports() const = 0;  // oldest first
   virtual std::optional<CrashReport> ReportById(int64_t id) const = 0;
+  virtual bool DeleteReport(int64_t id) = 0;  // false when there is no such report
+  // Deletes the reports received before the wall-clock millisecond; returns how many.
+  virtual int DeleteReportsBefore(int64_t received_before_ms) = 0;
 };
 
 }  // namespace freightd

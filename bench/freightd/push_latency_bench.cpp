@@ -77,9 +77,11 @@ class ServiceProcess {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string p = program.string(), d = data.string();
-    std::vector<const char*> argv = {
-        p.c_str(),     "--data", d.c_str(),     "--listen", "127.0.0.1", "--port", "0",
-        "--echo-port", "0",      "--http-port", "0",        "--seed",    "1"};
+    std::vector<const char*> argv = {p.c_str(), "--data", d.c_str(), "--listen", "127.0.0.1", "--port", "0",
+                                     "--echo-port", "0", "--http-port", "0", "--seed", "1",
+                                     // Every simulated client comes from this one address.
+                                     "--max-connections-per-address", "100000", "--max-connections",
+                                     "100000"};
     if (!bus_url.empty()) {
       argv.push_back("--bus");
       argv.push_back(bus_url.c_str());

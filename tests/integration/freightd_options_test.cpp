@@ -38,6 +38,16 @@ TEST(FreightdOptions, SettingsComeFromTheirOptions) {
   EXPECT_TRUE(options.config.demo_adverts);
   EXPECT_EQ(options.config.bus_url, "nats://10.0.0.5:4222");
   EXPECT_EQ(Parse({"--data", "d", "--node", "北京-1"}).config.node_name, "北京-1");
+  const auto limits = Parse({"--data", "d", "--max-connections", "100", "--max-connections-per-address", "5",
+                             "--login-deadline", "12", "--http-connections-per-address", "3",
+                             "--reports-per-address", "0", "--report-retention-days", "7"})
+                          .config.limits;
+  EXPECT_EQ(limits.connections.max_connections, 100u);
+  EXPECT_EQ(limits.connections.max_connections_per_address, 5u);
+  EXPECT_EQ(limits.connections.login_deadline, std::chrono::seconds(12));
+  EXPECT_EQ(limits.http.max_connections_per_address, 3u);
+  EXPECT_EQ(limits.reports.uploads_per_address_per_day, 0);
+  EXPECT_EQ(limits.reports.retention_days, 7);
 
   const auto defaults = Parse({"--data", "d"});
   ASSERT_EQ(defaults.action, FreightdAction::kRun);
@@ -69,6 +79,18 @@ TEST(FreightdOptions, EachCommandLineGetsItsAnswer) {
       // A node's name is one column of the session listing.
       {{"--data", "d", "--node", ""}, FreightdAction::kUsageError, "'--node'"},
       {{"--data", "d", "--node", "a\tb"}, FreightdAction::kUsageError, "'--node'"},
+      // A limit of no connections would shut the service; a deadline of none would close every one.
+      {{"--data", "d", "--max-connections", "0"}, FreightdAction::kUsageError, "'--max-connections'"},
+      {{"--data", "d", "--max-connections-per-address", "-3"},
+       FreightdAction::kUsageError,
+       "'--max-connections-per-address'"},
+      {{"--data", "d", "--login-deadline", "0"}, FreightdAction::kUsageError, "'--login-deadline'"},
+      {{"--data", "d", "--http-connections-per-address", "x"},
+       FreightdAction::kUsageError,
+       "'--http-connections"},
+      {{"--data", "d", "--report-retention-days", "99999"},
+       FreightdAction::kUsageError,
+       "'--report-retention-days'"},
   };
   for (const Case& c : cases) {
     std::string line;

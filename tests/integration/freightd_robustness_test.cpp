@@ -29,6 +29,7 @@ class FreightdEdges : public ::testing::Test {
   void Start(double simulate) {
     config = testsupport::LoopbackServiceConfig();
     config.simulate_rate = simulate;
+    config.limits.reports.retention_days = report_retention_days;
     service = std::make_unique<freightd::FreightService>(config);
     ports = service->Start();
   }
@@ -37,6 +38,7 @@ class FreightdEdges : public ::testing::Test {
   }
 
   freightd::ServiceConfig config;
+  int report_retention_days = freightd::ReportLimits().retention_days;
   std::unique_ptr<freightd::FreightService> service;
   freightd::ListeningPorts ports;
 };
@@ -227,6 +229,8 @@ TEST_F(FreightdEdges, ReportsKeptAsFilesByAnEarlierVersionMoveIntoTheStore) {
     std::ofstream(folder / file.name, std::ios::binary) << file.dump;
     std::ofstream(folder / (std::string(file.name) + ".fields"), std::ios::binary) << file.fields;
   }
+  // Their stamps are years old: kept for ever here, so that the move is what the test sees.
+  report_retention_days = 0;
   Start(0);
   EXPECT_FALSE(std::filesystem::exists(folder));
 

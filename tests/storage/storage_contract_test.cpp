@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "crash_reports.h"
 #include "demo_data.h"
 #include "open_storage.h"
 #include "postgres_cluster.h"
@@ -449,6 +450,22 @@ TYPED_TEST(StorageContract, CrashReportsKeepTheirDumpsByteForByteOldestFirst) {
   check(*this->store);
   this->store = this->Reopen();
   check(*this->store);
+}
+
+TYPED_TEST(StorageContract, CrashReportsGoByIdOrByAgeAndNoOthers) {
+  constexpr int64_t kDay = 24LL * 60 * 60 * 1000;
+  const int64_t now = 1'700'000'000'000;
+  std::vector<int64_t> ids;
+  for (const int64_t age_days : {40, 31, 29, 1})
+    ids.push_back(this->store->AddReport({0, now - age_days * kDay - 1, "node", "d.dmp", "", "dump"}));
+  EXPECT_TRUE(this->store->DeleteReport(ids[3]));
+  EXPECT_FALSE(this->store->DeleteReport(ids[3]));  // gone already
+  EXPECT_FALSE(this->store->DeleteReport(ids[3] + 100));
+  // Retention of 30 days: the two older reports go, the 29-day-old one stays.
+  EXPECT_EQ(freightd::DeleteExpiredReports(*this->store, now, 30), 2);
+  EXPECT_EQ(freightd::DeleteExpiredReports(*this->store, now, 0), 0);  // 0: kept for ever
+  ASSERT_EQ(this->store->Reports().size(), 1u);
+  EXPECT_EQ(this->store->Reports()[0].id, ids[2]);
 }
 
 TYPED_TEST(StorageContract, AnOlderStoreGainsThePaceIndexAndTheSessionAndReportTablesWhenOpened) {
