@@ -1,11 +1,13 @@
 #include "app/crash_report_mode.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "deployment/settings.h"
+#include "platform/process.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
 #include "ui/toolkit.h"
@@ -33,9 +35,15 @@ int RunCrashReportMode(const crash::ReportRequest& request, int argc, char** arg
   crash::ReporterOptions options;
   options.host = settings.settings.report_host;
   options.port = settings.settings.report_port;
+  // Tests shorten the upload's deadline to show it with a host that trickles its answer.
+  if (const std::string deadline = Environment("VOVUZOZO_REPORT_DEADLINE_MS"); !deadline.empty()) {
+    options.deadline = std::chrono::milliseconds(std::strtol(deadline.c_str(), nullptr, 10));
+  }
   options.log_failure = [](const std::string& text) { std::cerr << "crash report: " << text << std::endl; };
   std::unique_ptr<ui::Toolkit> toolkit;
-  if (UserCanSeeWindows()) {
+  if (!request.tell_user) {
+    // A dump kept from an earlier crash: the user was told then.
+  } else if (UserCanSeeWindows()) {
     toolkit = std::make_unique<ui::Toolkit>(argc, argv);
     options.tell_user = [](const std::string& text) { ui::MessageBox(nullptr, text, startup::kProductName); };
   } else {
@@ -44,6 +52,19 @@ int RunCrashReportMode(const crash::ReportRequest& request, int argc, char** arg
     };
   }
   return crash::RunReporter(request, options);
+}
+
+void SendKeptCrashReport(const std::filesystem::path& dump_file, const std::string& version) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(dump_file, error)) return;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return;
+  const auto pid = platform::StartProgram(self, {crash::kKeptReportSwitch, dump_file.string(), version}, &error);
+  if (!pid) {
+    std::cerr << "crash report: " << error.message() << std::endl;
+    return;
+  }
+  platform::ReapWhenEnded(*pid);
 }
 
 }  // namespace app

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     return app::RunCrashReportMode(*request, argc, argv);
   }
   // The crash handler comes first, before the toolkit, the store or any thread.
-  crash::InstallCrashHandler({platform::DataFolder() / crash::kDumpFileName, {}, service::kClientVersion});
+  const std::filesystem::path dump_file = platform::DataFolder() / crash::kDumpFileName;
+  crash::InstallCrashHandler({dump_file, {}, service::kClientVersion});
 
   // --help, --version and usage errors end here, before settings are read or anything starts.
 #ifdef VOVUZOZO_CRASH_SWITCH
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<mainframe::MainFrame> main_window;
   if (client) {
     hooks.start_update_worker = [&] {
+      // Past the single-instance check: one client sends what an earlier crash left.
+      app::SendKeptCrashReport(dump_file, service::kClientVersion);
       // Logged in once stays logged in for the worker: it waits for the first login only.
       auto seen_login = std::make_shared<std::atomic<bool>>(false);
       maintenance::UpdateSession session{[client, seen_login] {

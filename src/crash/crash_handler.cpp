@@ -33,6 +33,7 @@ constexpr size_t kAlternateStackSize = 128 * 1024;
 // Everything the handler needs is prepared here at installation: it allocates nothing.
 char g_dump_file[kPathSize];
 char g_dump_folder[kPathSize];
+char g_login_file[kPathSize];
 char g_reporter[kPathSize];
 char g_version[64];
 char g_reason[1024];
@@ -63,17 +64,34 @@ int OpenDumpFile() {
   return fd;
 }
 
+void WriteAll(int fd, const char* text, size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, text, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+// The account and machine identifier go to the reporter through a file only this user reads,
+// never its command line, which every local user can see.
+void WriteLoginFile() {
+  ::unlink(g_login_file);  // a file left by someone else is not written through
+  const int fd = ::open(g_login_file, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  const char* account = LastLoginAccount();
+  const char* machine = LastLoginMachine();
+  WriteAll(fd, account, std::strlen(account) + 1);
+  WriteAll(fd, machine, std::strlen(machine) + 1);
+  ::close(fd);
+}
+
 // vfork and execve: the child shares nothing it could lock, and runs no atfork handlers.
 void RunReporterAndWait() {
   char reporter_switch[sizeof kReporterSwitch];
   std::memcpy(reporter_switch, kReporterSwitch, sizeof kReporterSwitch);
-  char* const argv[] = {g_reporter,
-                        reporter_switch,
-                        g_dump_file,
-                        const_cast<char*>(LastLoginAccount()),
-                        const_cast<char*>(LastLoginMachine()),
-                        g_version,
-                        nullptr};
+  char* const argv[] = {g_reporter, reporter_switch, g_dump_file, g_version, nullptr};
   const pid_t child = ::vfork();
   if (child == 0) {
     ::syscall(SYS_close_range, 3u, ~0u, 0u);  // the reporter inherits none of our sockets
@@ -113,8 +131,10 @@ void RunReporterAndWait() {
     WriteDump(fd, facts, g_map);
     ::close(fd);
   }
+  WriteLoginFile();
+  // The reporter deletes the dump once it has reached the host; a dump it could not send stays
+  // for the next start.
   RunReporterAndWait();
-  ::unlink(g_dump_file);
   ::_exit(kCrashExitBase + signal);
 }
 
@@ -163,6 +183,7 @@ bool InstallCrashHandler(const CrashHandlerOptions& options) {
   }
   if (!CopyText(g_dump_file, kPathSize, options.dump_file.string()) ||
       !CopyText(g_dump_folder, kPathSize, options.dump_file.parent_path().string()) ||
+      !CopyText(g_login_file, kPathSize, options.dump_file.string() + kLoginFileSuffix) ||
       !CopyText(g_reporter, kPathSize, reporter) || !CopyText(g_version, sizeof g_version, options.version)) {
     return false;
   }

@@ -1,9 +1,10 @@
 #pragma once
 // The crash handler, installed first thing in main (before the toolkit, the store or any
 // thread). A fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) or an uncaught exception
-// writes the dump, starts the reporter — this executable again, in its reporter mode — with the
-// dump, the last login's account and machine identifier and the version, waits for it, deletes
-// the dump and ends the process with a failure status. The signal path does async-signal-safe
+// writes the dump and, beside it, the private login file with the last login's account and
+// machine identifier, starts the reporter — this executable again, in its reporter mode — with
+// the dump and the version, waits for it and ends the process with a failure status. The reporter
+// deletes the dump once sent; one it could not send stays for the next start. The signal path does async-signal-safe
 // work only, on an alternate stack, so that a stack overflow is reported too.
 #include <filesystem>
 #include <string>
@@ -11,7 +12,9 @@
 namespace crash {
 
 inline constexpr char kDumpFileName[] = "VOVuzozo.dmp";
-// argv[1] of the reporter; then the dump path, the account, the machine identifier, the version.
+// The dump's login file is the dump's path and this.
+inline constexpr char kLoginFileSuffix[] = ".login";
+// argv[1] of the reporter; then the dump path and the version.
 inline constexpr char kReporterSwitch[] = "--crash-report";
 // A crashed process ends with this plus the signal's number, as a shell reports a signal.
 inline constexpr int kCrashExitBase = 128;

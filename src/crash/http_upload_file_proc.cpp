@@ -1,11 +1,11 @@
 #include "crash/http_upload_file_proc.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "crash/multipart_body.h"
+#include "http/http_client.h"
 
 namespace crash {
 namespace {
@@ -16,15 +16,6 @@ std::string Cut(const std::string& text) {
   size_t cut = kUploadFieldLimit;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
   return text.substr(0, cut);
-}
-
-void InitialiseCurlOnce() {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)initialised;
-}
-
-size_t DiscardResponse(char*, size_t size, size_t count, void*) {
-  return size * count;
 }
 
 }  // namespace
@@ -85,7 +76,7 @@ struct CHttpUploadFileProc::Transfer {
   }
 
   size_t Fill(char* to, size_t room) {
-    if (owner->Cancelled()) return CURL_READFUNC_ABORT;
+    if (owner->Cancelled()) return http::kAbortUpload;
     size_t used = 0;
     if (phase == Phase::Head && CopyText(head, to, room, &used)) {
       phase = Phase::File;
@@ -160,12 +151,6 @@ void CHttpUploadFileProc::Run() {
 
 bool CHttpUploadFileProc::Send(int file, uint64_t file_size) {
   Post(kUploadOpeningSession);
-  InitialiseCurlOnce();
-  CURL* curl = curl_easy_init();
-  if (!curl) {
-    Post(kUploadSessionFailed);
-    return false;
-  }
   Transfer transfer;
   transfer.owner = this;
   transfer.file = file;
@@ -174,69 +159,46 @@ bool CHttpUploadFileProc::Send(int file, uint64_t file_size) {
   transfer.tail = MultipartTail();
   transfer.total = transfer.head.size() + file_size + transfer.tail.size();
 
-  const std::string url = "http://" + host + ":" + std::to_string(port) + kReportPath;
-  curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, ("Content-Type: " + MultipartContentType()).c_str());
-  headers = curl_slist_append(headers, "Cache-Control: no-cache");
-  headers = curl_slist_append(headers, "Pragma: no-cache");
-  headers = curl_slist_append(headers, "Expect:");  // the body follows at once, as announced
-  headers = curl_slist_append(headers, "Accept:");
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "VOVuzozo");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POST, 1L);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.total));
-  curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
-  curl_easy_setopt(
-      curl, CURLOPT_READFUNCTION, +[](char* to, size_t size, size_t count, void* data) {
-        return static_cast<Transfer*>(data)->Fill(to, size * count);
-      });
+  http::Request request;
+  request.url = "http://" + host + ":" + std::to_string(port) + kReportPath;
+  request.user_agent = "VOVuzozo";
+  request.headers = {"Content-Type: " + MultipartContentType(), "Cache-Control: no-cache", "Pragma: no-cache",
+                     "Expect:",  // the body follows at once, as announced
+                     "Accept:"};
+  request.upload_size = transfer.total;
+  request.read_body = [&transfer](char* to, size_t room) { return transfer.Fill(to, room); };
   // Called once connected: the request is opened and sending starts.
-  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer);
-  curl_easy_setopt(
-      curl, CURLOPT_PREREQFUNCTION, +[](void* data, char*, char*, int, int) {
-        auto* t = static_cast<Transfer*>(data);
-        if (t->owner->Cancelled()) return CURL_PREREQFUNC_ABORT;
-        t->connected = true;
-        t->owner->Post(kUploadOpeningRequest);
-        t->owner->Post(kUploadProgress, 10);
-        t->owner->Post(kUploadSending);
-        return CURL_PREREQFUNC_OK;
-      });
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardResponse);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+  request.on_connected = [&transfer] {
+    if (transfer.owner->Cancelled()) return false;
+    transfer.connected = true;
+    transfer.owner->Post(kUploadOpeningRequest);
+    transfer.owner->Post(kUploadProgress, 10);
+    transfer.owner->Post(kUploadSending);
+    return true;
+  };
+  http::Policy policy;
+  policy.body_limit = http::kAnswerBodyLimit;  // the host's answer is read and dropped
+  policy.total_deadline = deadline;
   // A cancel also ends the wait for the response.
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(
-      curl, CURLOPT_XFERINFOFUNCTION, +[](void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return static_cast<CHttpUploadFileProc*>(data)->Cancelled() ? 1 : 0;
-      });
+  policy.cancelled = [this] { return Cancelled(); };
 
-  bool ok = false;
-  if (!Cancelled()) {
-    Post(kUploadConnecting);
-    const CURLcode code = curl_easy_perform(curl);
-    if (code == CURLE_OK && transfer.delivered == transfer.total) {
-      Post(kUploadProgress, 100);
-      Post(kUploadDone);
-      ok = true;
-    } else if (!transfer.connected) {
-      Post(kUploadConnectFailed);
-    } else if (transfer.phase != Transfer::Phase::Done || transfer.delivered != transfer.total) {
-      Post(kUploadSendFailed);
-    } else {
-      Post(kUploadResponseFailed);
-    }
+  if (Cancelled()) return false;
+  Post(kUploadConnecting);
+  const http::Result result = http::Perform(request, policy, [](std::string_view) { return true; });
+  if (result.outcome == http::Outcome::kNoSession) {
+    Post(kUploadSessionFailed);
+  } else if (result.outcome == http::Outcome::kOk && transfer.delivered == transfer.total) {
+    Post(kUploadProgress, 100);
+    Post(kUploadDone);
+    return true;
+  } else if (!transfer.connected) {
+    Post(kUploadConnectFailed);
+  } else if (transfer.phase != Transfer::Phase::Done || transfer.delivered != transfer.total) {
+    Post(kUploadSendFailed);
+  } else {
+    Post(kUploadResponseFailed);
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  return ok;
+  return false;
 }
 
 }  // namespace crash

@@ -3,11 +3,14 @@
 // "/report.ashx", run on a thread of its own. It reports its progress as status messages
 // through a notify function, in place of a window, and only while it is not cancelled.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "http/http_client.h"
 
 namespace crash {
 
@@ -55,6 +58,9 @@ class CHttpUploadFileProc {
   std::string serial;
   std::string host;  // the report host and port, from the deployment's [report] section
   uint16_t port = 80;
+  // The whole upload, connection and answer included, ends by then: a host that trickles its
+  // answer cannot hold the crashed client's report for longer.
+  std::chrono::milliseconds deadline = http::kReportDeadline;
 
   // Runs the upload on a new thread. False when one is still under way.
   bool Start();

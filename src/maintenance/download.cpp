@@ -1,6 +1,5 @@
 #include "maintenance/download.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,106 +8,78 @@
 #include <functional>
 #include <string_view>
 
+#include "http/http_client.h"
 #include "service/http_cancellation.h"
 
 namespace maintenance {
 namespace {
 
-void InitialiseCurlOnce() {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)initialised;
-}
-
 // One transfer: where the bytes go, and who hears about progress.
 struct Transfer {
-  std::function<bool(std::string_view)> sink;  // false: the bytes could not be kept
-  bool sink_failed = false;
+  http::BodySink sink;  // false: the bytes could not be kept
   int system_error = 0;  // why a failed transfer failed, as an errno
   CCallback* callback = nullptr;
   std::string url;
-  curl_off_t last_reported = -1;
+  uint64_t last_reported = 0;
+  bool reported = false;
 };
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-  auto* transfer = static_cast<Transfer*>(user);
-  const size_t length = size * count;
-  if (!transfer->sink(std::string_view(data, length))) {
-    transfer->sink_failed = true;
-    return 0;  // makes libcurl stop with a write error
-  }
-  return length;
+bool OnProgress(Transfer& transfer, uint64_t now, uint64_t total) {
+  CCallback* callback = transfer.callback;
+  if (callback == nullptr) return true;
+  // Called often, also while nothing arrives: the stop conditions are checked every time, the
+  // report only when the count moved.
+  if ((transfer.reported && now == transfer.last_reported) || now == 0) return !callback->ShouldAbort();
+  const int status = transfer.reported ? kStatusDownloadingData : kStatusBeginDownloadData;
+  transfer.reported = true;
+  transfer.last_reported = now;
+  return callback->OnProgress(now, total, status, transfer.url);
 }
 
-int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
-  auto* transfer = static_cast<Transfer*>(user);
-  if (service::HttpRequestsCancelled()) return 1;  // the program quits
-  CCallback* callback = transfer->callback;
-  if (callback == nullptr) return 0;
-  // libcurl calls this often, also while nothing arrives: the stop conditions are checked every
-  // time, the report only when the count moved.
-  if (now == transfer->last_reported || now == 0) return callback->ShouldAbort() ? 1 : 0;
-  const int status = transfer->last_reported < 0 ? kStatusBeginDownloadData : kStatusDownloadingData;
-  transfer->last_reported = now;
-  return callback->OnProgress(static_cast<uint64_t>(now), static_cast<uint64_t>(total), status, transfer->url)
-             ? 0
-             : 1;
+// The errno that says why the request gave up: the system's own when a system call failed (a
+// refused connection), else the nearest one for what the host answered.
+int SystemErrorOf(const http::Result& result) {
+  if (result.os_error != 0) return result.os_error;
+  switch (result.outcome) {
+    case http::Outcome::kHttpError:
+      if (result.http_status == 404 || result.http_status == 410) return ENOENT;
+      if (result.http_status == 401 || result.http_status == 403) return EACCES;
+      return EIO;
+    case http::Outcome::kTimedOut:
+      return ETIMEDOUT;
+    case http::Outcome::kNotConnected:
+      return EHOSTUNREACH;
+    case http::Outcome::kBadAddress:
+    case http::Outcome::kRedirectRefused:
+      return EPROTONOSUPPORT;
+    case http::Outcome::kTooLarge:
+      return EFBIG;
+    case http::Outcome::kNoSession:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
 }
 
-// The errno that says why libcurl gave up: the system's own when a system call failed (a refused
-// connection), else the nearest one for what the host answered.
-int SystemErrorOf(CURL* curl, CURLcode code) {
-  long os_error = 0;
-  if (curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error) == CURLE_OK && os_error != 0) {
-    return static_cast<int>(os_error);
-  }
-  if (code == CURLE_HTTP_RETURNED_ERROR) {
-    long http_status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &http_status);
-    if (http_status == 404 || http_status == 410) return ENOENT;
-    if (http_status == 401 || http_status == 403) return EACCES;
-  }
-  if (code == CURLE_OPERATION_TIMEDOUT) return ETIMEDOUT;
-  if (code == CURLE_COULDNT_RESOLVE_HOST) return EHOSTUNREACH;
-  if (code == CURLE_UNSUPPORTED_PROTOCOL) return EPROTONOSUPPORT;
-  return EIO;
-}
-
-DownloadStatus Run(const std::string& url, Transfer& transfer) {
-  InitialiseCurlOnce();
-  CURL* curl = curl_easy_init();
-  if (curl == nullptr) {
-    transfer.system_error = ENOMEM;
-    return DownloadStatus::kFailed;
-  }
+DownloadStatus Run(const std::string& url, uint64_t max_bytes, Transfer& transfer) {
   transfer.url = url;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-  // A transfer that stalls for a minute is given up rather than holding its thread forever.
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-  const CURLcode code = curl_easy_perform(curl);
-  curl_off_t received = 0;
-  curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
-  if (code != CURLE_OK && !transfer.sink_failed) transfer.system_error = SystemErrorOf(curl, code);
-  curl_easy_cleanup(curl);
-
-  if (code == CURLE_ABORTED_BY_CALLBACK) return DownloadStatus::kAborted;
-  if (transfer.sink_failed) return DownloadStatus::kWriteFailed;
-  if (code != CURLE_OK) return DownloadStatus::kFailed;
+  http::Request request;
+  request.url = url;
+  request.fail_on_http_error = true;
+  request.on_progress = [&transfer](uint64_t now, uint64_t total) { return OnProgress(transfer, now, total); };
+  http::Policy policy;
+  policy.body_limit = max_bytes;
+  policy.total_deadline = http::kDownloadDeadline;
+  policy.cancelled = service::HttpRequestsCancelled;
+  const http::Result result = http::Perform(request, policy, transfer.sink);
+  if (result.outcome == http::Outcome::kSinkFailed) return DownloadStatus::kWriteFailed;
+  if (result.outcome == http::Outcome::kCancelled) return DownloadStatus::kAborted;
+  if (result.outcome != http::Outcome::kOk) {
+    transfer.system_error = SystemErrorOf(result);
+    return result.outcome == http::Outcome::kTooLarge ? DownloadStatus::kTooLarge : DownloadStatus::kFailed;
+  }
   if (transfer.callback != nullptr) {
-    transfer.callback->OnProgress(static_cast<uint64_t>(received), static_cast<uint64_t>(received),
-                                  kStatusEndDownloadData, url);
+    transfer.callback->OnProgress(result.received, result.received, kStatusEndDownloadData, url);
   }
   return DownloadStatus::kOk;
 }
@@ -128,8 +99,24 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+const char* DownloadStatusText(DownloadStatus status) {
+  switch (status) {
+    case DownloadStatus::kOk:
+      return "下载完成";
+    case DownloadStatus::kFailed:
+      return "下载失败";
+    case DownloadStatus::kAborted:
+      return "下载已取消";
+    case DownloadStatus::kWriteFailed:
+      return "无法保存下载的文件";
+    case DownloadStatus::kTooLarge:
+      return kDownloadTooLargeText;
+  }
+  return "";
+}
+
 DownloadStatus DownloadToFile(const std::string& url, const std::filesystem::path& file, CCallback* callback,
-                              unsigned mode, int* system_error) {
+                              unsigned mode, int* system_error, uint64_t max_bytes) {
   const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) {
     if (system_error) *system_error = errno;
@@ -144,7 +131,7 @@ DownloadStatus DownloadToFile(const std::string& url, const std::filesystem::pat
     transfer.system_error = errno;
     return false;
   };
-  DownloadStatus status = Run(url, transfer);
+  DownloadStatus status = Run(url, max_bytes, transfer);
   if (close(fd) != 0 && status == DownloadStatus::kOk) {
     status = DownloadStatus::kWriteFailed;
     transfer.system_error = errno;
@@ -162,12 +149,11 @@ DownloadStatus DownloadToMemory(const std::string& url, std::string& body, size_
   std::string received;
   Transfer transfer;
   transfer.callback = callback;
-  transfer.sink = [&received, limit](std::string_view bytes) {
-    if (received.size() + bytes.size() > limit) return false;
+  transfer.sink = [&received](std::string_view bytes) {
     received.append(bytes);
     return true;
   };
-  const DownloadStatus status = Run(url, transfer);
+  const DownloadStatus status = Run(url, limit, transfer);
   if (status == DownloadStatus::kOk) body = std::move(received);
   return status;
 }

@@ -99,6 +99,7 @@ InstallResult InstallAssistant(const InstallRequest& request) {
 }
 
 std::string DownloadFailureText(int error) {
+  if (error == EFBIG) return maintenance::kDownloadTooLargeText;
   char code[64];
   std::snprintf(code, sizeof code, "下载失败.  错误码 = 0x%08lX\n\n", static_cast<unsigned long>(error));
   const char* text = error != 0 ? std::strerror(error) : nullptr;

@@ -67,7 +67,7 @@ struct InstallRequest {
 InstallResult InstallAssistant(const InstallRequest& request);
 
 // "下载失败.  错误码 = 0x%08lX\n\n%s" with the errno and its system text (without the text when
-// the system has none).
+// the system has none); an installer past its size limit (EFBIG) has its own text.
 std::string DownloadFailureText(int error);
 
 }  // namespace phone_assistant

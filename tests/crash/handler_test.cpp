@@ -14,6 +14,7 @@
 
 #include "command_output.h"
 #include "crash/crash_handler.h"
+#include "crash/reporter.h"
 #include "crash/last_login.h"
 #include "support/isolation.h"
 #include "support/wait.h"
@@ -51,10 +52,12 @@ void OverflowTheStack() {
   RecurseWithoutEnd(0);
 }
 
-// A reporter that keeps what it was given: its arguments and a copy of the dump.
+// A reporter that keeps what it was given: its arguments, a copy of the dump and of its login file
+// with that file's mode. It sends nothing, as a reporter whose host cannot be reached.
 std::filesystem::path WriteRecordingReporter() {
   const auto script = testsupport::CaseDir() / "reporter.sh";
-  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\ncp \"$2\" \"$0.dump\"\n";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\ncp \"$2\" \"$0.dump\"\n"
+                        << "cp \"$2.login\" \"$0.login\"\nstat -c %a \"$2.login\" > \"$0.mode\"\nexit 1\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   return script;
 }
@@ -97,9 +100,14 @@ TEST(CrashHandler, ACrashLeavesADumpForTheReporterAndEndsTheProcess) {
                                      std::chrono::seconds(60)));
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), crash::kCrashExitBase + c.signal);
-    EXPECT_FALSE(std::filesystem::exists(dump)) << "the dump is deleted once reported";
-    EXPECT_EQ(ReadAll(reporter.string() + ".args"),
-              "--crash-report\n" + dump.string() + "\nzhang3\nA1B2C3\n1.0.3.5\n");
+    // Not sent: the dump and its login file stay for the next start.
+    EXPECT_TRUE(std::filesystem::exists(dump));
+    EXPECT_TRUE(std::filesystem::exists(crash::LoginFileOf(dump)));
+    // The account and machine reach the reporter in a file only this user reads, never on its
+    // command line.
+    EXPECT_EQ(ReadAll(reporter.string() + ".args"), "--crash-report\n" + dump.string() + "\n1.0.3.5\n");
+    EXPECT_EQ(ReadAll(reporter.string() + ".login"), std::string("zhang3\0A1B2C3\0", 14));
+    EXPECT_EQ(ReadAll(reporter.string() + ".mode"), "600\n");
 
     const std::string text = ReadAll(reporter.string() + ".dump");
     ASSERT_EQ(text.rfind("VOVUZOZO-CRASH-DUMP 1\nversion 1.0.3.5\n", 0), 0u) << text.substr(0, 200);

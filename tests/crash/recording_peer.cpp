@@ -96,4 +96,38 @@ ClosedPort::~ClosedPort() {
   ::close(socket_);
 }
 
+TricklingPeer::TricklingPeer() {
+  listener_ = BoundSocket(&port_);
+  ::listen(listener_, 8);
+  thread_ = std::thread([this] { Serve(); });
+}
+
+TricklingPeer::~TricklingPeer() {
+  stopping_ = true;
+  ::shutdown(listener_, SHUT_RDWR);
+  thread_.join();
+  ::close(listener_);
+}
+
+void TricklingPeer::Serve() {
+  static constexpr char kAnswer[] = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n";
+  while (!stopping_) {
+    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0) return;  // shut down
+    size_t sent = 0;
+    char buffer[4096];
+    while (!stopping_) {
+      pollfd wait{connection, POLLIN, 0};
+      if (::poll(&wait, 1, 1000) > 0) {
+        if (::read(connection, buffer, sizeof buffer) <= 0) break;  // the client went away
+        continue;
+      }
+      const char byte = sent < sizeof kAnswer - 1 ? kAnswer[sent] : 'x';
+      if (::write(connection, &byte, 1) != 1) break;
+      ++sent;
+    }
+    ::close(connection);
+  }
+}
+
 }  // namespace crash_test

@@ -1,6 +1,7 @@
 #pragma once
 // A loopback HTTP peer that records each request byte for byte: it reads the head, then as many
 // body bytes as the head announces (or until the client stops), and answers "200 OK".
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -30,6 +31,21 @@ class RecordingPeer {
   uint16_t port_ = 0;
   mutable std::mutex mutex_;
   std::vector<RecordedRequest> requests_;
+  std::thread thread_;
+};
+
+// A loopback HTTP peer that reads whatever it is sent and answers one byte a second, for ever.
+class TricklingPeer {
+ public:
+  TricklingPeer();
+  ~TricklingPeer();
+  uint16_t port() const { return port_; }
+
+ private:
+  void Serve();
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
 

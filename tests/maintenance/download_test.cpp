@@ -159,6 +159,29 @@ TEST_F(DownloadTest, FailuresLeaveNoFileBehindAndSayWhy) {
   }
 }
 
+TEST_F(DownloadTest, AFileLongerThanItsLimitIsRefusedAndRemoved) {
+  server_.Put("/announced", Payload(4096));
+  struct Case {
+    std::string url;
+    uint64_t max_bytes;
+  } const cases[] = {
+      {server_.Url(ReleaseServer::kEndlessPath), 100 * 1024},  // streams past the cap
+      {server_.Url("/announced"), 4095},                       // announces more than allowed
+  };
+  for (const Case& c : cases) {
+    const auto file = folder_ / "partial";
+    int system_error = 0;
+    EXPECT_EQ(DownloadToFile(c.url, file, nullptr, 0600, &system_error, c.max_bytes), DownloadStatus::kTooLarge)
+        << c.url;
+    EXPECT_EQ(system_error, EFBIG) << c.url;
+    EXPECT_FALSE(std::filesystem::exists(file)) << c.url;
+  }
+  EXPECT_STREQ(DownloadStatusText(DownloadStatus::kTooLarge), kDownloadTooLargeText);
+  const auto exact = folder_ / "exact";
+  EXPECT_EQ(DownloadToFile(server_.Url("/announced"), exact, nullptr, 0600, nullptr, 4096), DownloadStatus::kOk);
+  EXPECT_EQ(std::filesystem::file_size(exact), 4096u);
+}
+
 TEST_F(DownloadTest, MemoryDownloadsKeepBinaryBytesAndHonourTheLimit) {
   const std::string signature("\x01\x00\x02\x00", 4);
   server_.Put("/sig", signature);
@@ -166,7 +189,7 @@ TEST_F(DownloadTest, MemoryDownloadsKeepBinaryBytesAndHonourTheLimit) {
   ASSERT_EQ(DownloadToMemory(server_.Url("/sig"), body, 4), DownloadStatus::kOk);
   EXPECT_EQ(body, signature);
   body = "old";
-  EXPECT_EQ(DownloadToMemory(server_.Url("/sig"), body, 3), DownloadStatus::kWriteFailed);
+  EXPECT_EQ(DownloadToMemory(server_.Url("/sig"), body, 3), DownloadStatus::kTooLarge);
   EXPECT_EQ(body, "old");
 }
 

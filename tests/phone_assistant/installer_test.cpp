@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assistant_installers.h"
+#include "maintenance/download.h"
 #include "maintenance/release_signature.h"
 #include "phone_assistant/assistant_interface.h"
 #include "phone_assistant/program_locator.h"
@@ -149,6 +150,7 @@ TEST_F(InstallerTest, AMissingInstallerFailsTheDownloadWithAnErrnoAndItsText) {
   EXPECT_EQ(result.error, ENOENT) << "the host's 404 is told as a missing file";
   EXPECT_EQ(DownloadFailureText(EIO), "下载失败.  错误码 = 0x00000005\n\nInput/output error");
   EXPECT_EQ(DownloadFailureText(ENOENT), "下载失败.  错误码 = 0x00000002\n\nNo such file or directory");
+  EXPECT_EQ(DownloadFailureText(EFBIG), maintenance::kDownloadTooLargeText);
   EXPECT_FALSE(fs::exists(platform::DataFolder() / kInstallerFileName));
 }
 

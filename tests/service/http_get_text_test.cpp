@@ -28,6 +28,12 @@ class HttpGetTextTest : public ::testing::Test {
     server_.Get("/zero", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(std::string("before\0after", 12), "text/plain");
     });
+    server_.Get("/endless", [](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+        const std::string chunk(4096, 'x');
+        return offset < (64u << 20) && sink.write(chunk.data(), chunk.size());
+      });
+    });
     server_.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
       response.status = 404;
       response.set_content("not here", "text/plain");
@@ -68,6 +74,13 @@ TEST_F(HttpGetTextTest, AnErrorPageIsStillAnAnswer) {
   std::string body;
   EXPECT_EQ(HttpGetText(Url("/missing"), body), kHttpOk);
   EXPECT_EQ(body, "not here");
+}
+
+TEST_F(HttpGetTextTest, AnAnswerPastItsLimitIsRefusedWhole) {
+  std::string body = "untouched";
+  EXPECT_EQ(HttpGetText(Url("/endless"), body), kHttpTooLarge);
+  EXPECT_EQ(HttpGetText(Url("/plain"), body, 5), kHttpTooLarge);
+  EXPECT_EQ(body, "untouched");
 }
 
 TEST_F(HttpGetTextTest, FailuresLeaveTheResultAlone) {

@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QString>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -86,6 +87,22 @@ std::optional<std::string> Evaluate(QWebEngineView* view, const QString& script)
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << id << " showed " << (last ? *last : "no answer");
+}
+
+// A real click of the mouse, through the window system's path, on the centre of the page's first
+// element that matches the selector.
+::testing::AssertionResult ClickElement(QWebEngineView* view, const char* selector) {
+  const QString script = QStringLiteral(
+                             "(function(){var r=document.querySelector('%1').getBoundingClientRect();"
+                             "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()")
+                             .arg(QString::fromLatin1(selector));
+  const std::string centre = Evaluate(view, script).value_or("");
+  const size_t comma = centre.find(',');
+  if (comma == std::string::npos) return ::testing::AssertionFailure() << selector << " has no place: " << centre;
+  QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+  QTest::mouseClick(input, Qt::LeftButton, {},
+                    QPoint(std::stoi(centre.substr(0, comma)), std::stoi(centre.substr(comma + 1))));
+  return ::testing::AssertionSuccess();
 }
 
 // Pixels of the view's area in the window's picture that are darker than a light background.
@@ -307,10 +324,12 @@ TEST_F(WebTabEngineTest, ADownloadIsSavedWhereTheUserChose) {
 
 TEST_F(WebTabEngineTest, AdvertPanelsShowTheServicePagesAndSendClickedLinksOutside) {
   // The operator's pages of the two panels (the demo's texts, served as an operator's files).
-  for (const char* place : {"left", "right"}) {
-    std::ofstream(config_.data_dir / (std::string("webad_") + place + ".html"))
-        << freightd::DemoWebAdvertPage(place).value();
-  }
+  // The right one also tries to open a window every 50 ms, as a hostile advert does.
+  std::ofstream(config_.data_dir / "webad_left.html") << freightd::DemoWebAdvertPage("left").value();
+  std::ofstream(config_.data_dir / "webad_right.html")
+      << freightd::DemoWebAdvertPage("right").value()
+      << "<script>window.opens = 0; setInterval(function () { ++window.opens; "
+         "window.open('http://popup.example.net/right'); }, 50);</script>";
   record_advert_browsers_ = false;
   ASSERT_EQ(Login(), 0);
   auto w = Open();
@@ -332,10 +351,24 @@ TEST_F(WebTabEngineTest, AdvertPanelsShowTheServicePagesAndSendClickedLinksOutsi
            DarkPixels(picture, right) > 100;
   })) << "the adverts are not drawn in the screenshot";
 
-  // A click on the advert opens its address in the desktop's browser; the panel keeps the advert.
+  // Without a click of the user nothing opens: not the window.open loop, not a script's own click.
+  const auto opens = [&] { return std::stoi(Evaluate(right, "String(window.opens)").value_or("0")); };
   ASSERT_TRUE(Evaluate(left, "document.getElementById('advert').click(), 'clicked'") == "clicked");
+  EXPECT_TRUE(app_.WaitFor([&] { return opens() >= 20; })) << "the page's loop does not run";
+  EXPECT_TRUE(opened_urls_.empty()) << opened_urls_.front();
+
+  // A real click on the advert opens its address in the desktop's browser; the panel keeps the advert.
+  ASSERT_TRUE(ClickElement(left, "#advert"));
   EXPECT_TRUE(app_.WaitFor([&] { return opened_urls_.size() == 1; }));
   EXPECT_EQ(opened_urls_, (std::vector<std::string>{"http://www.freight.example.net/partners/logistics"}));
+
+  // One click in the looping page lets one of its windows out, and only one.
+  ASSERT_TRUE(ClickElement(right, "p"));
+  EXPECT_TRUE(app_.WaitFor([&] { return opened_urls_.size() == 2; }));
+  const int opens_after_click = opens();
+  EXPECT_TRUE(app_.WaitFor([&] { return opens() >= opens_after_click + 20; }));
+  EXPECT_EQ(opened_urls_, (std::vector<std::string>{"http://www.freight.example.net/partners/logistics",
+                                                    "http://popup.example.net/right"}));
   EXPECT_EQ(Evaluate(left, "location.pathname + location.search"), "/webad.aspx?pos=left");
 
   // Hidden and shown again: the same browsers, not new ones.

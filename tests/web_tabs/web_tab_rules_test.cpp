@@ -3,9 +3,38 @@
 
 #include "mainwindow/web_tabs/address_placeholders.h"
 #include "mainwindow/web_tabs/engine_environment.h"
+#include "mainwindow/web_tabs/user_gesture_gate.h"
 
 namespace webtabs {
 namespace {
+
+TEST(UserGestureGate, OneAddressPerClickAndOnlySoonAfterIt) {
+  struct Step {
+    const char* what;
+    bool click;  // the user clicks at tick, else the page asks to open at tick
+    uint32_t tick;
+    bool opens;
+  };
+  const Step steps[] = {
+      {"a page that opens without a click", false, 100, false},
+      {"again, in a loop", false, 150, false},
+      {"the user clicks", true, 1000, false},
+      {"the link opens", false, 1050, true},
+      {"a second open after the same click", false, 1060, false},
+      {"another click", true, 5000, false},
+      {"too long after it", false, 5000 + kUserGestureGraceMs + 1, false},
+      {"a click just before the tick counter wraps", true, 0xFFFFFF00u, false},
+      {"opens after the wrap", false, 0x00000100u, true},
+  };
+  UserGestureGate gate;
+  for (const Step& step : steps) {
+    if (step.click) {
+      gate.UserActed(step.tick);
+    } else {
+      EXPECT_EQ(gate.TakeGesture(step.tick), step.opens) << step.what;
+    }
+  }
+}
 
 TEST(AddressPlaceholders, EveryOccurrenceReplacedAndPasswordOnlyOverHttps) {
   const PageIdentity demo{"S1d9", 5, "demo", "pa ss"};

@@ -1,11 +1,8 @@
 #pragma once
-// The popup-advert document: the answer of the provider's "/loginpopupad.aspx", a JSON array of
-// adverts, each shown as one popup notice.
-#include <cstdint>
-#include <optional>
-#include <string>
+// The popup adverts of the provider's answer, each shown as one popup notice.
 #include <string_view>
-#include <vector>
+
+#include "mainwindow/popups/popup_advert_document.h"
 
 namespace ui {
 class Window;
@@ -13,21 +10,12 @@ class Window;
 
 namespace popups {
 
-struct PopupAdvert {
-  std::string title;        // "title", marked up
-  std::string content;      // "Content", marked up
-  int width = 0;            // "Width", client width; 0 keeps the layout's
-  int height = 0;           // "Height"
-  uint32_t delay = 0;       // "Delay", seconds before the fade (a negative value counts as 0)
-  bool auto_close = false;  // "AutoClose", a boolean or a non-zero number
-};
+class AdvertQuota;
 
-// The adverts of the document, in order, without those whose title or content is empty (or that
-// are not objects). Nothing when the document is not JSON or not an array.
-std::optional<std::vector<PopupAdvert>> ParsePopupAdverts(std::string_view document);
-
-// Shows one popup notice per advert of the document for the owner, later ones on top; returns
-// how many were shown.
+// Shows one popup notice per advert of the document for the owner, later ones on top, as many as
+// the quota allows and each within the owner's screen work area; returns how many were shown.
+int ShowPopupAdverts(ui::Window* owner, std::string_view document, AdvertQuota& quota);
+// The same under the process's own quota.
 int ShowPopupAdverts(ui::Window* owner, std::string_view document);
 
 }  // namespace popups

@@ -2,7 +2,11 @@
 // component).
 #include "mainwindow/web_tabs/web_browser.h"
 
+#include <memory>
+
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -16,6 +20,8 @@
 #include <QWebEngineView>
 
 #include "mainwindow/web_tabs/engine_environment.h"
+#include "mainwindow/web_tabs/user_gesture_gate.h"
+#include "platform/clock.h"
 #include "ui/hosted_widget.h"
 
 namespace webtabs {
@@ -92,30 +98,72 @@ void HandleDownloadsOf(QWebEngineProfile* profile) {
                    });
 }
 
+// Tells the gate of each real click or activating key press of the user inside the view. A page's
+// scripts cannot make these: they reach the view from the window system only.
+class UserActionWatcher : public QObject {
+ public:
+  UserActionWatcher(QWidget* view, std::shared_ptr<UserGestureGate> gate)
+      : QObject(view), view_(view), gate_(std::move(gate)) {
+    // The engine's input widget inside the view changes as pages load: watch them all.
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (IsUserAction(event) && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget == view_ || view_->isAncestorOf(widget)) gate_->UserActed(platform::DefaultClock().TickMs());
+    }
+    return false;
+  }
+
+ private:
+  static bool IsUserAction(const QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) return true;
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+  }
+
+  QWidget* view_;
+  std::shared_ptr<UserGestureGate> gate_;
+};
+
 // A page whose clicked links leave it: each goes to the outside opener, and the page stays. A
-// window the page opens is a page of this kind that hands over its first address and goes.
+// window the page opens is a page of this kind that hands over its first address and goes. Either
+// needs a click of the user in the view just before, and one click opens one address: a page that
+// opens windows from a timer or clicks its own links opens nothing.
 class OutsideLinksPage : public QWebEnginePage {
  public:
-  OutsideLinksPage(QWebEngineProfile* profile, OpenOutside open_outside, QObject* parent, bool opened_window)
+  OutsideLinksPage(QWebEngineProfile* profile, OpenOutside open_outside, std::shared_ptr<UserGestureGate> gate,
+                   QObject* parent, bool opened_window)
       : QWebEnginePage(profile, parent),
         open_outside_(std::move(open_outside)),
+        gate_(std::move(gate)),
         opened_window_(opened_window) {}
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool main_frame) override {
-    if (opened_window_ || (main_frame && type == NavigationTypeLinkClicked)) {
+    if (opened_window_) {
+      // Made only after a click that createWindow has used up.
       open_outside_(url.toString().toStdString());
-      if (opened_window_) deleteLater();
+      deleteLater();
+      return false;
+    }
+    if (main_frame && type == NavigationTypeLinkClicked) {
+      if (gate_->TakeGesture(platform::DefaultClock().TickMs())) open_outside_(url.toString().toStdString());
       return false;
     }
     return QWebEnginePage::acceptNavigationRequest(url, type, main_frame);
   }
   QWebEnginePage* createWindow(WebWindowType) override {
-    return new OutsideLinksPage(profile(), open_outside_, this, true);
+    if (!gate_->TakeGesture(platform::DefaultClock().TickMs())) return nullptr;
+    return new OutsideLinksPage(profile(), open_outside_, gate_, this, true);
   }
 
  private:
   OpenOutside open_outside_;
+  std::shared_ptr<UserGestureGate> gate_;
   bool opened_window_;
 };
 
@@ -156,7 +204,9 @@ class CWebBrowserUI : public ui::HostedWidget, public BrowserCommands {
     PrepareWebEngineOnce();
     auto* view = new QWebEngineView;
     if (open_outside_) {
-      view->setPage(new OutsideLinksPage(view->page()->profile(), open_outside_, view, false));
+      auto gate = std::make_shared<UserGestureGate>();
+      new UserActionWatcher(view, gate);
+      view->setPage(new OutsideLinksPage(view->page()->profile(), open_outside_, gate, view, false));
       view->setContextMenuPolicy(Qt::NoContextMenu);  // no back, forward or reload in an advert
     }
     view->page()->scripts().insert(ExternalObjectScript());
