@@ -13,6 +13,11 @@
 #include "ui/markup_internal.h"
 #include "ui/skin_folder.h"
 
+// Fontconfig keeps the patterns Qt asked it for until the process ends; they are not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static QGuiApplication app(*argc, *argv);
