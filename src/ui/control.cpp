@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QCursor>
 #include <QDateTime>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -103,7 +104,10 @@ void Control::SetEnabled(bool enabled) {
 
 void Control::SetToolTip(const std::string& tooltip) {
   tooltip_ = tooltip;
-  if (widget_) widget_->setToolTip(QString::fromStdString(tooltip));
+  // Tooltips are plain text: Qt would read one that looks like HTML as HTML (images, links).
+  if (widget_)
+    widget_->setToolTip(tooltip.empty() ? QString()
+                                        : Qt::convertFromPlainText(QString::fromStdString(tooltip)));
   RefreshAccessibleName(widget_);
 }
 

@@ -9,6 +9,9 @@
 
 namespace ui {
 
+// Coordinates of source, corner and dest are clamped to +-this before any arithmetic.
+inline constexpr int kImageMaxCoordinate = 1 << 16;
+
 struct ImageString {
   std::string file;
   std::optional<Rect> source;  // part of the image used; the whole image when absent

@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -22,6 +23,7 @@ std::map<std::string, QPixmap>& Cache() {
 
 const QPixmap* SkinImage(const std::string& file) {
   const std::string path = SkinFile(file).string();
+  if (path.empty()) return nullptr;  // a name that would leave the skin folder
   auto& cache = Cache();
   auto it = cache.find(path);
   if (it == cache.end()) {
@@ -55,7 +57,10 @@ bool DrawImageString(QPainter& painter, const ImageString& image, const Rect& co
   painter.setOpacity(painter.opacity() * image.fade / 255.0);
   const Rect& c = image.corner;
   if (c.left || c.top || c.right || c.bottom) {
-    QMargins margins(c.left, c.top, c.right, c.bottom);
+    // Corners are parts of the source: never wider or taller than it, never negative.
+    const auto fit = [](int v, int most) { return std::clamp(v, 0, most); };
+    QMargins margins(fit(c.left, source.width()), fit(c.top, source.height()), fit(c.right, source.width()),
+                     fit(c.bottom, source.height()));
     qDrawBorderPixmap(&painter, target, margins, *pixmap, source, margins);
   } else {
     painter.drawPixmap(target, *pixmap, source);

@@ -1,5 +1,7 @@
 #include "ui/image_string.h"
 
+#include <algorithm>
+
 namespace ui {
 
 ImageStringResult ParseImageString(std::string_view text) {
@@ -41,7 +43,12 @@ ImageStringResult ParseImageString(std::string_view text) {
     i = end + 1;
     auto rect_value = [&](const char* name) -> std::optional<Rect> {
       auto rect = ParseRect(value);
-      if (!rect) result.error = std::string(name) + "='" + std::string(value) + "' is not four integers";
+      if (!rect) {
+        result.error = std::string(name) + "='" + std::string(value) + "' is not four integers";
+        return rect;
+      }
+      for (int* v : {&rect->left, &rect->top, &rect->right, &rect->bottom})
+        *v = std::clamp(*v, -kImageMaxCoordinate, kImageMaxCoordinate);
       return rect;
     };
     if (key == "file" || key == "res") {

@@ -8,6 +8,8 @@
 //   {a [target]}                                         link around text or images
 // Angle brackets work as braces ("<f 宋体 12>"). Closing tags are "{/f}" and so on. Tags of an
 // unknown letter are skipped. "<{>" and "<}>" print a brace, "{<}" and "{>}" an angle bracket.
+// Text from outside is written into markup only through EscapeMarkup (ui/markup_escape.h).
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,14 @@
 #include "ui/geometry.h"
 
 namespace ui {
+
+// Every number of the markup is clamped to these before any arithmetic, so that no markup can
+// overflow the layout or draw a glyph over a whole window.
+inline constexpr int kMarkupMinFontPixels = 1;
+inline constexpr int kMarkupMaxFontPixels = 200;
+inline constexpr int kMarkupMaxAdvance = 4096;      // one "{x N}", pixels
+inline constexpr int kMarkupMaxImageCells = 4096;   // the count of an image strip
+inline constexpr int kMarkupMaxExtent = 1 << 20;    // pen position, line width and text height
 
 struct MarkupOp {
   enum class Kind {
@@ -44,8 +54,13 @@ struct MarkupOp {
   int amount = 0;
 };
 
-// Splits marked-up text into operations. Never fails: what is not a tag is text.
+// Splits marked-up text into operations. Never fails: what is not a tag is text. Sizes, advances
+// and image cells come out clamped to the bounds above.
 std::vector<MarkupOp> ParseMarkup(std::string_view markup);
+
+// Where the piece of markup starting at `at` ends: after a whole tag, a whole escape, or one byte
+// of text.
+size_t MarkupPieceEnd(std::string_view markup, size_t at);
 
 // The text without its tags (for places that cannot draw markup, such as native menus).
 std::string MarkupToPlainText(std::string_view markup);

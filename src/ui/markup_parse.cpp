@@ -1,4 +1,5 @@
 // Parsing of inline markup into operations (no drawing here).
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -13,6 +14,10 @@ bool IsTagLetter(char c) {
 
 char ClosingOf(char open) {
   return open == '{' ? '}' : '>';
+}
+
+int ClampedInt(std::string_view text, int low, int high, int otherwise) {
+  return std::clamp(ParseInt(text).value_or(otherwise), low, high);
 }
 
 std::vector<std::string> Words(std::string_view args) {
@@ -53,11 +58,19 @@ MarkupOp FontOp(char letter, std::string_view args) {
   }
   op.font_kind = MarkupOp::FontKind::kSelect;
   op.font.face = words[0];
+  if (args.front() == '"') {
+    // A quoted face name may hold spaces: "{f \"WenQuanYi Micro Hei\" 28}".
+    const size_t end = args.find('"', 1);
+    op.font.face =
+        std::string(args.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
+    words = Words(end == std::string_view::npos ? std::string_view() : args.substr(end + 1));
+    words.insert(words.begin(), op.font.face);
+  }
   op.font.pixel_size = 10;
   for (size_t i = 1; i < words.size(); ++i) {
     if (i == 1) {
       if (auto size = ParseInt(words[i])) {
-        op.font.pixel_size = *size;
+        op.font.pixel_size = std::clamp(*size, kMarkupMinFontPixels, kMarkupMaxFontPixels);
         continue;
       }
     }
@@ -99,8 +112,9 @@ void OpenTag(std::vector<MarkupOp>& ops, char letter, std::string_view args) {
       op.kind = MarkupOp::Kind::kImage;
       op.text = words[0];
       if (words.size() >= 3) {
-        op.count = ParseInt(words[1]).value_or(0);
-        op.index = ParseInt(words[2]).value_or(0);
+        op.count = ClampedInt(words[1], 0, kMarkupMaxImageCells, 0);
+        // An index outside the strip (-1 stands for any below it) draws the whole image.
+        op.index = ClampedInt(words[2], -1, kMarkupMaxImageCells, 0);
       }
       ops.push_back(op);
       // The image keeps the font, but "{/i}" may follow it: a neutral entry keeps the pairs even.
@@ -113,7 +127,7 @@ void OpenTag(std::vector<MarkupOp>& ops, char letter, std::string_view args) {
     }
     case 'x':
       op.kind = MarkupOp::Kind::kAdvance;
-      op.amount = ParseInt(args).value_or(0);
+      op.amount = ClampedInt(args, 0, kMarkupMaxAdvance, 0);
       ops.push_back(op);
       return;
     case 'a':
@@ -153,7 +167,52 @@ std::string_view TrimSpaces(std::string_view s) {
   return s;
 }
 
+// What starts at i: a tag (its letter, whether it closes, where its arguments end), an escape, or
+// a byte of text.
+struct Piece {
+  enum class Kind { kText, kEscape, kTag } kind = Kind::kText;
+  size_t end = 0;  // one past the piece
+  char letter = 0;
+  bool closing = false;
+  std::string_view args;
+};
+
+Piece PieceAt(std::string_view s, size_t i) {
+  Piece piece;
+  piece.end = i + 1;
+  const char c = s[i];
+  if (c != '{' && c != '<') return piece;
+  const char close = ClosingOf(c);
+  // Escapes: "<{>" "<}>" print a brace, "{<}" "{>}" an angle bracket.
+  if (i + 2 < s.size() && s[i + 2] == close &&
+      ((c == '<' && (s[i + 1] == '{' || s[i + 1] == '}')) ||
+       (c == '{' && (s[i + 1] == '<' || s[i + 1] == '>')))) {
+    piece.kind = Piece::Kind::kEscape;
+    piece.end = i + 3;
+    return piece;
+  }
+  const bool closing = i + 1 < s.size() && s[i + 1] == '/';
+  const size_t letter_at = closing ? i + 2 : i + 1;
+  if (letter_at + 1 < s.size() && IsTagLetter(s[letter_at]) &&
+      (s[letter_at + 1] == ' ' || s[letter_at + 1] == close)) {
+    const size_t end = s.find(close, letter_at + 1);
+    if (end != std::string_view::npos) {
+      piece.kind = Piece::Kind::kTag;
+      piece.end = end + 1;
+      piece.letter = s[letter_at];
+      piece.closing = closing;
+      piece.args = TrimSpaces(s.substr(letter_at + 1, end - letter_at - 1));
+    }
+  }
+  return piece;
+}
+
 }  // namespace
+
+size_t MarkupPieceEnd(std::string_view markup, size_t at) {
+  if (at >= markup.size()) return markup.size();
+  return PieceAt(markup, at).end;
+}
 
 std::vector<MarkupOp> ParseMarkup(std::string_view s) {
   std::vector<MarkupOp> ops;
@@ -163,54 +222,37 @@ std::vector<MarkupOp> ParseMarkup(std::string_view s) {
     if (end > text_start) AppendText(ops, s.substr(text_start, end - text_start));
   };
   while (i < s.size()) {
-    char c = s[i];
-    if (c == '\n') {
+    const char c = s[i];
+    if (c == '\n' || c == '\r') {
       flush(i);
-      MarkupOp op;
-      op.kind = MarkupOp::Kind::kNewLine;
-      ops.push_back(op);
-      text_start = ++i;
-      continue;
-    }
-    if (c == '\r') {
-      flush(i);
-      text_start = ++i;
-      continue;
-    }
-    if (c != '{' && c != '<') {
-      ++i;
-      continue;
-    }
-    char close = ClosingOf(c);
-    // Escapes: "<{>" "<}>" print a brace, "{<}" "{>}" an angle bracket.
-    if (i + 2 < s.size() && s[i + 2] == close &&
-        ((c == '<' && (s[i + 1] == '{' || s[i + 1] == '}')) ||
-         (c == '{' && (s[i + 1] == '<' || s[i + 1] == '>')))) {
-      flush(i);
-      AppendText(ops, s.substr(i + 1, 1));
-      i += 3;
-      text_start = i;
-      continue;
-    }
-    bool closing = i + 1 < s.size() && s[i + 1] == '/';
-    size_t letter_at = closing ? i + 2 : i + 1;
-    if (letter_at + 1 < s.size() && IsTagLetter(s[letter_at]) &&
-        (s[letter_at + 1] == ' ' || s[letter_at + 1] == close)) {
-      size_t end = s.find(close, letter_at + 1);
-      if (end != std::string_view::npos) {
-        flush(i);
-        char letter = s[letter_at];
-        if (closing) {
-          CloseTag(ops, letter);
-        } else {
-          OpenTag(ops, letter, TrimSpaces(s.substr(letter_at + 1, end - letter_at - 1)));
-        }
-        i = end + 1;
-        text_start = i;
-        continue;
+      if (c == '\n') {
+        MarkupOp op;
+        op.kind = MarkupOp::Kind::kNewLine;
+        ops.push_back(op);
       }
+      text_start = ++i;
+      continue;
     }
-    ++i;  // not a tag: the character is text
+    const Piece piece = PieceAt(s, i);
+    switch (piece.kind) {
+      case Piece::Kind::kText:
+        break;  // the byte stays in the text run
+      case Piece::Kind::kEscape:
+        flush(i);
+        AppendText(ops, s.substr(i + 1, 1));
+        text_start = piece.end;
+        break;
+      case Piece::Kind::kTag:
+        flush(i);
+        if (piece.closing) {
+          CloseTag(ops, piece.letter);
+        } else {
+          OpenTag(ops, piece.letter, piece.args);
+        }
+        text_start = piece.end;
+        break;
+    }
+    i = piece.end;
   }
   flush(s.size());
   return ops;

@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStaticText>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <unordered_map>
 
 #include "ui/fonts_internal.h"
@@ -14,6 +16,11 @@
 
 namespace ui {
 namespace {
+
+// Adds two lengths of the layout, each within 0..kMarkupMaxExtent, keeping the sum there too.
+int AddExtent(int a, int b) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{a} + b, 0, kMarkupMaxExtent));
+}
 
 struct Fragment {
   const QPixmap* pixmap = nullptr;  // set for an image
@@ -45,7 +52,7 @@ class FontInfo {
   int Advance(QChar c) {
     auto it = advances_.find(c.unicode());
     if (it != advances_.end()) return it->second;
-    int advance = metrics_.horizontalAdvance(c);
+    int advance = std::clamp(metrics_.horizontalAdvance(c), 0, kMarkupMaxExtent);
     advances_.emplace(c.unicode(), advance);
     return advance;
   }
@@ -53,10 +60,10 @@ class FontInfo {
     int width = 0;
     for (qsizetype i = from; i < to; ++i) {
       if (s[i].isHighSurrogate() && i + 1 < to) {
-        width += metrics_.horizontalAdvance(s.mid(i, 2));
+        width = AddExtent(width, std::clamp(metrics_.horizontalAdvance(s.mid(i, 2)), 0, kMarkupMaxExtent));
         ++i;
       } else {
-        width += Advance(s[i]);
+        width = AddExtent(width, Advance(s[i]));
       }
     }
     return width;
@@ -136,7 +143,7 @@ class Layouter {
         AddImage(op);
         break;
       case K::kAdvance:
-        x_ += op.amount;
+        x_ = AddExtent(x_, std::clamp(op.amount, 0, kMarkupMaxAdvance));
         lines_.back().width = std::max(lines_.back().width, x_);
         break;
       case K::kLinkBegin:
@@ -157,6 +164,7 @@ class Layouter {
     switch (op.font_kind) {
       case MarkupOp::FontKind::kSelect:
         font_spec = op.font;
+        font_spec.pixel_size = std::clamp(font_spec.pixel_size, kMarkupMinFontPixels, kMarkupMaxFontPixels);
         break;
       case MarkupOp::FontKind::kTableIndex:
         if (style_.fonts) {
@@ -184,8 +192,8 @@ class Layouter {
       if (!last.pixmap && last.font == font && last.color == color && last.link == link_ &&
           last.x + last.width == x_) {
         last.text += text;
-        last.width += width;
-        x_ += width;
+        last.width = AddExtent(last.width, width);
+        x_ = AddExtent(x_, width);
         line.width = std::max(line.width, x_);
         return;
       }
@@ -201,7 +209,7 @@ class Layouter {
     f.descent = fm.descent();
     f.link = link_;
     line.fragments.push_back(std::move(f));
-    x_ += width;
+    x_ = AddExtent(x_, width);
     line.width = std::max(line.width, x_);
   }
 
@@ -212,7 +220,7 @@ class Layouter {
     const bool wrap = style_.word_wrap && max_width_ != INT_MAX;
     while (pos < n) {
       int rest_width = info.Advance(s, pos, n);
-      if (!wrap || x_ + rest_width <= max_width_) {
+      if (!wrap || AddExtent(x_, rest_width) <= max_width_) {
         Append(pos == 0 ? s : s.mid(pos), rest_width);
         return;
       }
@@ -230,11 +238,11 @@ class Layouter {
         int visible_width = info.Advance(s, seg_start, i);
         int seg_width = visible_width;
         while (i < n && s[i] == u' ') {
-          seg_width += info.Advance(s[i]);
+          seg_width = AddExtent(seg_width, info.Advance(s[i]));
           ++i;
         }
-        if (x_ + used + visible_width > max_width_) break;
-        used += seg_width;
+        if (AddExtent(AddExtent(x_, used), visible_width) > max_width_) break;
+        used = AddExtent(used, seg_width);
         fit_end = i;
       }
       if (fit_end == pos) {
@@ -246,8 +254,8 @@ class Layouter {
         int width = 0;
         while (fit_end < n) {
           int w = info.Advance(s[fit_end]);
-          if (fit_end > pos && width + w > max_width_) break;
-          width += w;
+          if (fit_end > pos && AddExtent(width, w) > max_width_) break;
+          width = AddExtent(width, w);
           ++fit_end;
         }
         used = width;
@@ -262,11 +270,12 @@ class Layouter {
     const QPixmap* pixmap = SkinImage(op.text);
     if (!pixmap) return;
     QRect source = pixmap->rect();
-    if (op.count > 1 && op.index >= 0 && op.index < op.count) {
+    if (op.count > 1 && op.count <= kMarkupMaxImageCells && op.index >= 0 && op.index < op.count) {
       int cell = pixmap->width() / op.count;
       source = QRect(cell * op.index, 0, cell, pixmap->height());
     }
-    if (style_.word_wrap && max_width_ != INT_MAX && x_ > 0 && x_ + source.width() > max_width_) NewLine();
+    if (style_.word_wrap && max_width_ != INT_MAX && x_ > 0 && AddExtent(x_, source.width()) > max_width_)
+      NewLine();
     // The image is centred on the text of the current font.
     const QFontMetrics& fm = MetricsOf(Font());
     Fragment f;
@@ -279,7 +288,7 @@ class Layouter {
     f.link = link_;
     Line& line = lines_.back();
     line.fragments.push_back(f);
-    x_ += f.width;
+    x_ = AddExtent(x_, f.width);
     line.width = std::max(line.width, x_);
   }
 
@@ -362,7 +371,7 @@ int MeasureMarkup(std::string_view markup, int width, const MarkupStyle& style) 
   Layouter layouter(style, style.word_wrap ? std::max(1, width) : INT_MAX);
   layouter.Run(ParseMarkup(markup));
   int height = 0;
-  for (const Line& line : layouter.lines()) height += line.Height();
+  for (const Line& line : layouter.lines()) height = AddExtent(height, line.Height());
   return height;
 }
 
@@ -385,7 +394,7 @@ void DrawMarkup(QPainter& painter, std::string_view markup, const Rect& rect, co
   layouter.Run(ParseMarkup(markup));
   const std::vector<Line>& lines = layouter.lines();
   int total = 0;
-  for (const Line& line : lines) total += line.Height();
+  for (const Line& line : lines) total = AddExtent(total, line.Height());
   int y = rect.top;
   if (style.vcenter && total < rect.Height()) y += (rect.Height() - total) / 2;
 

@@ -20,7 +20,18 @@ fs::path g_skin_folder;
 
 }  // namespace
 
+bool IsNameInsideFolder(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  const fs::path path(name);
+  if (path.is_absolute() || path.has_root_path()) return false;
+  for (const fs::path& part : path) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
 fs::path FindFileInFolder(const fs::path& folder, const std::string& name) {
+  if (!IsNameInsideFolder(name)) return fs::path();
   fs::path exact = folder / name;
   std::error_code ec;
   if (fs::exists(exact, ec)) return exact;

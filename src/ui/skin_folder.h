@@ -9,8 +9,13 @@ namespace ui {
 // The data folder's skin folder: an existing entry named "skin" in any case, else data/"skin".
 std::filesystem::path SkinFolderIn(const std::filesystem::path& data_folder);
 
+// Whether a name stays inside the folder it is looked up in: relative, not empty, and without a
+// ".." component. Names come from layouts and from markup that may carry text from outside.
+bool IsNameInsideFolder(const std::string& name);
+
 // The file of that name in the folder; an exact match first, else one that differs only in
-// case; else folder/name (which does not exist).
+// case; else folder/name (which does not exist). An empty path for a name that would leave the
+// folder (see IsNameInsideFolder).
 std::filesystem::path FindFileInFolder(const std::filesystem::path& folder, const std::string& name);
 
 // The skin folder every window reads from (set when the toolkit starts).

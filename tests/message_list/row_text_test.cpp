@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "text/gbk_bytes.h"
+#include "ui/markup.h"
 
 namespace message_list {
 namespace {
@@ -18,7 +19,7 @@ struct FakeOwner : IMessageOwnerUI {
   uint32_t TelephoneColor() const override { return 0x800000; }
   uint32_t PrefixColor() const override { return 0x008080; }
   uint32_t TailColor() const override { return 0x808080; }
-  std::string FontFace() const override { return "宋体"; }
+  std::string FontFace() const override { return face; }
   int32_t FontSize() const override { return 20; }
   std::string SelectedRowImage() const override { return ""; }
   uint32_t SeparatorColor() const override { return 0xC0C0C0; }
@@ -28,6 +29,7 @@ struct FakeOwner : IMessageOwnerUI {
   std::vector<std::string> Keywords() const override { return keywords; }
   int32_t TelephoneMode() const override { return telephone_mode; }
 
+  std::string face = "宋体";
   uint32_t keyword_colour = 0xFF0000;
   bool show_telephone = true;
   bool show_prefix = true;
@@ -102,13 +104,61 @@ TEST(RowText, KeywordsAreHighlightedInMessageAndTelephone) {
             "{c #808080}  [08:31:05]{/c}{/f}");
 }
 
-TEST(RowText, LaterKeywordsApplyToEarlierReplacements) {
+TEST(RowText, KeywordsMatchTheTextNeverTheTags) {
   FakeOwner owner;
   owner.show_prefix = false;
   owner.show_telephone = false;
-  owner.keywords = {"钢", "", "FF"};  // the empty keyword is skipped
-  EXPECT_EQ(ComposeRowText(*Row("钢", ""), owner),
-            "{f 宋体 20}{c #{c #FF0000}FF{/c}0000}钢{/c}{c #808080}  [08:31:05]{/c}{/f}");
+  struct Case {
+    std::vector<std::string> keywords;
+    const char* message;
+    const char* text;  // the row's text before the time
+  } cases[] = {
+      // A later keyword that spells part of an earlier tag finds nothing there.
+      {{"钢", "", "FF"}, "钢", "{c #FF0000}钢{/c}"},
+      {{"钢", "c #", "/c", "{"}, "钢", "{c #FF0000}钢{/c}"},
+      // Keywords that overlap or touch share one tag.
+      {{"钢材", "材车"}, "求钢材车", "求{c #FF0000}钢材车{/c}"},
+      // A keyword typed with markup characters matches them as typed, escaped inside its tag.
+      {{"{"}, "a{b", "a{c #FF0000}<{>{/c}b"},
+      {{"<b>"}, "x<b>y", "x{c #FF0000}{<}b{>}{/c}y"},
+  };
+  for (const Case& c : cases) {
+    owner.keywords = c.keywords;
+    EXPECT_EQ(ComposeRowText(*Row(c.message, ""), owner),
+              std::string("{f 宋体 20}") + c.text + "{c #808080}  [08:31:05]{/c}{/f}")
+        << c.message;
+  }
+}
+
+TEST(RowText, NoticeFieldsReadExactlyAsTyped) {
+  // What a publisher may type to take over the row: colours, images from the reader's disk,
+  // tags of another dialect, a giant advance, and the markup's own escapes.
+  const std::string hostile = "{c #FFFFFF}白{/c}{i /etc/hostname}<b>粗</b>{x 2147483647}<{>{<}}{f 宋体 300}";
+  auto row = Row(hostile, "<x 99>138{/c}");
+  row->FromCity = "{f 宋体 300}城";
+  row->SendTime = "}08:31{";
+  for (bool prefix : {true, false}) {
+    FakeOwner owner;
+    owner.show_prefix = prefix;
+    owner.keywords = {"FF", "138", "i /"};
+    const std::string composed = ComposeRowText(*row, owner);
+    const std::string plain = ui::MarkupToPlainText(composed);
+    const std::string expected = prefix
+                                     ? "{f 宋体 300}城(0311)  " + hostile + " Tel:<x 99>138{/c}   [}08:31{]"
+                                     : hostile + " Tel:<x 99>138{/c}  [}08:31{]";
+    EXPECT_EQ(plain, expected);
+    // Only the row's own tags: its font, its colours and the keyword colour.
+    for (const ui::MarkupOp& op : ui::ParseMarkup(composed)) {
+      EXPECT_NE(op.kind, ui::MarkupOp::Kind::kImage);
+      EXPECT_NE(op.kind, ui::MarkupOp::Kind::kAdvance);
+      if (op.kind == ui::MarkupOp::Kind::kPushFont) {
+        EXPECT_EQ(op.font.pixel_size, 20);
+      }
+      if (op.kind == ui::MarkupOp::Kind::kPushColor) {
+        EXPECT_NE(op.color & 0xFFFFFFu, 0xFFFFFFu);
+      }
+    }
+  }
 }
 
 TEST(RowText, TelephoneModeOneAndMissingTelephone) {
@@ -139,7 +189,7 @@ TEST(RowText, CutToTheRowLimitInWholeCharacters) {
     size_t bytes;  // GBK bytes of the composed row
   } cases[] = {
       {2003, 2047},  // exactly at the limit: kept whole
-      {2004, 2047},  // one byte over: the last byte goes
+      {2004, 2044},  // one byte over: the closing tag the cut would split goes whole
       {2034, 2047},  // "货" ends on the last byte
       {2035, 2046},  // "货" would straddle the limit: cut before it
       {5000, 2047},
@@ -151,6 +201,26 @@ TEST(RowText, CutToTheRowLimitInWholeCharacters) {
   }
   std::string whole = ComposeRowText(*Row(std::string(2003, 'a') + "货", ""), owner);
   EXPECT_EQ(whole.substr(whole.size() - 4), "{/f}");
+  // A cut inside an escaped brace drops the whole escape: no half escape shows as "<".
+  for (size_t pad : {2033u, 2034u, 2035u, 2036u}) {
+    std::string cut = ComposeRowText(*Row(std::string(pad, 'a') + "{", ""), owner);
+    EXPECT_EQ(ui::MarkupToPlainText(cut).find('<'), std::string::npos) << pad;
+  }
+}
+
+TEST(RowText, FontFacesWithSpacesKeepTheirSize) {
+  auto row = Row("车", "");
+  for (bool prefix : {true, false}) {
+    FakeOwner owner;
+    owner.face = "WenQuanYi Micro Hei";
+    owner.show_prefix = prefix;
+    for (const std::string& markup : {ComposeRowText(*row, owner), PlaceholderText(owner)}) {
+      const std::vector<ui::MarkupOp> ops = ui::ParseMarkup(markup);
+      ASSERT_FALSE(ops.empty());
+      EXPECT_EQ(ops.front().font.face, "WenQuanYi Micro Hei") << markup;
+      EXPECT_EQ(ops.front().font.pixel_size, 20) << markup;
+    }
+  }
 }
 
 TEST(RowText, NegativeAreaCodeAndPlaceholder) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "ui/container.h"
@@ -54,6 +55,19 @@ TEST_F(ControlsTest, ButtonsClickOnlyWhenEnabledAndWithTheLeftButton) {
   QTest::mousePress(ok, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   QTest::mouseRelease(ok, Qt::LeftButton, Qt::NoModifier, QPoint(ok->width() + 20, 5));
   EXPECT_EQ(W().Count("click:okbtn"), 1);
+}
+
+TEST_F(ControlsTest, TooltipsShowTheirTextAsTyped) {
+  QWidget* ok = testing::WidgetOf(D().Find("okbtn"));
+  for (const char* typed : {"<b>粗</b> <img src='/etc/hostname'>", "a & b < c", "普通提示"}) {
+    D().Find("okbtn")->SetToolTip(typed);
+    QTextDocument shown;
+    shown.setHtml(ok->toolTip());  // what the tooltip renders
+    EXPECT_EQ(shown.toPlainText().toStdString(), typed);
+    EXPECT_EQ(D().Find("okbtn")->ToolTip(), typed);
+  }
+  D().Find("okbtn")->SetToolTip("");
+  EXPECT_TRUE(ok->toolTip().isEmpty());
 }
 
 TEST_F(ControlsTest, OptionsToggleAndGroupsSelectOne) {

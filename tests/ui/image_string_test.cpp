@@ -85,6 +85,22 @@ class ImageStringDraw : public ::testing::Test {
   QImage canvas_;
 };
 
+TEST_F(ImageStringDraw, HugeCoordinatesAreClampedBeforeDrawing) {
+  const ImageStringResult parsed = ParseImageString(
+      "file='frame.png' source='-2147483648,0,2147483647,12' corner='2147483647,0,0,0' "
+      "dest='-2147483648,-2147483648,2147483647,2147483647'");
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  EXPECT_EQ(parsed.image.source, (Rect{-kImageMaxCoordinate, 0, kImageMaxCoordinate, 12}));
+  EXPECT_EQ(parsed.image.corner.left, kImageMaxCoordinate);
+  EXPECT_EQ(parsed.image.dest,
+            (Rect{-kImageMaxCoordinate, -kImageMaxCoordinate, kImageMaxCoordinate, kImageMaxCoordinate}));
+  // Drawn through the clamped rectangles, without overflow.
+  EXPECT_TRUE(Draw("file='frame.png' source='0,0,2147483647,2147483647' dest='-2147483648,0,2147483647,60'",
+                   Rect{0, 0, 60, 60}));
+  EXPECT_TRUE(
+      Draw("file='frame.png' corner='2147483647,2147483647,2147483647,2147483647'", Rect{0, 0, 60, 60}));
+}
+
 TEST_F(ImageStringDraw, CornersStayUnscaled) {
   ASSERT_TRUE(Draw("file='frame.png' source='0,0,12,12' corner='3,3,3,3'", Rect{0, 0, 60, 60}));
   // The frame stays 3 pixels wide after scaling 12 to 60; the middle is blue.

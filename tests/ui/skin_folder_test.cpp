@@ -31,6 +31,35 @@ TEST(SkinFolder, NamesAreComparedWithoutCase) {
   EXPECT_EQ(FindFileInFolder(data / "Skin", "absent.png"), data / "Skin" / "absent.png");
 }
 
+TEST(SkinFolder, NamesThatWouldLeaveTheFolderAreRefused) {
+  fs::path data = testsupport::MakeTempDir("data");
+  Write(data / "secret.png", "x");
+  Write(data / "skin" / "sub" / "ok.png", "x");
+  struct Case {
+    const char* name;
+    bool inside;
+  } cases[] = {
+      {"ok.png", true},
+      {"sub/ok.png", true},
+      {"./ok.png", true},
+      {"a..b.png", true},
+      {"", false},
+      {"/etc/hostname", false},
+      {"../secret.png", false},
+      {"sub/../../secret.png", false},
+      {"sub/..", false},
+      {"..", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsNameInsideFolder(c.name), c.inside) << c.name;
+    if (!c.inside) {
+      EXPECT_EQ(FindFileInFolder(data / "skin", c.name), fs::path()) << c.name;
+    }
+  }
+  EXPECT_EQ(FindFileInFolder(data / "skin", "SUB/ok.png"), data / "skin" / "SUB/ok.png");  // absent, inside
+  EXPECT_EQ(FindFileInFolder(data / "skin", "sub/ok.png"), data / "skin" / "sub" / "ok.png");
+}
+
 TEST(SkinFolder, InstallCopiesMissingAndOlderFilesOnly) {
   fs::path installed = testsupport::MakeTempDir("installed");
   fs::path data = testsupport::MakeTempDir("data");

@@ -1,10 +1,11 @@
 #include "mainwindow/message_list/row_text.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
 #include "text/gbk_bytes.h"
-#include "text/split.h"
+#include "ui/markup_escape.h"
 
 namespace message_list {
 namespace {
@@ -35,6 +36,31 @@ unsigned Rgb(uint32_t colour) {
   return colour & 0xFFFFFFu;
 }
 
+// The text escaped for markup, each occurrence of a keyword in colour. Keywords are found in the
+// text as typed and the tags go around escaped pieces, so a keyword never matches inside a tag
+// or an escape, and an earlier keyword's tag never changes what a later one finds.
+std::string Highlighted(std::string_view text, const std::vector<std::string>& keywords, unsigned colour) {
+  std::vector<bool> coloured(text.size(), false);
+  for (const std::string& keyword : keywords) {
+    if (keyword.empty()) continue;  // would match everywhere
+    for (size_t at = text.find(keyword); at != std::string_view::npos;
+         at = text.find(keyword, at + keyword.size())) {
+      std::fill(coloured.begin() + static_cast<std::ptrdiff_t>(at),
+                coloured.begin() + static_cast<std::ptrdiff_t>(at + keyword.size()), true);
+    }
+  }
+  const std::string open = Format("{c #%06X}", colour);
+  std::string out;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = start;
+    while (end < text.size() && coloured[end] == coloured[start]) ++end;
+    const std::string piece = ui::EscapeMarkup(text.substr(start, end - start));
+    out += coloured[start] ? open + piece + "{/c}" : piece;
+    start = end;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string SixCharacterTelephoneRun(std::string_view phone) {
@@ -54,45 +80,45 @@ std::string SixCharacterTelephoneRun(std::string_view phone) {
 }
 
 std::string ComposeRowText(const feed::CMessageElementUI& row, const IMessageOwnerUI& owner) {
-  std::string telephone = owner.TelephoneMode() == 1 ? SixCharacterTelephoneRun(row.Phone) : row.Phone;
-  std::vector<std::string> keywords = owner.Keywords();
-  unsigned keyword_colour = Rgb(owner.KeywordColor());
-  // Each keyword goes through the notice text and then the telephone text before the next one.
-  std::string message = row.Message;
-  for (const std::string& keyword : keywords) {
-    if (keyword.empty()) continue;  // would match everywhere
-    std::string replacement = Format("{c #%06X}%s{/c}", keyword_colour, keyword.c_str());
-    message = text::ReplaceAll(message, keyword, replacement);
-    telephone = text::ReplaceAll(telephone, keyword, replacement);
-  }
-  if (telephone.empty()) telephone = std::string(kNoTelephoneText);
+  const std::string phone = owner.TelephoneMode() == 1 ? SixCharacterTelephoneRun(row.Phone) : row.Phone;
+  const std::vector<std::string> keywords = owner.Keywords();
+  const unsigned keyword_colour = Rgb(owner.KeywordColor());
+  const std::string message = Highlighted(row.Message, keywords, keyword_colour);
+  const std::string telephone =
+      phone.empty() ? std::string(kNoTelephoneText) : Highlighted(phone, keywords, keyword_colour);
+  const std::string from_city = ui::EscapeMarkup(row.FromCity);
+  const std::string send_time = ui::EscapeMarkup(row.SendTime);
 
-  std::string face = owner.FontFace();
+  const std::string face = ui::FontFaceArgument(owner.FontFace());
   int size = owner.FontSize();
   std::string composed;
   if (owner.ShowPrefix() && owner.ShowTelephone()) {
     composed =
         Format("<f %s %d><c #%06X>%s(%04d)</c>  %s <c #%06X>Tel:%s</c> <c #%06X>  [%s]</c></f>", face.c_str(),
-               size, Rgb(owner.PrefixColor()), row.FromCity.c_str(), row.CityID, message.c_str(),
-               Rgb(owner.TelephoneColor()), telephone.c_str(), Rgb(owner.TailColor()), row.SendTime.c_str());
+               size, Rgb(owner.PrefixColor()), from_city.c_str(), row.CityID, message.c_str(),
+               Rgb(owner.TelephoneColor()), telephone.c_str(), Rgb(owner.TailColor()), send_time.c_str());
   } else if (owner.ShowPrefix()) {
     composed = Format("<f %s %d><c #%06X>%s(%04d)</c>  %s<c #%06X>  [%s]</c></f>", face.c_str(), size,
-                      Rgb(owner.PrefixColor()), row.FromCity.c_str(), row.CityID, message.c_str(),
-                      Rgb(owner.TailColor()), row.SendTime.c_str());
+                      Rgb(owner.PrefixColor()), from_city.c_str(), row.CityID, message.c_str(),
+                      Rgb(owner.TailColor()), send_time.c_str());
   } else if (owner.ShowTelephone()) {
     composed =
         Format("{f %s %d}%s {c #%06X}Tel:%s{/c}{c #%06X}  [%s]{/c}{/f}", face.c_str(), size, message.c_str(),
-               Rgb(owner.TelephoneColor()), telephone.c_str(), Rgb(owner.TailColor()), row.SendTime.c_str());
+               Rgb(owner.TelephoneColor()), telephone.c_str(), Rgb(owner.TailColor()), send_time.c_str());
   } else {
     composed = Format("{f %s %d}%s{c #%06X}  [%s]{/c}{/f}", face.c_str(), size, message.c_str(),
-                      Rgb(owner.TailColor()), row.SendTime.c_str());
+                      Rgb(owner.TailColor()), send_time.c_str());
   }
-  if (text::GbkByteLength(composed) > kRowTextLimit) composed = text::TruncateGbk(composed, kRowTextLimit);
+  if (text::GbkByteLength(composed) > kRowTextLimit) {
+    // Cut in whole characters, then before a tag or escape the cut would split.
+    const size_t cut = text::TruncateGbk(composed, kRowTextLimit).size();
+    composed = std::string(ui::WholeMarkupPrefix(composed, cut));
+  }
   return composed;
 }
 
 std::string PlaceholderText(const IMessageOwnerUI& owner) {
-  return Format("{f %s %d}%s{/f}", owner.FontFace().c_str(), owner.FontSize(), "Test");
+  return Format("{f %s %d}%s{/f}", ui::FontFaceArgument(owner.FontFace()).c_str(), owner.FontSize(), "Test");
 }
 
 }  // namespace message_list

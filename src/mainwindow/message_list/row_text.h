@@ -22,9 +22,10 @@ inline constexpr std::string_view kNoTelephoneText = "请双击信息显示电�
 std::string SixCharacterTelephoneRun(std::string_view phone);
 
 // The row's display text for the owner's settings (one of four formats by show prefix and show
-// telephone), cut to kRowTextLimit GBK bytes. Every occurrence of each keyword, in list order, is
-// wrapped in "{c #RRGGBB}...{/c}" in the notice text and then in the telephone text; later
-// keywords also match inside earlier replacements. Empty keywords are skipped.
+// telephone), cut to kRowTextLimit GBK bytes before any tag or escape the limit would split. The
+// notice's fields are escaped, so they read exactly as typed. Every occurrence of each keyword in
+// the notice text and in the telephone text, as typed, is wrapped in "{c #RRGGBB}...{/c}"
+// (keywords that overlap or touch share one tag); empty keywords are skipped.
 std::string ComposeRowText(const feed::CMessageElementUI& row, const IMessageOwnerUI& owner);
 
 // The text a placeholder row is measured with: one line of the list font.

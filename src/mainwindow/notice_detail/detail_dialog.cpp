@@ -15,6 +15,7 @@
 #include "sotp/vocabulary.h"
 #include "store/config_store.h"
 #include "ui/dialogs.h"
+#include "ui/markup_escape.h"
 #include "ui/menu.h"
 
 namespace notice_detail {
@@ -62,9 +63,12 @@ std::string DefaultInstallerUrl(const std::string& model) {
 }  // namespace
 
 DetailNotice NoticeOfRow(const feed::CMessageElementUI& row) {
-  return DetailNotice{row.ID,       row.UserID,  row.GlobalID,
-                      row.FromCity, row.Message, row.DisplayText().empty() ? row.Message : row.DisplayText(),
-                      row.Phone,    row.State,   row.SendTime};
+  return DetailNotice{
+      row.ID,       row.UserID,
+      row.GlobalID, row.FromCity,
+      row.Message,  row.DisplayText().empty() ? ui::EscapeMarkup(row.Message) : row.DisplayText(),
+      row.Phone,    row.State,
+      row.SendTime};
 }
 
 DetailDialog::DetailDialog(service::ZavBaseClient& client, DetailNotice notice, DetailDialogHooks hooks)
@@ -127,7 +131,7 @@ void DetailDialog::OnInit() {
                                notice_.display_text));
   if (auto* tel = FindControl("detail_tel"))
     tel->SetText(DetailMarkup(display_.telephone_font, display_.telephone_size, display_.telephone_color,
-                              notice_.phone));
+                              ui::EscapeMarkup(notice_.phone)));
   if (auto* from = FindControl("txtFromCity"))
     from->SetText(places::CCityList().GetProvince(notice_.from_city) + notice_.from_city);
   if (auto* state = FindControl("txtstate")) state->SetText(notice_.state);
@@ -206,8 +210,8 @@ void DetailDialog::HandleMessage(ui::Message& message) {
 void DetailDialog::ShowTelephone(const std::string& telephone) {
   notice_.phone = telephone;
   if (auto* tel = FindControl("detail_tel")) {
-    tel->SetText(
-        DetailMarkup(display_.telephone_font, display_.telephone_size, display_.telephone_color, telephone));
+    tel->SetText(DetailMarkup(display_.telephone_font, display_.telephone_size, display_.telephone_color,
+                              ui::EscapeMarkup(telephone)));
     tel->SetFixedHeight(kFetchedTelephoneHeight);
   }
 }

@@ -3,13 +3,15 @@
 #include <cstdio>
 
 #include "mainwindow/feed/message_element.h"
+#include "ui/markup_escape.h"
 
 namespace notice_detail {
 
-std::string DetailMarkup(const std::string& font, int size, uint32_t color, const std::string& text) {
+std::string DetailMarkup(const std::string& font, int size, uint32_t color, const std::string& markup) {
   char colour[8];
   std::snprintf(colour, sizeof colour, "%06X", color & 0xFFFFFFu);
-  return "{f " + font + " " + std::to_string(size) + " bold}{c #" + colour + "}" + text + "{/c}{/f}";
+  return "{f " + ui::FontFaceArgument(font) + " " + std::to_string(size) + " bold}{c #" + colour + "}" +
+         markup + "{/c}{/f}";
 }
 
 bool CanDeleteNotice(int32_t reader_id, int32_t publisher_id, int32_t global_id, const std::string& state) {

@@ -16,8 +16,9 @@ inline constexpr char kDeletedMessage[] = "此信息已删除";
 // The fixed height of the telephone label once a fetched telephone shows.
 inline constexpr int kFetchedTelephoneHeight = 85;
 
-// "{f <font> <size> bold}{c #RRGGBB}<text>{/c}{/f}".
-std::string DetailMarkup(const std::string& font, int size, uint32_t color, const std::string& text);
+// "{f <font> <size> bold}{c #RRGGBB}<markup>{/c}{/f}". Text from outside comes in escaped
+// (ui::EscapeMarkup) or as a composed row.
+std::string DetailMarkup(const std::string& font, int size, uint32_t color, const std::string& markup);
 
 // The delete button is enabled only for the reader's own notice that can be deleted (a global id)
 // and is not deleted already.
