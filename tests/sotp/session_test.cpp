@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -403,6 +404,56 @@ TEST(SessionTest, HandlersInOrderAndAThrowingOneDropsTheMessage) {
   ASSERT_TRUE(WaitFor([&] { return thrower.calls == 2; }));
   client.UnregisterHandler(&thrower);
   EXPECT_EQ(thrower.calls, 2);  // the failing message was not processed again
+}
+
+// A service that pushes faster than the client handles its messages: the receive queue stays
+// within its bound, the connection is dropped, and the client connects again with a new session.
+TEST(SessionTest, AFloodingServiceIsDisconnectedAndTheClientReconnects) {
+  TestPeer peer(kKey);
+  std::atomic<int> opens{0};
+  peer.SetScript(ServiceScript(&opens));
+  // Holds the dispatch thread on the first pushed notice until the flood has been dealt with.
+  struct Gate : ZavClientHandler {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void ResponseArrived(const CPPSotp2& m) override {
+      if (m.SignOf() != 10) return;
+      std::unique_lock<std::mutex> lock(mutex);
+      opened.wait(lock, [&] { return open; });
+    }
+    void Open() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+      }
+      opened.notify_all();
+    }
+  } gate;
+  Recorder recorder;
+  SessionOptions o = LocalOptions(peer.Port());
+  o.receive_queue = ReceiveQueueLimits{20, 1u << 20};
+  TestClient client(o);
+  client.RegisterHandler(&gate);
+  client.RegisterHandler(&recorder);
+  Connect(client, peer);
+
+  zavParameterMap notice;
+  notice.Insert(zavParameter::Text("Message", std::string(200, 'x')));
+  const std::string push = ComposePush(10, notice);
+  for (int i = 0; i < 500 && client.lost == 0; ++i) {
+    if (!peer.Send(push)) break;
+  }
+  ASSERT_TRUE(WaitFor([&] { return client.lost >= 1; }));
+  EXPECT_LE(client.ReceivedPeak().messages, 20u);
+  gate.Open();
+  ASSERT_TRUE(WaitFor([&] { return opens.load() >= 2 && client.SessionId() == "S" + std::to_string(opens.load()); }));
+  EXPECT_EQ(client.ClientStateOf(), kClientStarted);
+  const size_t before = recorder.count();
+  ASSERT_TRUE(client.Call(4, "GetHistoryMsg", {}));
+  EXPECT_TRUE(WaitFor([&] { return recorder.count() > before && recorder.seen().back().text == "GetHistoryMsg"; }));
+  client.UnregisterHandler(&recorder);
+  client.UnregisterHandler(&gate);
 }
 
 TEST(SessionTest, RetransmissionAndTimeOut) {
