@@ -177,6 +177,7 @@ TEST(FeedStoreTest, LiveRowsPastTheCapDropTheOldest) {
     EXPECT_EQ(store.PageOfSlot(slot), 0) << slot;
   }
   EXPECT_FALSE(store.Place(Counted(&freed), 0)) << "a late page notice has no slot left";
+  EXPECT_EQ(freed.load(), 7) << "and is destroyed";
   EXPECT_EQ(store.RowAt(store.SlotOfDisplayRow(0))->Message, "live 3");
   EXPECT_EQ(store.RowAt(store.SlotOfDisplayRow(2))->Message, "live 1");
   EXPECT_EQ(store.SlotOfDisplayRow(3), -1);
@@ -186,7 +187,7 @@ TEST(FeedStoreTest, LiveRowsPastTheCapDropTheOldest) {
 
   // Each further notice pushes exactly one row out.
   store.Append(Counted(&freed, "live 4"));
-  EXPECT_EQ(freed.load(), 7);
+  EXPECT_EQ(freed.load(), 8);
   EXPECT_EQ(store.RowCount(), 3);
   EXPECT_EQ(store.RowAt(store.SlotOfDisplayRow(2))->Message, "live 2");
 
@@ -194,7 +195,7 @@ TEST(FeedStoreTest, LiveRowsPastTheCapDropTheOldest) {
   store.Reset(2);
   EXPECT_EQ(store.FirstSlot(), 0);
   EXPECT_EQ(store.RowCount(), 2);
-  EXPECT_EQ(freed.load(), 10);
+  EXPECT_EQ(freed.load(), 11);
 }
 
 TEST(FeedStoreTest, CappedFloodKeepsRowsBounded) {
