@@ -26,7 +26,9 @@ std::error_code Tighten(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::error_code CreatePrivateFolder(const std::filesystem::path& folder) {
+std::error_code CreatePrivateFolder(const std::filesystem::path& named) {
+  // "…/VOVuzozo/" names the same folder as "…/VOVuzozo".
+  const std::filesystem::path folder = named.has_filename() ? named : named.parent_path();
   std::error_code ec;
   const std::filesystem::path parent = folder.parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);

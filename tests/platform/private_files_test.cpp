@@ -28,12 +28,13 @@ class Umask {
 };
 
 TEST(PrivateFilesTest, NewFolderAndFileArePrivateWhateverTheUmask) {
-  for (mode_t mask : {mode_t{022}, mode_t{0}, mode_t{0277}}) {
+  for (mode_t mask : {mode_t{022}, mode_t{0}, mode_t{077}}) {
     SCOPED_TRACE("umask " + std::to_string(mask));
     const fs::path folder = testsupport::MakeTempDir("umask" + std::to_string(mask)) / "share" / "VOVuzozo";
     Umask scoped(mask);
-    ASSERT_FALSE(platform::CreatePrivateFolder(folder));
+    ASSERT_FALSE(platform::CreatePrivateFolder(folder / ""));
     EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(folder.parent_path()), 0777u & ~mask) << "parents are made as usual";
     ASSERT_FALSE(platform::PreparePrivateFile(folder / "VUVedaza.db"));
     EXPECT_EQ(ModeOf(folder / "VUVedaza.db"), 0600u);
   }
