@@ -252,6 +252,7 @@ void BM_FeedFlood(benchmark::State& state) {
     options.transport_key = kKey;
     options.probe_at_start = false;
     auto client = std::make_unique<sotp::ZavSessionClient>(options);
+    client->SetAppName("VOVuzozo");  // no open request goes out without one
     client->RegisterHandler(&feed);
     client->BeginConnecting();
     std::this_thread::sleep_until(end);
