@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -255,9 +256,14 @@ void BM_FeedFlood(benchmark::State& state) {
     client->SetAppName("VOVuzozo");  // no open request goes out without one
     client->RegisterHandler(&feed);
     client->BeginConnecting();
-    std::this_thread::sleep_until(end);
+    // The queue's peak is per connection: sampled through the flood, so a reconnection at its
+    // end does not hide it.
+    size_t queue_peak = 0;
+    while (Steady::now() < end) {
+      std::this_thread::sleep_for(50ms);
+      queue_peak = std::max(queue_peak, client->ReceivedPeak().messages);
+    }
     const double end_mb = ResidentMb();
-    const sotp::ReceiveQueuePeak queue_peak = client->ReceivedPeak();
     client->UnregisterHandler(&feed);
     client.reset();
     std::this_thread::sleep_for(std::chrono::seconds(settle_seconds));
@@ -267,7 +273,7 @@ void BM_FeedFlood(benchmark::State& state) {
     state.counters["notices_counted"] = feed.Counted();
     state.counters["rows_held"] = feed.RowCount();
     state.counters["connections"] = peer.Connections();
-    state.counters["queue_peak_msgs"] = static_cast<double>(queue_peak.messages);
+    state.counters["queue_peak_msgs"] = static_cast<double>(queue_peak);
     state.counters["post_peak"] = static_cast<double>(feed.PeakPosts());
     state.counters["rss_start_mb"] = start_mb;
     state.counters["rss_peak_mb"] = PeakResidentMb();

@@ -98,6 +98,7 @@ class TestClient : public ZavSessionClient {
   std::atomic<int> answered{0};
   std::atomic<int> lost{0};
   std::atomic<int> halted{0};
+  std::atomic<size_t> peak_at_loss{0};
   std::thread::id answering_thread() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return answering_thread_;
@@ -114,7 +115,10 @@ class TestClient : public ZavSessionClient {
     return Call(1, "AccRegister",
                 {zavParameter::Text("Account", "acc"), zavParameter::Text("Password", "pw")});
   }
-  void OnConnectionLost() override { ++lost; }
+  void OnConnectionLost() override {
+    peak_at_loss = ReceivedPeak().messages;  // before a new connection starts a new count
+    ++lost;
+  }
   void OnHalted() override { ++halted; }
 
  private:
@@ -417,8 +421,10 @@ TEST(SessionTest, AFloodingServiceIsDisconnectedAndTheClientReconnects) {
     std::mutex mutex;
     std::condition_variable opened;
     bool open = false;
+    std::atomic<bool> entered{false};
     void ResponseArrived(const CPPSotp2& m) override {
       if (m.SignOf() != 10) return;
+      entered = true;
       std::unique_lock<std::mutex> lock(mutex);
       opened.wait(lock, [&] { return open; });
     }
@@ -441,11 +447,18 @@ TEST(SessionTest, AFloodingServiceIsDisconnectedAndTheClientReconnects) {
   zavParameterMap notice;
   notice.Insert(zavParameter::Text("Message", std::string(200, 'x')));
   const std::string push = ComposePush(10, notice);
+  ASSERT_TRUE(peer.Send(push));
+  ASSERT_TRUE(WaitFor([&] { return gate.entered.load(); }));
+  for (size_t queued = 1; queued <= 20; ++queued) {  // up to the bound, one at a time
+    ASSERT_TRUE(peer.Send(push));
+    ASSERT_TRUE(WaitFor([&] { return client.ReceivedCount() == queued; }));
+  }
+  EXPECT_EQ(client.lost, 0);
   for (int i = 0; i < 500 && client.lost == 0; ++i) {
     if (!peer.Send(push)) break;
   }
   ASSERT_TRUE(WaitFor([&] { return client.lost >= 1; }));
-  EXPECT_LE(client.ReceivedPeak().messages, 20u);
+  EXPECT_EQ(client.peak_at_loss.load(), 20u) << "the queue never held more than its bound";
   gate.Open();
   ASSERT_TRUE(WaitFor([&] { return opens.load() >= 2 && client.SessionId() == "S" + std::to_string(opens.load()); }));
   EXPECT_EQ(client.ClientStateOf(), kClientStarted);
