@@ -20,9 +20,10 @@ std::error_code CreateFolderPath(const std::filesystem::path& folder);
 // untouched on failure.
 std::error_code ReplaceFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// Writes content to path in one step (temporary file, flush, rename), with the given mode.
+// Writes content to path in one step (temporary file, flush, rename), with the given mode:
+// private unless asked otherwise.
 std::error_code WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
-                                    unsigned mode = 0644);
+                                    unsigned mode = 0600);
 
 // Removes a file (not a folder). A file that does not exist is an error (no_such_file_or_directory).
 std::error_code RemoveFile(const std::filesystem::path& path);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "sotp/message.h"
+
 namespace service {
 namespace {
 
@@ -16,6 +18,18 @@ int32_t Integer(const ParameterLookup& lookup, const std::string& name) {
 }
 
 }  // namespace
+
+ParameterLookup ProfileLookupIn(const sotp::CPPSotp2& message) {
+  return [&message](const std::string& name) -> std::optional<ReceivedValue> {
+    const sotp::zavParameter p = message.FindParam(name);
+    if (p.name.empty()) return std::nullopt;
+    ReceivedValue value;
+    value.announced_int = p.type == sotp::kTypeInt;
+    value.int_value = value.announced_int ? sotp::ReadIntOf(p) : 0;
+    value.text = sotp::ReceivedTextOf(p);
+    return value;
+  };
+}
 
 std::string MapGender(const std::string& received) {
   if (received == "0") return "";

@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+namespace sotp {
+class CPPSotp2;
+}
+
 namespace service {
 
 // Publish interval in seconds before any login says otherwise, and in place of a 0.
@@ -48,6 +52,10 @@ struct ReceivedValue {
 
 // Looks a parameter of the login response up by name; nullopt when absent.
 using ParameterLookup = std::function<std::optional<ReceivedValue>(const std::string& name)>;
+
+// The parameters of a received login response, as the profile reader wants them. The message
+// must outlive the lookup.
+ParameterLookup ProfileLookupIn(const sotp::CPPSotp2& message);
 
 // "0" -> "", "1" -> "男", "2" -> "女", anything else unchanged.
 std::string MapGender(const std::string& received);

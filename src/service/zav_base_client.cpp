@@ -14,19 +14,6 @@ std::string AreaCodeOf(const std::string& city_name) {
   return places::CCityList().GetAreaCode(city_name);
 }
 
-// The login response's parameters as the profile reader wants them.
-ParameterLookup LookupIn(const sotp::CPPSotp2& message) {
-  return [&message](const std::string& name) -> std::optional<ReceivedValue> {
-    const sotp::zavParameter p = message.FindParam(name);
-    if (p.name.empty()) return std::nullopt;
-    ReceivedValue value;
-    value.announced_int = p.type == sotp::kTypeInt;
-    value.int_value = value.announced_int ? sotp::ReadIntOf(p) : 0;
-    value.text = sotp::ReceivedTextOf(p);
-    return value;
-  };
-}
-
 }  // namespace
 
 bool ZavBaseClient::SessionChannel::Call(int32_t sign, const std::string& operation,
@@ -80,7 +67,7 @@ void ZavBaseClient::StoreProfile(const sotp::CPPSotp2& message) {
   AccountProfile profile;
   {
     std::lock_guard lock(profile_mutex_);
-    ReadAccountProfile(LookupIn(message), profile_);
+    ReadAccountProfile(ProfileLookupIn(message), profile_);
     profile = profile_;
   }
   ops_.SetProfileValues(profile.user_id, profile.number);

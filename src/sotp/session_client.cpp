@@ -19,6 +19,7 @@ ZavSessionClient::ZavSessionClient(SessionOptions options)
       clock_(options.clock ? options.clock : &platform::DefaultClock()),
       upkeep_host_(*this),
       upkeep_(options, *clock_, upkeep_host_) {
+  SetReceiveQueueLimits(options.receive_queue);
   workers_.Spawn([this] { DispatchLoop(); });
   workers_.Spawn([this] { RetransmissionLoop(); });
   workers_.Spawn([this] { KeepAliveLoop(); });

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sotp/socket.h"
+
 namespace platform {
 class Clock;
 }
@@ -24,6 +26,9 @@ struct SessionOptions {
   // Shortest time between the starts of two connection tasks: on this system a refused connect
   // fails at once, so without it an unreachable service would be retried in a busy loop.
   std::chrono::milliseconds task_spacing{1000};
+  // Received messages waiting for the dispatch thread; a service that fills the queue is
+  // disconnected and the client connects again.
+  ReceiveQueueLimits receive_queue;
 };
 
 }  // namespace sotp

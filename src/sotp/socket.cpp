@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,7 @@ namespace {
 constexpr int kConnectPollMs = 50;
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kBrokenStreamError = EPROTO;
+constexpr int kFloodError = ENOBUFS;
 
 }  // namespace
 
@@ -51,6 +53,8 @@ bool CCESocket::OpenStream() {
   {
     std::lock_guard<std::mutex> queue_lock(queue_mutex_);
     queue_.clear();
+    queued_bytes_ = 0;
+    peak_ = ReceiveQueuePeak{};
   }
   fd_ = fd;
   owner_ = Owner::kNone;
@@ -242,12 +246,13 @@ void CCESocket::ReceiveLoop(int fd) {
       }
     }
     if (!batch.empty()) {
-      {
-        std::lock_guard<std::mutex> lock(queue_mutex_);
-        for (std::string& m : batch) queue_.push_back(std::move(m));
-      }
+      const bool queued = Enqueue(batch);
       batch.clear();
       queue_ready_.notify_one();
+      if (!queued) {
+        error = kFloodError;  // a flood: the session drops this connection and opens another
+        break;
+      }
     }
     if (broken) {
       error = kBrokenStreamError;
@@ -274,6 +279,18 @@ void CCESocket::ReceiveLoop(int fd) {
   loop_state_ = kLoopStopped;
 }
 
+bool CCESocket::Enqueue(std::vector<std::string>& batch) {
+  size_t bytes = 0;
+  for (const std::string& m : batch) bytes += m.size();
+  std::lock_guard<std::mutex> lock(queue_mutex_);
+  if (queue_.size() + batch.size() > limits_.messages || queued_bytes_ + bytes > limits_.bytes) return false;
+  for (std::string& m : batch) queue_.push_back(std::move(m));
+  queued_bytes_ += bytes;
+  peak_.messages = std::max(peak_.messages, queue_.size());
+  peak_.bytes = std::max(peak_.bytes, queued_bytes_);
+  return true;
+}
+
 void CCESocket::JoinReceiver() {
   std::lock_guard<std::mutex> lock(thread_mutex_);
   if (receiver_.joinable() && receiver_.get_id() != std::this_thread::get_id()) receiver_.join();
@@ -291,7 +308,18 @@ std::optional<std::string> CCESocket::TakeReceived(std::chrono::milliseconds tim
   if (queue_.empty()) return std::nullopt;
   std::string message = std::move(queue_.front());
   queue_.pop_front();
+  queued_bytes_ -= message.size();
   return message;
+}
+
+void CCESocket::SetReceiveQueueLimits(ReceiveQueueLimits limits) {
+  std::lock_guard<std::mutex> lock(queue_mutex_);
+  limits_ = limits;
+}
+
+ReceiveQueuePeak CCESocket::ReceivedPeak() const {
+  std::lock_guard<std::mutex> lock(queue_mutex_);
+  return peak_;
 }
 
 size_t CCESocket::ReceivedCount() const {

@@ -1,8 +1,9 @@
 #pragma once
 // CCESocket: the transport socket. One TCP connection carrying frames (frame.h): create, connect,
 // send whole frames (serialized by a lock), a receive thread that reassembles and deciphers
-// frames into a queue of plaintext messages, and close. A connection that breaks by itself
-// raises ConnectionLost on the receive thread.
+// frames into a bounded queue of plaintext messages, and close. A connection that breaks by
+// itself raises ConnectionLost on the receive thread; so does a peer that sends faster than the
+// queue is emptied, once the queue would pass its bound (the error is then ENOBUFS).
 // Errors: the object's own refusals keep these numbers; failures of the system keep errno; a
 // clean close, by either side, leaves 0.
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace sotp {
 
@@ -23,6 +25,22 @@ constexpr int kErrNotSocket = 10038;     // no socket
 constexpr int kErrInvalid = 10022;       // port out of range
 constexpr int kErrIsConnected = 10056;   // already connected
 constexpr int kErrNotConnected = 10057;  // not connected
+
+// The most the receive queue holds. A burst of pushes (a page of notices, a reconnection's
+// backlog) stays far below them; only a peer flooding the client reaches them.
+constexpr size_t kMaxQueuedMessages = 20'000;
+constexpr size_t kMaxQueuedBytes = 16u << 20;
+
+struct ReceiveQueueLimits {
+  size_t messages = kMaxQueuedMessages;
+  size_t bytes = kMaxQueuedBytes;  // plaintext bytes
+};
+
+// The fullest the queue has been since its connection opened.
+struct ReceiveQueuePeak {
+  size_t messages = 0;
+  size_t bytes = 0;
+};
 
 enum SocketState : int32_t { kSocketNone = 0, kSocketClosing = 1, kSocketCreated = 2, kSocketConnected = 3 };
 enum LoopState : int32_t { kLoopStopped = 0, kLoopEnding = 1, kLoopRunning = 2 };
@@ -55,6 +73,9 @@ class CCESocket {
   // The receive queue (one consumer): waits up to `timeout` for a message and takes it.
   std::optional<std::string> TakeReceived(std::chrono::milliseconds timeout);
   size_t ReceivedCount() const;
+  // Applies from the next message received.
+  void SetReceiveQueueLimits(ReceiveQueueLimits limits);
+  ReceiveQueuePeak ReceivedPeak() const;
   // Wakes a consumer waiting in TakeReceived.
   void WakeReceiver();
 
@@ -73,6 +94,8 @@ class CCESocket {
   void ReceiveLoop(int fd);
   void JoinReceiver();
   void CloseFd(int fd);
+  // Queues a read's messages at once; false (nothing queued) when they would pass a bound.
+  bool Enqueue(std::vector<std::string>& batch);
 
   const std::string key_;
   mutable std::mutex fd_mutex_;  // fd_, owner_, peer_
@@ -91,6 +114,9 @@ class CCESocket {
   mutable std::mutex queue_mutex_;
   std::condition_variable queue_ready_;
   std::deque<std::string> queue_;
+  size_t queued_bytes_ = 0;
+  ReceiveQueueLimits limits_;
+  ReceiveQueuePeak peak_;
   bool wake_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/install_record.h"
 #include "platform/instance_record.h"
 #include "platform/named_lock.h"
+#include "platform/private_files.h"
 #include "startup/modes.h"
 
 namespace startup {
@@ -15,6 +16,14 @@ namespace {
 std::filesystem::path WithTrailingSeparator(std::filesystem::path folder) {
   folder /= "";
   return folder;
+}
+
+// The data folder is private: created 0700, and tightened with what an earlier start or an
+// older client left in it. A folder that cannot be made private still serves; the store in it
+// is private all the same.
+void PrepareDataFolder(const std::filesystem::path& data_folder) {
+  platform::CreatePrivateFolder(data_folder);
+  platform::TightenFolderContents(data_folder);
 }
 
 // The data folder's subfolders. The skin folder is one folder whatever the case of its name,
@@ -49,6 +58,7 @@ int Run(const StartupInputs& inputs) {
   beginning.data_folder = WithTrailingSeparator(inputs.folders.data_folder);
   beginning.program_folder = WithTrailingSeparator(inputs.folders.program_path.parent_path());
 
+  PrepareDataFolder(inputs.folders.data_folder);
   if (inputs.hooks.set_resource_root) inputs.hooks.set_resource_root(beginning.data_folder);
   if (inputs.hooks.install_crash_handler) {
     inputs.hooks.install_crash_handler(CrashHandlerSetup{kProductName, true, beginning.program_folder});

@@ -9,6 +9,7 @@
 
 #include "store/config_schema.h"
 #include "deployment/settings.h"
+#include "platform/private_files.h"
 
 namespace store {
 namespace {
@@ -102,6 +103,9 @@ OpenResult OpenConfigStore(const std::filesystem::path& data_folder, const ShowM
   };
 
   while (true) {
+    // Created private before the engine opens it: its journals and WAL files take its mode.
+    // Should that fail, the engine creates the file and the folder's own privacy remains.
+    platform::PreparePrivateFile(file);
     try {
       if (use_key) {
         db.open(file_name, deployment::Current().store_password);

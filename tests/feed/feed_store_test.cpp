@@ -147,6 +147,70 @@ TEST(FeedStoreTest, AppendKeepsTheRowsBeingReadInPlaceWhenNotFollowing) {
   EXPECT_EQ(view.first_displayed_row, 0);
 }
 
+// A flood of live notices: past the cap the oldest rows go (the announced ones first), their
+// slots read as outside the store, and the rows being read stay in view while they exist.
+TEST(FeedStoreTest, LiveRowsPastTheCapDropTheOldest) {
+  std::atomic<int> freed{0};
+  FeedStore store(&owner_tag, nullptr, 3);
+  store.Reset(5);
+  for (int32_t line = 0; line < 5; ++line) ASSERT_TRUE(store.Place(Counted(&freed), line));
+  FeedView& view = store.View();
+  view.scroll_bar_visible = true;
+  view.rows_painted = 2;
+  view.automatic_scrolling = false;
+  view.scroll_range = 6;
+  view.first_displayed_row = view.scroll_position = 6;  // reading the oldest rows
+  for (int i = 0; i < 3; ++i) store.Append(Counted(&freed, "live " + std::to_string(i)));
+  EXPECT_EQ(freed.load(), 0) << "up to the cap nothing goes";
+  EXPECT_EQ(store.RowCount(), 8);
+  EXPECT_EQ(view.first_displayed_row, 9) << "still on the same rows";
+
+  store.Append(Counted(&freed, "live 3"));
+  EXPECT_EQ(freed.load(), 6) << "the five announced rows and the oldest live one";
+  EXPECT_EQ(store.FirstSlot(), 6);
+  EXPECT_EQ(store.SlotCount(), 9);
+  EXPECT_EQ(store.RowCount(), 3);
+  for (int32_t slot : {0, 4, 5}) {
+    EXPECT_EQ(store.RowAt(slot), nullptr) << slot;
+    EXPECT_EQ(store.EnsureRow(slot), nullptr) << slot;
+    EXPECT_EQ(store.DisplayRowOfSlot(slot), -1) << slot;
+    EXPECT_EQ(store.PageOfSlot(slot), 0) << slot;
+  }
+  EXPECT_FALSE(store.Place(Counted(&freed), 0)) << "a late page notice has no slot left";
+  EXPECT_EQ(freed.load(), 7) << "and is destroyed";
+  EXPECT_EQ(store.RowAt(store.SlotOfDisplayRow(0))->Message, "live 3");
+  EXPECT_EQ(store.RowAt(store.SlotOfDisplayRow(2))->Message, "live 1");
+  EXPECT_EQ(store.SlotOfDisplayRow(3), -1);
+  EXPECT_EQ(view.scroll_range, 1);
+  EXPECT_EQ(view.first_displayed_row, 1) << "the rows read are gone: the oldest left are shown";
+  EXPECT_EQ(view.scroll_position, 1);
+
+  // Each further notice pushes exactly one row out.
+  store.Append(Counted(&freed, "live 4"));
+  EXPECT_EQ(freed.load(), 8);
+  EXPECT_EQ(store.RowCount(), 3);
+  EXPECT_EQ(store.RowAt(store.SlotOfDisplayRow(2))->Message, "live 2");
+
+  // A reset starts over with the whole cap.
+  store.Reset(2);
+  EXPECT_EQ(store.FirstSlot(), 0);
+  EXPECT_EQ(store.RowCount(), 2);
+  EXPECT_EQ(freed.load(), 11);
+}
+
+TEST(FeedStoreTest, CappedFloodKeepsRowsBounded) {
+  std::atomic<int> freed{0};
+  constexpr int kCap = 50, kFlood = 5000;
+  {
+    FeedStore store(&owner_tag, std::make_unique<RowDeleter>(), kCap);
+    store.Reset(1'000'000);
+    for (int i = 0; i < kFlood; ++i) store.Append(Counted(&freed));
+    EXPECT_EQ(store.RowCount(), kCap);
+    EXPECT_EQ(freed.load(), kFlood - kCap) << "dropped live rows are freed at once";
+  }
+  EXPECT_EQ(freed.load(), kFlood);
+}
+
 TEST(FeedStoreTest, ResetEmptiesScrollsToNewestAndFollows) {
   std::atomic<int> freed{0};
   FeedStore store = ImmediateStore();

@@ -70,6 +70,33 @@ TEST(ScrollRulesTest, ScrollOperationsStayWithinTheRange) {
   }
 }
 
+TEST(ScrollRulesTest, DroppedRowsKeepTheViewWithinTheRowsLeft) {
+  struct Case {
+    const char* what;
+    bool bar;
+    int32_t painted, range, first, rows;
+    int32_t range_after, first_after;
+  };
+  const Case cases[] = {
+      {"rows being read still there", true, 10, 90, 20, 100, 90, 20},
+      {"fewer rows: the range shrinks, the view stays", true, 10, 90, 20, 50, 40, 20},
+      {"the rows being read are gone: the oldest left", true, 10, 90, 85, 50, 40, 40},
+      {"every row fits now", true, 10, 90, 85, 8, 0, 0},
+      {"nothing painted yet", true, 0, 90, 85, 30, 30, 30},
+      {"no scroll bar: nothing moves", false, 10, 0, 0, 5, 0, 0},
+  };
+  for (const Case& c : cases) {
+    FeedView view = Painted(c.painted);
+    view.scroll_bar_visible = c.bar;
+    view.scroll_range = c.range;
+    view.first_displayed_row = view.scroll_position = c.first;
+    KeepWithinRows(view, c.rows);
+    EXPECT_EQ(view.scroll_range, c.range_after) << c.what;
+    EXPECT_EQ(view.first_displayed_row, c.first_after) << c.what;
+    EXPECT_EQ(view.scroll_position, c.first_after) << c.what;
+  }
+}
+
 TEST(ScrollRulesTest, AutomaticScrollingReturnsToTheNewest) {
   FeedView view = Painted(12);
   LayoutScrollBar(view, 100);

@@ -277,6 +277,47 @@ TEST_F(ListTest, LiveNoticesWhileScrolledKeepTheRowsInView) {
   EXPECT_EQ(list_->SlotCount(), 104);
 }
 
+TEST_F(ListTest, LiveNoticesPastTheCapDropTheOldestRows) {
+  ShowWholeRows(5);  // six rows painted
+  FillLoaded(20);
+  list_->SetLiveRowCap(10);
+  PaintNow();
+  list_->SetAutomaticScrolling(false);
+  list_->ScrollEnd();  // reading the oldest notices, which the flood pushes out
+  PaintNow();
+  for (int32_t id = 1000; id <= 1010; ++id) list_->Append(Notice(id));
+  PaintNow();
+  EXPECT_EQ(list_->RowCount(), 10);
+  EXPECT_EQ(list_->FirstSlot(), 21);
+  EXPECT_EQ(list_->RowAt(20), nullptr);
+  EXPECT_EQ(list_->View().first_displayed_row, 4);
+  EXPECT_EQ(DisplayedIds(), (std::vector<int32_t>{1006, 1005, 1004, 1003, 1002, 1001}))
+      << "the oldest rows left, down to the last one";
+  auto* bar = ListWidget()->findChild<QScrollBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->maximum(), list_->View().scroll_range);
+  EXPECT_EQ(bar->value(), 4);
+  for (int i = 0; i < list_->AccessibleItemCount(); ++i) {
+    EXPECT_FALSE(list_->AccessibleItemAt(i).text.empty()) << i;
+  }
+
+  list_->ScrollHome();
+  PaintNow();
+  EXPECT_EQ(DisplayedIds().front(), 1010);
+  TakeEvents();
+  list_->PageDown();
+  list_->PageDown();
+  PaintNow();
+  EXPECT_EQ(DisplayedIds().back(), 1001) << "paging stops at the oldest row left";
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>{}) << "no page is asked for a dropped slot";
+
+  list_->SetAutomaticScrolling(true);
+  list_->Append(Notice(1011));
+  PaintNow();
+  EXPECT_EQ(list_->RowCount(), 10);
+  EXPECT_EQ(DisplayedIds().front(), 1011);
+}
+
 TEST_F(ListTest, ResetTurnsAutomaticScrollingOnAndShowsTheNewest) {
   ShowWholeRows(5);
   FillLoaded(100);

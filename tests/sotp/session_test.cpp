@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -97,6 +98,7 @@ class TestClient : public ZavSessionClient {
   std::atomic<int> answered{0};
   std::atomic<int> lost{0};
   std::atomic<int> halted{0};
+  std::atomic<size_t> peak_at_loss{0};
   std::thread::id answering_thread() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return answering_thread_;
@@ -113,7 +115,10 @@ class TestClient : public ZavSessionClient {
     return Call(1, "AccRegister",
                 {zavParameter::Text("Account", "acc"), zavParameter::Text("Password", "pw")});
   }
-  void OnConnectionLost() override { ++lost; }
+  void OnConnectionLost() override {
+    peak_at_loss = ReceivedPeak().messages;  // before a new connection starts a new count
+    ++lost;
+  }
   void OnHalted() override { ++halted; }
 
  private:
@@ -403,6 +408,65 @@ TEST(SessionTest, HandlersInOrderAndAThrowingOneDropsTheMessage) {
   ASSERT_TRUE(WaitFor([&] { return thrower.calls == 2; }));
   client.UnregisterHandler(&thrower);
   EXPECT_EQ(thrower.calls, 2);  // the failing message was not processed again
+}
+
+// A service that pushes faster than the client handles its messages: the receive queue stays
+// within its bound, the connection is dropped, and the client connects again with a new session.
+TEST(SessionTest, AFloodingServiceIsDisconnectedAndTheClientReconnects) {
+  TestPeer peer(kKey);
+  std::atomic<int> opens{0};
+  peer.SetScript(ServiceScript(&opens));
+  // Holds the dispatch thread on the first pushed notice until the flood has been dealt with.
+  struct Gate : ZavClientHandler {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<bool> entered{false};
+    void ResponseArrived(const CPPSotp2& m) override {
+      if (m.SignOf() != 10) return;
+      entered = true;
+      std::unique_lock<std::mutex> lock(mutex);
+      opened.wait(lock, [&] { return open; });
+    }
+    void Open() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+      }
+      opened.notify_all();
+    }
+  } gate;
+  Recorder recorder;
+  SessionOptions o = LocalOptions(peer.Port());
+  o.receive_queue = ReceiveQueueLimits{20, 1u << 20};
+  TestClient client(o);
+  client.RegisterHandler(&gate);
+  client.RegisterHandler(&recorder);
+  Connect(client, peer);
+
+  zavParameterMap notice;
+  notice.Insert(zavParameter::Text("Message", std::string(200, 'x')));
+  const std::string push = ComposePush(10, notice);
+  ASSERT_TRUE(peer.Send(push));
+  ASSERT_TRUE(WaitFor([&] { return gate.entered.load(); }));
+  for (size_t queued = 1; queued <= 20; ++queued) {  // up to the bound, one at a time
+    ASSERT_TRUE(peer.Send(push));
+    ASSERT_TRUE(WaitFor([&] { return client.ReceivedCount() == queued; }));
+  }
+  EXPECT_EQ(client.lost, 0);
+  for (int i = 0; i < 500 && client.lost == 0; ++i) {
+    if (!peer.Send(push)) break;
+  }
+  ASSERT_TRUE(WaitFor([&] { return client.lost >= 1; }));
+  EXPECT_EQ(client.peak_at_loss.load(), 20u) << "the queue never held more than its bound";
+  gate.Open();
+  ASSERT_TRUE(WaitFor([&] { return opens.load() >= 2 && client.SessionId() == "S" + std::to_string(opens.load()); }));
+  EXPECT_EQ(client.ClientStateOf(), kClientStarted);
+  const size_t before = recorder.count();
+  ASSERT_TRUE(client.Call(4, "GetHistoryMsg", {}));
+  EXPECT_TRUE(WaitFor([&] { return recorder.count() > before && recorder.seen().back().text == "GetHistoryMsg"; }));
+  client.UnregisterHandler(&recorder);
+  client.UnregisterHandler(&gate);
 }
 
 TEST(SessionTest, RetransmissionAndTimeOut) {

@@ -178,6 +178,41 @@ TEST(SocketTest, ConcurrentSendsNeverInterleave) {
   EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kEach));
 }
 
+// A peer that sends faster than the queue is emptied: up to the bound every message is kept, the
+// message that would pass it ends the connection as a broken one, and the queue never held more.
+TEST(SocketTest, ReceiveQueueBoundEndsAFloodingConnection) {
+  struct Case {
+    const char* what;
+    ReceiveQueueLimits limits;
+    int kept;  // messages of 10 bytes queued before the next one passes the bound
+  };
+  for (const Case& c : {Case{"messages", {5, 1u << 20}, 5}, Case{"bytes", {1000, 45}, 4}}) {
+    SCOPED_TRACE(c.what);
+    TestPeer peer(kKey);
+    CountingSocket s;
+    s.SetReceiveQueueLimits(c.limits);
+    ASSERT_TRUE(s.OpenStream());
+    ASSERT_TRUE(s.ConnectTo("127.0.0.1", peer.Port()));
+    ASSERT_EQ(s.SendFrame("hi", 2), 24);  // makes it the peer's current connection
+    ASSERT_TRUE(WaitFor([&] { return peer.ReceivedCount() == 1; }));
+    for (int i = 0; i < c.kept; ++i) {
+      ASSERT_TRUE(peer.Send("message " + std::to_string(i) + "!"));
+      ASSERT_TRUE(WaitFor([&] { return s.ReceivedCount() == static_cast<size_t>(i + 1); }));
+    }
+    EXPECT_EQ(s.State(), kSocketConnected);
+    EXPECT_EQ(s.lost, 0);
+    ASSERT_TRUE(peer.Send("one more!!"));
+    EXPECT_TRUE(WaitFor([&] { return s.lost == 1 && s.ReceiveLoopState() == kLoopStopped; }));
+    EXPECT_EQ(s.State(), kSocketNone);
+    EXPECT_EQ(s.LastError(), ENOBUFS);
+    EXPECT_EQ(s.ReceivedCount(), static_cast<size_t>(c.kept));
+    EXPECT_EQ(s.ReceivedPeak().messages, static_cast<size_t>(c.kept));
+    EXPECT_LE(s.ReceivedPeak().bytes, c.limits.bytes);
+    // What was queued before the flood is still taken in order, and taking frees its bytes.
+    EXPECT_EQ(Take(s), "message 0!");
+  }
+}
+
 TEST(SocketTest, AbortEndsTheLoopLikeABrokenConnection) {
   TestPeer peer(kKey);
   CountingSocket s;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "platform/install_record.h"
@@ -89,6 +90,29 @@ TEST_F(ExecutableTest, FirstStartCreatesTheStoreAndEndsAtTheHandOver) {
   EXPECT_TRUE(
       std::filesystem::exists(testsupport::CaseDir() / "home" / "Desktop" / "闻洛物流全国网.desktop"));
   EXPECT_EQ(ReadAll(errors_), "");
+}
+
+// The data folder holds the saved passwords: a first start under the usual umask makes it and
+// the store the user's alone, and a start over a folder an older client left open tightens it.
+TEST_F(ExecutableTest, DataFolderAndStoreArePrivate) {
+  auto mode_of = [](const std::filesystem::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 01000u;
+  };
+  const mode_t old_mask = umask(022);
+  EXPECT_EQ(RunProgram(ClientExecutable(), {}, errors_), 0) << ReadAll(errors_);
+  EXPECT_EQ(mode_of(DataFolder()), 0700u);
+  EXPECT_EQ(mode_of(DataFolder() / "VUVedaza.db"), 0600u);
+
+  ASSERT_EQ(chmod(DataFolder().c_str(), 0755), 0);
+  ASSERT_EQ(chmod((DataFolder() / "VUVedaza.db").c_str(), 0644), 0);
+  WriteFile(DataFolder() / "left.dmp", "dump");
+  ASSERT_EQ(chmod((DataFolder() / "left.dmp").c_str(), 0644), 0);
+  EXPECT_EQ(RunProgram(ClientExecutable(), {}, errors_), 0) << ReadAll(errors_);
+  umask(old_mask);
+  EXPECT_EQ(mode_of(DataFolder()), 0700u);
+  EXPECT_EQ(mode_of(DataFolder() / "VUVedaza.db"), 0600u);
+  EXPECT_EQ(mode_of(DataFolder() / "left.dmp"), 0600u);
 }
 
 TEST_F(ExecutableTest, SecondStartIsToldAndAnswersNo) {

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/install_record.h"
@@ -217,6 +218,27 @@ TEST_F(StartupTest, DesktopEntryUnlessTheProgramLivesOnTheDesktop) {
     EXPECT_EQ(Run(), startup::kExitOk);
     EXPECT_FALSE(std::filesystem::exists(program_folder_ / "闻洛物流全国网.desktop")) << desktop;
   }
+}
+
+// The data folder holds the saved passwords: a first start under the usual umask makes it the
+// user's alone, and a start over a folder an older client left open tightens it and its files.
+TEST_F(StartupTest, DataFolderIsMadePrivate) {
+  auto mode_of = [](const std::filesystem::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 01000u;
+  };
+  const mode_t old_mask = umask(022);
+  EXPECT_EQ(Run(), startup::kExitOk);
+  EXPECT_EQ(mode_of(DataFolder()), 0700u);
+
+  ASSERT_EQ(chmod(DataFolder().c_str(), 0755), 0);
+  WriteFile(DataFolder() / "VUVedaza.db", "store", 0644);
+  WriteFile(DataFolder() / "update.part", "download", 0644);
+  EXPECT_EQ(Run(), startup::kExitOk);
+  umask(old_mask);
+  EXPECT_EQ(mode_of(DataFolder()), 0700u);
+  EXPECT_EQ(mode_of(DataFolder() / "VUVedaza.db"), 0600u);
+  EXPECT_EQ(mode_of(DataFolder() / "update.part"), 0600u);
 }
 
 TEST_F(StartupTest, ExistingSkinFolderOfAnyCaseIsUsed) {

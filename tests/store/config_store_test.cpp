@@ -3,6 +3,7 @@
 #include "store/config_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,33 @@ TEST_F(ConfigStoreTest, NewStoreHasEveryTableAndTheDefaultRows) {
   EXPECT_FALSE(result.created);
   EXPECT_EQ(Text("select keyword from Highkey_tbl"), "kept");
   EXPECT_TRUE(SetAsideFiles().empty());
+}
+
+// Under the usual umask the engine would create a store others can read; the store and the
+// journal of a write are the owner's alone, and an old store open to others is tightened.
+TEST_F(ConfigStoreTest, StoreAndItsJournalArePrivateWhateverTheUmask) {
+  auto mode_of = [](const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 01000u;
+  };
+  for (mode_t mask : {mode_t{022}, mode_t{0}}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    folder_ = testsupport::MakeTempDir("umask" + std::to_string(mask));
+    const mode_t old_mask = umask(mask);
+    ASSERT_EQ(Open().status, store::OpenStatus::Ready);
+    EXPECT_EQ(mode_of(StoreFile()), 0600u);
+    store::ConfigDB().execDML("begin immediate");
+    store::ConfigDB().execDML("create table written_now(x)");
+    EXPECT_EQ(mode_of(folder_ / "VUVedaza.db-journal"), 0600u);
+    store::ConfigDB().execDML("rollback");
+    store::ConfigDB().close();
+
+    ASSERT_EQ(chmod(StoreFile().c_str(), 0644), 0);
+    ASSERT_EQ(Open().status, store::OpenStatus::Ready);
+    EXPECT_EQ(mode_of(StoreFile()), 0600u) << "an old store is tightened";
+    store::ConfigDB().close();
+    umask(old_mask);
+  }
 }
 
 TEST_F(ConfigStoreTest, OlderVersionsAreMigrated) {

@@ -1,13 +1,16 @@
 #include "mainwindow/feed/feed_store.h"
 
+#include "mainwindow/feed/live_row_cap.h"
+#include "mainwindow/feed/scroll_rules.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
 
 namespace feed {
 
-FeedStore::FeedStore(void* owner, std::unique_ptr<RowDeleter> deleter)
-    : owner_(owner), deleter_(std::move(deleter)) {}
+FeedStore::FeedStore(void* owner, std::unique_ptr<RowDeleter> deleter, int32_t live_row_cap)
+    : owner_(owner), deleter_(std::move(deleter)), live_row_cap_(live_row_cap) {}
 
 FeedStore::~FeedStore() = default;
 
@@ -26,6 +29,7 @@ void FeedStore::Reset(int32_t announced) {
   }
   announced_ = std::max<int32_t>(announced, 0);
   slot_count_ = announced_;
+  first_slot_ = 0;
   requested_pages_.clear();
   repaint_ = true;
 }
@@ -34,7 +38,7 @@ bool FeedStore::Place(std::unique_ptr<CMessageElementUI> record, int32_t line_nu
   if (!record) return false;
   // 64-bit so that no LineNum the service sends can overflow the slot arithmetic.
   int64_t slot = int64_t{announced_} - line_num - 1;
-  if (slot < 0 || slot >= slot_count_) return false;
+  if (slot < first_slot_ || slot >= slot_count_) return false;
   Adopt(*record, static_cast<int32_t>(slot));
   rows_[static_cast<int32_t>(slot)] = std::move(record);
   repaint_ = true;
@@ -51,16 +55,47 @@ void FeedStore::Append(std::unique_ptr<CMessageElementUI> record) {
     ++view_.scroll_range;
     ++view_.scroll_position;
   }
+  const int32_t first = FirstKeptSlot(first_slot_, announced_, slot_count_, live_row_cap_);
+  if (first > first_slot_) {
+    DropBelow(first);
+    KeepWithinRows(view_, RowCount());
+  }
   repaint_ = true;
 }
 
+void FeedStore::DropBelow(int32_t first) {
+  RowSlots dropped;
+  if (int64_t{first} - first_slot_ > static_cast<int64_t>(rows_.size())) {
+    // A long run of mostly empty slots (the announced ones): look at the rows, not the slots.
+    for (auto it = rows_.begin(); it != rows_.end();) {
+      if (it->first < first) {
+        dropped.push_back(std::move(it->second));
+        it = rows_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  } else {
+    for (int32_t slot = first_slot_; slot < first; ++slot) {
+      const auto found = rows_.find(slot);
+      if (found == rows_.end()) continue;
+      dropped.push_back(std::move(found->second));
+      rows_.erase(found);
+    }
+  }
+  first_slot_ = first;
+  // One row at a time goes at once: the deletion thread is paced for resets, not for a flood.
+  if (dropped.size() > 1 && deleter_) deleter_->Enqueue(std::move(dropped));
+}
+
 CMessageElementUI* FeedStore::RowAt(int32_t slot) const {
+  if (!Holds(slot)) return nullptr;
   const auto found = rows_.find(slot);
   return found == rows_.end() ? nullptr : found->second.get();
 }
 
 CMessageElementUI* FeedStore::EnsureRow(int32_t slot) {
-  if (slot < 0 || slot >= SlotCount()) return nullptr;
+  if (!Holds(slot)) return nullptr;
   auto& row = rows_[slot];
   if (!row) {
     row = std::make_unique<CMessageElementUI>();
@@ -70,17 +105,17 @@ CMessageElementUI* FeedStore::EnsureRow(int32_t slot) {
 }
 
 int32_t FeedStore::PageOfSlot(int32_t slot) const {
-  if (slot < 0 || slot >= announced_) return 0;
+  if (slot < first_slot_ || slot >= announced_) return 0;
   return (announced_ - slot - 1) / kPageLines + 1;
 }
 
 int32_t FeedStore::SlotOfDisplayRow(int32_t display_row) const {
-  if (display_row < 0 || display_row >= SlotCount()) return -1;
+  if (display_row < 0 || display_row >= RowCount()) return -1;
   return SlotCount() - display_row - 1;
 }
 
 int32_t FeedStore::DisplayRowOfSlot(int32_t slot) const {
-  if (slot < 0 || slot >= SlotCount()) return -1;
+  if (!Holds(slot)) return -1;
   return SlotCount() - slot - 1;
 }
 

@@ -4,13 +4,16 @@
 // slots receives the notice with LineNum N - j - 1 when its page arrives, and live notices are
 // appended after them, so index 0 is the oldest and the list shows the highest index first.
 // Only slots that hold a row are kept: an empty slot costs nothing, so no length the service
-// announces can cost memory of its own. All operations run on the user-interface thread.
+// announces can cost memory of its own. Live notices past the cap drop the oldest slots
+// (live_row_cap.h): slot indices stay as they were, the slots below FirstSlot() are gone and
+// read as outside the store. All operations run on the user-interface thread.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "mainwindow/feed/feed_limits.h"
 #include "mainwindow/feed/message_element.h"
 #include "mainwindow/feed/row_deleter.h"
 
@@ -32,8 +35,8 @@ class FeedStore {
   static constexpr int32_t kPageLines = 30;
 
   // `owner` is the list, set on every row the store takes. Rows discarded by a reset go to
-  // `deleter`; without one they are destroyed at once.
-  FeedStore(void* owner, std::unique_ptr<RowDeleter> deleter);
+  // `deleter`; without one they are destroyed at once. `live_row_cap` bounds the live notices kept.
+  FeedStore(void* owner, std::unique_ptr<RowDeleter> deleter, int32_t live_row_cap = kMaxLiveRowsPerList);
   ~FeedStore();
   FeedStore(const FeedStore&) = delete;
   FeedStore& operator=(const FeedStore&) = delete;
@@ -46,18 +49,27 @@ class FeedStore {
   bool Place(std::unique_ptr<CMessageElementUI> record, int32_t line_num);
   // Adds a live notice as the newest slot. With automatic scrolling off and the scroll bar shown,
   // the view moves down one row so that the rows being read stay in place. A store that already
-  // has the most slots a 32-bit index reaches drops the record.
+  // has the most slots a 32-bit index reaches drops the record. Past the live row cap the oldest
+  // slots go, and the view is kept within the rows left.
   void Append(std::unique_ptr<CMessageElementUI> record);
 
+  // Applies from the next append.
+  void SetLiveRowCap(int32_t cap) { live_row_cap_ = cap; }
+
   int32_t Announced() const { return announced_; }
+  // One past the newest slot: announced and appended slots, dropped ones included.
   int32_t SlotCount() const { return slot_count_; }
+  // The oldest slot still in the store; those below it were dropped by the live row cap.
+  int32_t FirstSlot() const { return first_slot_; }
+  // The slots the list shows: SlotCount() - FirstSlot().
+  int32_t RowCount() const { return slot_count_ - first_slot_; }
   // The row in the slot, or null for an empty slot or an index outside the store.
   CMessageElementUI* RowAt(int32_t slot) const;
   // The row in the slot; an empty slot first gets a placeholder row. Null outside the store.
   CMessageElementUI* EnsureRow(int32_t slot);
 
   // The page holding the slot's line, (N - slot - 1) / 30 + 1; 0 for a slot that is not one of
-  // the N announced ones.
+  // the N announced ones or one that was dropped.
   int32_t PageOfSlot(int32_t slot) const;
   // Display row 0 is the newest (highest) slot. -1 outside the store.
   int32_t SlotOfDisplayRow(int32_t display_row) const;
@@ -73,11 +85,16 @@ class FeedStore {
 
  private:
   void Adopt(CMessageElementUI& row, int32_t slot);
+  bool Holds(int32_t slot) const { return slot >= first_slot_ && slot < slot_count_; }
+  // Drops every slot below `first` and its row.
+  void DropBelow(int32_t first);
 
   void* owner_;
   std::unique_ptr<RowDeleter> deleter_;
   std::unordered_map<int32_t, std::unique_ptr<CMessageElementUI>> rows_;  // by slot
   int32_t slot_count_ = 0;                                                // announced slots and appended ones
+  int32_t first_slot_ = 0;
+  int32_t live_row_cap_;
   int32_t announced_ = 0;
   std::unordered_set<int32_t> requested_pages_;
   FeedView view_;

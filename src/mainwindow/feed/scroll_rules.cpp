@@ -46,6 +46,13 @@ void LayoutScrollBar(FeedView& view, int32_t slots) {
   }
 }
 
+void KeepWithinRows(FeedView& view, int32_t rows) {
+  if (!view.scroll_bar_visible) return;
+  const int32_t last_top = std::max(0, rows - std::max(view.rows_painted, 0));
+  if (view.scroll_range > last_top) view.scroll_range = last_top;
+  if (view.first_displayed_row > view.scroll_range) ScrollTo(view, view.scroll_range);
+}
+
 void LineUp(FeedView& view) {
   if (view.scroll_bar_visible && view.first_displayed_row - 1 >= 0)
     ScrollTo(view, view.first_displayed_row - 1);

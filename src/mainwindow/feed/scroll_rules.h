@@ -13,6 +13,10 @@ namespace feed {
 // range grows by one so that the oldest notice can be scrolled fully into view.
 void LayoutScrollBar(FeedView& view, int32_t slots);
 
+// Rows were dropped and `rows` remain: the rows being read keep their place while they exist,
+// else the view shows the oldest rows left. The next layout re-ranges the scroll bar.
+void KeepWithinRows(FeedView& view, int32_t rows);
+
 // Scroll operations; each acts only while the scroll bar is visible and keeps the first displayed
 // row within 0 and the scroll range.
 void LineUp(FeedView& view);

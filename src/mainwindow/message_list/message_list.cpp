@@ -171,7 +171,7 @@ void CMessageListUI::LayoutScrollBar() {
   placing_scroll_bar_ = true;
   feed::FeedView& view = store_.View();
   bool was_visible = view.scroll_bar_visible;
-  feed::LayoutScrollBar(view, store_.SlotCount());
+  feed::LayoutScrollBar(view, store_.RowCount());
   SyncScrollBar();
   placing_scroll_bar_ = false;
   // The client area changed width: the rows wrap differently.
@@ -256,10 +256,10 @@ void CMessageListUI::Paint(ui::Painter& painter) {
   view.more_rows_than_fit = false;
   ui::Rect client = ClientArea();
   feed::PaintPages pages(store_);
-  if (store_.SlotCount() > 0 && !client.Empty()) {
+  if (store_.RowCount() > 0 && !client.Empty()) {
     ui::Painter::Clip clip(painter, client);
     int y = client.top;
-    for (int32_t i = view.first_displayed_row; i < store_.SlotCount(); ++i) {
+    for (int32_t i = view.first_displayed_row; i < store_.RowCount(); ++i) {
       CMessageElementUI* row = pages.RowToPaint(i);
       if (!row) break;
       ui::Rect rect = PaintRow(painter, *row, *this, client.left, y, client.Width());

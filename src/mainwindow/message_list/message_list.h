@@ -54,10 +54,15 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
   bool Place(std::unique_ptr<CMessageElementUI> record, int32_t line_num);
   bool Place(std::unique_ptr<CMessageElementUI> record);  // at the record's own LineNum
   // A live notice: the newest slot. With automatic scrolling off the rows being read stay put.
+  // Past the live row cap the oldest rows go (their slots then read as outside the store).
   void Append(std::unique_ptr<CMessageElementUI> record);
 
   int32_t Announced() const { return store_.Announced(); }
-  int32_t SlotCount() const { return store_.SlotCount(); }
+  int32_t SlotCount() const { return store_.SlotCount(); }  // one past the newest slot
+  int32_t FirstSlot() const { return store_.FirstSlot(); }
+  int32_t RowCount() const { return store_.RowCount(); }    // the rows the list shows
+  // Live notices kept past the announced ones (feed::kMaxLiveRowsPerList unless changed).
+  void SetLiveRowCap(int32_t cap) { store_.SetLiveRowCap(cap); }
   // The row (its record) in the slot; null for an empty slot or outside the store.
   const CMessageElementUI* RowAt(int32_t slot) const { return store_.RowAt(slot); }
   const CMessageElementUI* RowAtDisplayRow(int32_t display_row) const;
