@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "protocol_limits.h"
+
 namespace freightd {
 
 struct ServiceConfig {
@@ -41,6 +43,7 @@ struct ServiceConfig {
   int idle_timeout_seconds = 180;     // a connection without any message for this long is closed
   size_t max_search_results = 3000;
   size_t max_report_bytes = 16 * 1024 * 1024;
+  ProtocolLimits protocol;  // searches, stored texts, password hashing and guessing
 };
 
 struct ListeningPorts {

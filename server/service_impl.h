@@ -17,9 +17,11 @@
 
 #include "demo_data.h"
 #include "freight_service.h"
+#include "guess_brake.h"
 #include "nats_bus.h"
 #include "notice_store.h"
 #include "open_storage.h"
+#include "password_hash.h"
 #include "session_registry.h"
 #include "sotp/frame.h"
 #include "sotp/message.h"
@@ -134,6 +136,11 @@ class FreightService::Impl {
   void Reply(const std::shared_ptr<Connection>& c, const sotp::CPPSotp2& m, int32_t result,
              const sotp::zavParameterMap& params = {});
   void Login(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
+  // The answer of a login whose password was checked off the loop (login_calls.cpp).
+  void FinishLogin(const std::weak_ptr<Connection>& weak, const std::string& address,
+                   const std::string& session_id, int32_t call_id, int32_t sign, const std::string& name, PasswordCheck check, const std::string& rehashed);
+  void SendCallResult(const std::shared_ptr<Connection>& c, int32_t call_id, int32_t sign, int32_t result,
+                      const sotp::zavParameterMap& params = {});
   void ChangeCity(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
   void SendCityPage(const std::shared_ptr<Connection>& c, const Session& s, int32_t page);
   void Search(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m, bool super);
@@ -191,6 +198,12 @@ class FreightService::Impl {
 
   std::unique_ptr<SessionRegistry> registry_;
   std::unique_ptr<NatsBus> bus_;  // set when the node shares its live pushes with other nodes
+
+  // Password checks: slowed after wrong passwords, hashed on a thread of their own so that the
+  // loop never waits for a hash, unknown accounts checked against a dummy hash.
+  std::unique_ptr<GuessBrake> guesses_;
+  asio::thread_pool hashing_{1};
+  StoredPassword dummy_password_;
 
   std::unique_ptr<httplib::Server> http_, admin_;
   std::thread http_thread_, admin_thread_;
