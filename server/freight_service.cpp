@@ -24,6 +24,7 @@ using sotp::zavParameterMap;
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kPageSize = 30;
+constexpr char kSearchTooSoonText[] = "搜索太频繁，请稍后再试";
 constexpr size_t kMaxQueuedBytes = 8 * 1024 * 1024;  // a reader this far behind is dropped
 
 int64_t NowMs() {
@@ -561,6 +562,11 @@ void FreightService::Impl::SendCityPage(const std::shared_ptr<Connection>& c, co
 void FreightService::Impl::Search(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m,
                                   bool super) {
   const ProtocolLimits& limits = config_.protocol;
+  const auto now = Clock::now();
+  if (s.last_search && now - *s.last_search < limits.min_search_interval) {
+    Reply(c, m, sotp::kResultSearchTooSoon, MessageParam(kSearchTooSoonText));
+    return;
+  }
   auto account = store_->AccountById(s.user_id);
   if (!account) {
     Reply(c, m, sotp::kResultError, MessageParam("请先登录"));
@@ -583,6 +589,7 @@ void FreightService::Impl::Search(const std::shared_ptr<Connection>& c, Session&
   q.any_of = parsed.query.any_of;
   q.all_of = parsed.query.all_of;
   q.type = m.ReadInt("MsgType");
+  s.last_search = now;
   if (parsed.query.every_city || !q.cities.empty()) {
     NoticeSearch search{q.cities, q.type, q.any_of, q.all_of, limits.search_scan_window, config_.max_search_results};
     q.results = store_->SearchNotices(search);

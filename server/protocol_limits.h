@@ -7,11 +7,12 @@
 
 namespace freightd {
 
-// The cost of a new password hash (Argon2id): the defaults are libsodium's interactive limits.
+// The cost of a new password hash (Argon2id): two passes over 19 MiB, the commonly recommended
+// minimum for logins (about 20 ms here), so that a burst of reconnecting clients is let in quickly.
 // Tests lower them through the service config so that seeding accounts stays quick.
 struct PasswordCost {
   unsigned long long operations = 2;
-  size_t memory_bytes = 64 * 1024 * 1024;
+  size_t memory_bytes = 19 * 1024 * 1024;
 };
 
 // How wrong passwords slow the next answers. Each failure doubles the delay of the next answer,
@@ -31,8 +32,11 @@ struct GuessDelays {
 
 struct ProtocolLimits {
   size_t max_search_cities = 64;     // area codes named in FromCity
-  size_t max_search_keywords = 16;   // words of KeyWord1 and KeyWord2 together
-  size_t search_scan_window = 60000;  // newest notices of the searched cities looked at
+  size_t max_search_keywords = 8;    // words of KeyWord1 and KeyWord2 together
+  size_t search_scan_window = 20000;  // newest notices of the searched cities looked at
+  // A session's searches at least this far apart: one search costs up to the scan window times
+  // the words, so searches pipelined on one connection would hold up everyone else.
+  std::chrono::milliseconds min_search_interval{500};
   size_t max_stored_text_bytes = 2000;  // GBK bytes of a text the service keeps (notice, extract)
   PasswordCost password_cost;
   GuessDelays guess_delays;

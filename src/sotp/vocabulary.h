@@ -41,6 +41,7 @@ enum ResultCode : int32_t {
   kResultOutOfScope = 21,      // the search reaches beyond the account's search scope
   kResultNoticeDeleted = 22,   // the notice was deleted by its publisher
   kResultTextTooLong = 23,     // a text is longer than the service keeps
+  kResultSearchTooSoon = 24,   // the session searched a moment ago
 };
 
 }  // namespace sotp

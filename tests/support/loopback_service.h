@@ -19,6 +19,7 @@ inline freightd::ServiceConfig LoopbackServiceConfig() {
   config.protocol.guess_delays.address_first = config.protocol.guess_delays.pair_first = std::chrono::milliseconds(1);
   config.protocol.guess_delays.address_most = config.protocol.guess_delays.pair_most = std::chrono::milliseconds(5);
   config.protocol.guess_delays.account_first = config.protocol.guess_delays.account_most = std::chrono::milliseconds(1);
+  config.protocol.min_search_interval = std::chrono::milliseconds(0);  // tests search back to back
   return config;
 }
 
