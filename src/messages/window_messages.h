@@ -32,6 +32,7 @@ enum MainWindowCode : int64_t {
   kLoginResult = 1012,
   kShowPopupAdverts = 1013,
   kConnectionLost = 1014,
+  kSearchRefused = 1015,  // the service refused a search; payload: its text for the user
 };
 
 // Codes of message 2024 as the publish window handles them.
