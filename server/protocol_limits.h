@@ -8,7 +8,7 @@
 namespace freightd {
 
 // The cost of a new password hash (Argon2id): two passes over 19 MiB, the commonly recommended
-// minimum for logins (about 20 ms here), so that a burst of reconnecting clients is let in quickly.
+// minimum for logins; kept there so that a burst of reconnecting clients is let in quickly.
 // Tests lower them through the service config so that seeding accounts stays quick.
 struct PasswordCost {
   unsigned long long operations = 2;
@@ -24,7 +24,7 @@ struct GuessDelays {
   std::chrono::milliseconds pair_first{500}, pair_most{std::chrono::seconds(16)};
   // For one account from anywhere: kept small, so that guessing from elsewhere never locks the
   // owner out.
-  std::chrono::milliseconds account_first{50}, account_most{std::chrono::milliseconds(500)};
+  std::chrono::milliseconds account_first{10}, account_most{std::chrono::milliseconds(100)};
   std::chrono::milliseconds forget_after{std::chrono::minutes(15)};
   // Logins of one address waiting for their delayed answer; more are refused at once.
   size_t most_waiting_per_address = 32;

@@ -34,7 +34,8 @@ TEST(SearchQuery, CitiesAreParsedWithUnknownAndRepeatedCodesRemoved) {
 }
 
 TEST(SearchQuery, KeywordsAreTrimmedAndRepeatsDropped) {
-  const ParsedSearch parsed = ParseSearch("", " 钢材 |煤炭||钢材", "整车+ 整车 +", kCaps, kNational);
+  // Repeats count toward the cap as named (five words here), then only one of each is kept.
+  const ParsedSearch parsed = ParseSearch("", " 钢材 |煤炭||钢材", "整车+ 整车 +", {5, 5}, kNational);
   EXPECT_EQ(parsed.refusal, SearchRefusal::kNone);
   EXPECT_EQ(parsed.query.any_of, (std::vector<std::string>{"钢材", "煤炭"}));
   EXPECT_EQ(parsed.query.all_of, (std::vector<std::string>{"整车"}));
@@ -52,6 +53,7 @@ TEST(SearchQuery, MoreCitiesOrKeywordsThanTheCapsAreRefusedAsTooLarge) {
       {twenty_thousand, "", "", SearchRefusal::kTooLarge},  // repeats count as named
       {"", "a|b", "c+d", SearchRefusal::kNone},             // four words at the cap
       {"", "a|b|c", "d+e", SearchRefusal::kTooLarge},
+      {"", "a|a|a|a|a", "", SearchRefusal::kTooLarge},  // repeated words count as named
       {"", "a|b|c|d|e", "", SearchRefusal::kTooLarge},
       {"", "", "a+b+c+d+e", SearchRefusal::kTooLarge},
   };
