@@ -8,6 +8,7 @@ find_package(GTest REQUIRED)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle hogweed)
 pkg_check_modules(HTTPLIB IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 
 if(VOVUZOZO_BENCH AND NOT VOVUZOZO_FUZZ)
   find_package(benchmark REQUIRED)

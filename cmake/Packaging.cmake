@@ -93,7 +93,7 @@ set(CPACK_DEBIAN_CLIENT_DESCRIPTION "road-freight information client\nHauliers a
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME freightd)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, init-system-helpers (>= 1.54~)")
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, init-system-helpers (>= 1.54~), libsodium23")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     ${_packaging}/freightd/conffiles ${_packaging}/freightd/postinst ${_packaging}/freightd/prerm
     ${_packaging}/freightd/postrm)

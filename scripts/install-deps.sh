@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-webengine-dev qt6-multimedia-dev
   libsqlite3-dev sqlite3 nettle-dev libjsoncpp-dev libcurl4-openssl-dev
-  libcpp-httplib-dev libasio-dev libpq-dev postgresql
+  libcpp-httplib-dev libasio-dev libpq-dev postgresql libsodium-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nats-server libnats-dev
   clang libclang-rt-14-dev

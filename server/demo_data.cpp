@@ -4,6 +4,7 @@
 #include <set>
 
 #include "notice_store.h"
+#include "password_hash.h"
 #include "places/city_list.h"
 
 namespace freightd {
@@ -76,14 +77,16 @@ Notice MakeSimulatedNotice(uint32_t seed, int64_t index, const std::vector<int32
   return maker.Make(city, publishers, sent_ms);
 }
 
-std::vector<int32_t> SeedDemoData(Storage& store, uint32_t seed, int per_city) {
+std::vector<int32_t> SeedDemoData(Storage& store, uint32_t seed, int per_city, const PasswordCost& cost) {
   store.Begin();
   // Another node sharing the store may have seeded it since the caller looked.
   if (!store.Empty()) {
     store.Commit();
     return PublisherIds(store);
   }
-  auto add = [&](Account a, const std::string& password) { return store.AddAccount(a, password); };
+  auto add = [&](Account a, const std::string& password) {
+    return store.AddAccount(a, HashPassword(password, cost));
+  };
 
   Account demo;
   demo.account = "demo";

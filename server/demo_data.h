@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol_limits.h"
 #include "storage.h"
 
 namespace freightd {
@@ -45,10 +46,10 @@ class NoticeMaker {
 Notice MakeSimulatedNotice(uint32_t seed, int64_t index, const std::vector<int32_t>& publishers,
                            int64_t sent_ms);
 
-// Seeds accounts and `per_city` notices for every city into an empty store, in one transaction
+// Seeds accounts (their passwords hashed at `cost`) and `per_city` notices for every city into an empty store, in one transaction
 // (a store seeded meanwhile by another node is left as it is).
 // Returns the user ids of the publisher accounts (used by the simulation).
-std::vector<int32_t> SeedDemoData(Storage& store, uint32_t seed, int per_city);
+std::vector<int32_t> SeedDemoData(Storage& store, uint32_t seed, int per_city, const PasswordCost& cost);
 
 // The publisher accounts of a seeded store.
 std::vector<int32_t> PublisherIds(const Storage& store);

@@ -9,6 +9,9 @@
 #include "crash_reports.h"
 #include "deployment/settings.h"
 #include "live_subjects.h"
+#include "reply_params.h"
+#include "search_query.h"
+#include "stored_text.h"
 #include "service_impl.h"
 #include "sotp/parameter.h"
 #include "sotp/vocabulary.h"
@@ -20,6 +23,7 @@ using sotp::zavParameter;
 using sotp::zavParameterMap;
 
 constexpr int32_t kPageSize = 30;
+constexpr char kSearchTooSoonText[] = "搜索太频繁，请稍后再试";
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -47,76 +51,6 @@ std::string RandomHex(size_t bytes) {
   return out;
 }
 
-std::vector<std::string> SplitNonEmpty(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t end = text.find(separator, start);
-    std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    while (!part.empty() && part.front() == ' ') part.erase(part.begin());
-    while (!part.empty() && part.back() == ' ') part.pop_back();
-    if (!part.empty()) parts.push_back(part);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return parts;
-}
-
-zavParameterMap NoticeParams(const Notice& n, int32_t line) {
-  zavParameterMap p;
-  p.Insert(zavParameter::Int("ID", static_cast<int32_t>(n.global_id)));
-  p.Insert(zavParameter::Int("LineNum", line));
-  p.Insert(zavParameter::Int("TypeID", n.type));
-  p.Insert(zavParameter::Int("UserID", n.user_id));
-  p.Insert(zavParameter::Int("CityID", n.city_id));
-  p.Insert(zavParameter::Int("GlobalID", static_cast<int32_t>(n.global_id)));
-  p.Insert(zavParameter::Text("FromCity", n.from_city));
-  p.Insert(zavParameter::Text("ToCity", n.to_city));
-  p.Insert(zavParameter::Text("Message", n.message));
-  p.Insert(zavParameter::Text("Phone", n.phone));
-  p.Insert(zavParameter::Text("State", n.state));
-  p.Insert(zavParameter::Text("SendTime", n.send_time));
-  return p;
-}
-
-zavParameterMap ProfileParams(const Account& a, const std::string& client_ip, bool with_ip) {
-  zavParameterMap p;
-  p.Insert(zavParameter::Text("Account", a.account));
-  p.Insert(zavParameter::Int("UserID", a.user_id));
-  const std::pair<const char*, const std::string*> texts[] = {{"Name", &a.name},
-                                                              {"Rank", &a.rank},
-                                                              {"City", &a.city},
-                                                              {"Town", &a.town},
-                                                              {"DefaultCity", &a.default_city},
-                                                              {"CreateCity", &a.create_city},
-                                                              {"Phone1", &a.phone1},
-                                                              {"Phone2", &a.phone2},
-                                                              {"Mobile", &a.mobile},
-                                                              {"NetPhone", &a.net_phone},
-                                                              {"UserType", &a.user_type},
-                                                              {"Gender", &a.gender},
-                                                              {"CardID", &a.card_id},
-                                                              {"Company", &a.company},
-                                                              {"CreditSite", &a.credit_site},
-                                                              {"YellowPages", &a.yellow_pages},
-                                                              {"WebSite", &a.web_site},
-                                                              {"Address", &a.address},
-                                                              {"RealName", &a.real_name},
-                                                              {"VIPID", &a.vip_id},
-                                                              {"Number", &a.number},
-                                                              {"LocalKeyWord", &a.local_keyword}};
-  for (const auto& [name, value] : texts) p.Insert(zavParameter::Text(name, *value));
-  p.Insert(zavParameter::Int("SendInterval", a.send_interval));
-  if (with_ip) p.Insert(zavParameter::Text("ClientIP", client_ip));
-  return p;
-}
-
-zavParameterMap MessageParam(const std::string& text) {
-  zavParameterMap p;
-  p.Insert(zavParameter::Text("Message", text));
-  return p;
-}
-
 }  // namespace
 
 bool MatchesKeywords(const std::string& text, const std::vector<std::string>& any_of,
@@ -139,9 +73,11 @@ FreightService::Impl::~Impl() {
 
 ListeningPorts FreightService::Impl::Start() {
   std::filesystem::create_directories(config_.data_dir);
+  guesses_ = std::make_unique<GuessBrake>(config_.protocol.guess_delays);
+  dummy_password_ = {{}, HashPassword(RandomHex(16), config_.protocol.password_cost)};
   store_ = OpenStorage(config_.store, config_.data_dir, config_.limits.wal);
   if (store_->Empty()) {
-    publishers_ = SeedDemoData(*store_, config_.seed, config_.notices_per_city);
+    publishers_ = SeedDemoData(*store_, config_.seed, config_.notices_per_city, config_.protocol.password_cost);
   } else {
     publishers_ = PublisherIds(*store_);
   }
@@ -227,6 +163,7 @@ void FreightService::Impl::Stop() {
   if (http_thread_.joinable()) http_thread_.join();
   if (admin_thread_.joinable()) admin_thread_.join();
   bus_.reset();  // no more messages posted to the loop
+  hashing_.join();  // a password being checked finishes; its answer is dropped with the loop
   io_.stop();
   if (loop_.joinable()) loop_.join();
   std::error_code ignored;
@@ -426,11 +363,15 @@ void FreightService::Impl::HandleCall(const std::shared_ptr<Connection>& c, Sess
         Reply(c, m, sotp::kResultError, MessageParam("用户不存在"));
         return;
       }
-      Reply(c, m, sotp::kResultOk, ProfileParams(*account, {}, false));
+      Reply(c, m, sotp::kResultOk, PublicProfileParams(*account));
       return;
     }
     case sotp::kSignInfoPhone: {
       auto notice = store_->NoticeById(m.ReadInt("MsgID"));
+      if (notice && notice->state == kDeletedState) {
+        Reply(c, m, sotp::kResultNoticeDeleted, MessageParam(kNoticeDeletedText));
+        return;
+      }
       zavParameterMap p;
       p.Insert(zavParameter::Text("Phone", notice ? notice->phone : std::string()));
       Reply(c, m, notice ? sotp::kResultOk : sotp::kResultError, p);
@@ -453,46 +394,18 @@ void FreightService::Impl::HandleCall(const std::shared_ptr<Connection>& c, Sess
       return;
     }
     case sotp::kSignExtract: {
-      store_->AddExtract(m.ReadInt("GlobalID"), s.user_id, m.ReadText("Msg"));
+      const std::string text = m.ReadText("Msg");
+      if (!FitsStoredText(text, config_.protocol)) {
+        Reply(c, m, sotp::kResultTextTooLong, MessageParam(kTextTooLongText));
+        return;
+      }
+      store_->AddExtract(m.ReadInt("GlobalID"), s.user_id, text);
       Reply(c, m, sotp::kResultOk);
       return;
     }
     default:
       Reply(c, m, sotp::kResultError, MessageParam("未知的操作"));
   }
-}
-
-void FreightService::Impl::Login(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
-  const std::string name = m.ReadText("Account");
-  auto account = store_->FindAccount(name);
-  if (!account || !store_->CheckPassword(name, m.ReadText("Password"))) {
-    Reply(c, m, sotp::kResultWrongPassword);
-    return;
-  }
-  if (account->locked) {
-    Reply(c, m, sotp::kResultAccountLocked);
-    return;
-  }
-  if (!account->refusal.empty()) {
-    Reply(c, m, -1, MessageParam(account->refusal));
-    return;
-  }
-  std::vector<Session*> older;
-  for (auto& [id, other] : sessions_)
-    if (&other != &s && other.user_id == account->user_id) older.push_back(&other);
-  // Its sessions on the other nodes sharing the store count too.
-  if (account->single_session && (!older.empty() || registry_->LoggedInOnLiveNode(account->user_id, s.id))) {
-    Reply(c, m, sotp::kResultAlreadyLoggedIn);
-    return;
-  }
-  // The account moves to this session: its older sessions, on this node and on every node of the
-  // bus, are told and logged out.
-  s.user_id = account->user_id;
-  s.account = account->account;
-  RecordSession(s);
-  EndOtherSessions(account->account, s.id);
-  if (bus_) bus_->Publish(AccountKickSubject(account->account, s.id), {});
-  Reply(c, m, sotp::kResultOk, ProfileParams(*account, c->peer, true));
 }
 
 int32_t FreightService::Impl::CityCodeOf(const std::string& name) const {
@@ -528,22 +441,40 @@ void FreightService::Impl::SendCityPage(const std::shared_ptr<Connection>& c, co
 
 void FreightService::Impl::Search(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m,
                                   bool super) {
+  const ProtocolLimits& limits = config_.protocol;
+  const auto now = Clock::now();
+  if (s.last_search && now - *s.last_search < limits.min_search_interval) {
+    Reply(c, m, sotp::kResultSearchTooSoon, MessageParam(kSearchTooSoonText));
+    return;
+  }
+  auto account = store_->AccountById(s.user_id);
+  if (!account) {
+    Reply(c, m, sotp::kResultError, MessageParam("请先登录"));
+    return;
+  }
+  const ParsedSearch parsed =
+      ParseSearch(m.ReadText("FromCity"), m.ReadText("KeyWord1"), super ? std::string() : m.ReadText("KeyWord2"),
+                  {limits.max_search_cities, limits.max_search_keywords}, {account->user_type, account->city});
+  if (parsed.refusal != SearchRefusal::kNone) {
+    // The running search stays as it was: a refused one has no results to replace them.
+    const int32_t code = parsed.refusal == SearchRefusal::kTooLarge ? sotp::kResultSearchTooLarge
+                                                                     : sotp::kResultOutOfScope;
+    Reply(c, m, code, MessageParam(parsed.message));
+    return;
+  }
   SearchState q;
   q.active = true;
   q.live = true;
-  for (const auto& code : SplitNonEmpty(m.ReadText("FromCity"), ',')) {
-    const int32_t city = static_cast<int32_t>(sotp::LeadingInteger(code));
-    if (city != 0) q.cities.push_back(city);
-  }
-  q.any_of = SplitNonEmpty(m.ReadText("KeyWord1"), '|');
-  if (!super) q.all_of = SplitNonEmpty(m.ReadText("KeyWord2"), '+');
+  q.cities = parsed.query.cities;
+  q.any_of = parsed.query.any_of;
+  q.all_of = parsed.query.all_of;
   q.type = m.ReadInt("MsgType");
-  // Scan a bounded window of the newest candidates.
-  const size_t window =
-      (q.any_of.empty() && q.all_of.empty()) ? config_.max_search_results : config_.max_search_results * 20;
-  for (const auto& [id, text] : store_->SearchCandidates(q.cities, q.type, window)) {
-    if (MatchesKeywords(text, q.any_of, q.all_of)) q.results.push_back(id);
-    if (q.results.size() >= config_.max_search_results) break;
+  s.last_search = now;
+  if (parsed.query.every_city || !q.cities.empty()) {
+    NoticeSearch search{q.cities, q.type, q.any_of, q.all_of, limits.search_scan_window, config_.max_search_results};
+    q.results = store_->SearchNotices(search);
+  } else {
+    q.live = false;  // only cities the service does not know: nothing now, nothing later
   }
   s.search = std::move(q);
   zavParameterMap p;
@@ -596,6 +527,12 @@ void FreightService::Impl::Publish(const std::shared_ptr<Connection>& c, Session
   if (n.message.empty() || n.phone.empty() || n.city_id == 0) {
     Reply(c, m, -1, MessageParam("信息不完整"));
     return;
+  }
+  for (const std::string* text : {&n.message, &n.phone, &n.to_city, &n.from_city}) {
+    if (!FitsStoredText(*text, config_.protocol)) {
+      Reply(c, m, sotp::kResultTextTooLong, MessageParam(kTextTooLongText));
+      return;
+    }
   }
   n.sent_ms = now;
   n.send_time = FormatSendTime(now);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "net/service_limits.h"
+#include "protocol_limits.h"
 
 namespace freightd {
 
@@ -39,6 +40,7 @@ struct ServiceConfig {
   // Limits (see README.md).
   ServiceLimits limits;
   size_t max_search_results = 3000;
+  ProtocolLimits protocol;  // searches, stored texts, password hashing and guessing
 };
 
 struct ListeningPorts {

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "password_hash.h"
 
 namespace freightd {
 namespace {
@@ -229,7 +228,6 @@ bool NoticeStore::Empty() const {
 }
 
 int32_t NoticeStore::AddAccount(const Account& a, const std::string& password) {
-  const std::string salt = NewPasswordSalt();
   Statement s(
       db_,
       "INSERT INTO accounts (account, salt, hash, name, rank, city, town, default_city, create_city, "
@@ -238,7 +236,7 @@ int32_t NoticeStore::AddAccount(const Account& a, const std::string& password) {
       "single_session, refusal, daily_limit) VALUES "
       "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   int i = 1;
-  s.Bind(1, a.account).BindBlob(2, salt).BindBlob(3, HashPassword(password, salt));
+  s.Bind(1, a.account).BindBlob(2, std::string()).BindBlob(3, password);
   i = 4;
   for (const std::string* field :
        {&a.name, &a.rank, &a.city, &a.town, &a.default_city, &a.create_city, &a.phone1, &a.phone2, &a.mobile,
@@ -267,11 +265,17 @@ std::optional<Account> NoticeStore::AccountById(int32_t user_id) const {
   return ReadAccount(s);
 }
 
-bool NoticeStore::CheckPassword(const std::string& name, const std::string& password) const {
+std::optional<StoredPassword> NoticeStore::PasswordOf(const std::string& name) const {
   Statement s(db_, "SELECT salt, hash FROM accounts WHERE account = ?");
   s.Bind(1, name);
-  if (!s.Step()) return false;
-  return SameHash(s.Text(1), HashPassword(password, s.Text(0)));
+  if (!s.Step()) return std::nullopt;
+  return StoredPassword{s.Text(0), s.Text(1)};
+}
+
+void NoticeStore::SetPassword(const std::string& name, const std::string& password) {
+  Statement s(db_, "UPDATE accounts SET salt = ?, hash = ? WHERE account = ?");
+  s.BindBlob(1, std::string()).BindBlob(2, password).Bind(3, name);
+  s.Step();
 }
 
 int64_t NoticeStore::AddNotice(Notice& n) {
@@ -327,33 +331,30 @@ std::vector<Notice> NoticeStore::CityPage(int32_t city_id, int32_t type, int64_t
   return page;
 }
 
-std::vector<std::pair<int64_t, std::string>> NoticeStore::SearchCandidates(const std::vector<int32_t>& cities,
-                                                                           int32_t type, size_t limit) const {
-  std::vector<std::pair<int64_t, std::string>> found;
-  auto collect = [&](Statement& s) {
-    while (found.size() < limit && s.Step()) found.emplace_back(s.Int(0), s.Text(1));
+std::vector<int64_t> NoticeStore::SearchNotices(const NoticeSearch& q) const {
+  // The statement's text depends on the counts only (bounded by the service); every value is bound.
+  auto placeholders = [](size_t count, const char* each, const char* joiner) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += (i == 0 ? "" : joiner) + std::string(each);
+    return text;
   };
-  if (cities.empty()) {
-    Statement s(db_,
-                "SELECT global_id, message FROM notices WHERE (? = 0 OR type = ?) ORDER BY global_id DESC "
-                "LIMIT ?");
-    s.Bind(1, type).Bind(2, type).Bind(3, static_cast<int64_t>(limit));
-    collect(s);
-    return found;
-  }
-  // City by city through the index, then newest first overall.
-  for (int32_t city : cities) {
-    Statement s(db_,
-                "SELECT global_id, message FROM notices WHERE city_id = ? AND (? = 0 OR type = ?) "
-                "ORDER BY global_id DESC LIMIT ?");
-    s.Bind(1, city).Bind(2, type).Bind(3, type).Bind(4, static_cast<int64_t>(limit));
-    std::vector<std::pair<int64_t, std::string>> part;
-    while (s.Step()) part.emplace_back(s.Int(0), s.Text(1));
-    found.insert(found.end(), part.begin(), part.end());
-  }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  if (found.size() > limit) found.resize(limit);
-  return found;
+  std::string sql = "SELECT global_id FROM (SELECT global_id, message FROM notices WHERE (? = 0 OR type = ?)";
+  if (!q.cities.empty()) sql += " AND city_id IN (" + placeholders(q.cities.size(), "?", ",") + ")";
+  sql += " ORDER BY global_id DESC LIMIT ?) WHERE 1";
+  if (!q.any_of.empty()) sql += " AND (" + placeholders(q.any_of.size(), "instr(message, ?) > 0", " OR ") + ")";
+  if (!q.all_of.empty()) sql += " AND " + placeholders(q.all_of.size(), "instr(message, ?) > 0", " AND ");
+  sql += " ORDER BY global_id DESC LIMIT ?";
+  Statement s(db_, sql.c_str());
+  int i = 1;
+  s.Bind(i++, q.type).Bind(i++, q.type);
+  for (int32_t city : q.cities) s.Bind(i++, city);
+  s.Bind(i++, static_cast<int64_t>(q.scan));
+  for (const auto& word : q.any_of) s.Bind(i++, word);
+  for (const auto& word : q.all_of) s.Bind(i++, word);
+  s.Bind(i++, static_cast<int64_t>(q.limit));
+  std::vector<int64_t> ids;
+  while (s.Step()) ids.push_back(s.Int(0));
+  return ids;
 }
 
 std::vector<int64_t> NoticeStore::NoticesOf(int32_t user_id, size_t limit) const {

@@ -3,7 +3,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "password_hash.h"
 
 namespace freightd {
 namespace {
@@ -56,6 +55,21 @@ constexpr const char* kNoticeColumns =
 
 std::string Bool(bool value) {
   return value ? "true" : "false";
+}
+
+// A text array literal: every element quoted, its quotes and backslashes escaped.
+std::string TextArray(const std::vector<std::string>& words) {
+  std::string literal = "{";
+  for (const auto& word : words) {
+    if (literal.size() > 1) literal += ',';
+    literal += '"';
+    for (char c : word) {
+      if (c == '"' || c == '\\') literal += '\\';
+      literal += c;
+    }
+    literal += '"';
+  }
+  return literal + "}";
 }
 
 std::string FromHex(const std::string& hex) {
@@ -280,8 +294,7 @@ bool PostgresStore::Empty() const {
 }
 
 int32_t PostgresStore::AddAccount(const Account& a, const std::string& password) {
-  const std::string salt = NewPasswordSalt();
-  std::vector<Param> params{a.account, Param::Bytes(salt), Param::Bytes(HashPassword(password, salt))};
+  std::vector<Param> params{a.account, Param::Bytes(std::string()), Param::Bytes(password)};
   for (const std::string* field :
        {&a.name, &a.rank, &a.city, &a.town, &a.default_city, &a.create_city, &a.phone1, &a.phone2, &a.mobile,
         &a.net_phone, &a.user_type, &a.gender, &a.card_id, &a.company, &a.credit_site, &a.yellow_pages,
@@ -314,11 +327,16 @@ std::optional<Account> PostgresStore::AccountById(int32_t user_id) const {
   return ReadAccount(r, 0);
 }
 
-bool PostgresStore::CheckPassword(const std::string& name, const std::string& password) const {
+std::optional<StoredPassword> PostgresStore::PasswordOf(const std::string& name) const {
   const auto r =
       Run("SELECT encode(salt, 'hex'), encode(hash, 'hex') FROM accounts WHERE account = $1", {name});
-  if (r.Rows() == 0) return false;
-  return SameHash(FromHex(r.Text(0, 1)), HashPassword(password, FromHex(r.Text(0, 0))));
+  if (r.Rows() == 0) return std::nullopt;
+  return StoredPassword{FromHex(r.Text(0, 0)), FromHex(r.Text(0, 1))};
+}
+
+void PostgresStore::SetPassword(const std::string& name, const std::string& password) {
+  Run("UPDATE accounts SET salt = $1, hash = $2 WHERE account = $3",
+      {Param::Bytes(std::string()), Param::Bytes(password), name});
 }
 
 int64_t PostgresStore::AddNotice(Notice& n) {
@@ -368,18 +386,23 @@ std::vector<Notice> PostgresStore::CityPage(int32_t city_id, int32_t type, int64
   return page;
 }
 
-std::vector<std::pair<int64_t, std::string>> PostgresStore::SearchCandidates(
-    const std::vector<int32_t>& cities, int32_t type, size_t limit) const {
-  std::string list = "{";
-  for (int32_t city : cities) list += (list.size() > 1 ? "," : "") + std::to_string(city);
-  list += "}";
+std::vector<int64_t> PostgresStore::SearchNotices(const NoticeSearch& q) const {
+  std::string cities = "{";
+  for (int32_t city : q.cities) cities += (cities.size() > 1 ? "," : "") + std::to_string(city);
+  cities += "}";
   const auto r = Run(
-      "SELECT global_id, message FROM notices WHERE (cardinality($1::INTEGER[]) = 0 OR city_id = ANY($1)) "
-      "AND ($2 = 0 OR type = $2) ORDER BY global_id DESC LIMIT $3",
-      {list, type, static_cast<int64_t>(limit)});
-  std::vector<std::pair<int64_t, std::string>> found;
-  for (int row = 0; row < r.Rows(); ++row) found.emplace_back(r.Int(row, 0), r.Text(row, 1));
-  return found;
+      "SELECT global_id FROM (SELECT global_id, message FROM notices "
+      "WHERE (cardinality($1::INTEGER[]) = 0 OR city_id = ANY($1)) AND ($2 = 0 OR type = $2) "
+      "ORDER BY global_id DESC LIMIT $3) AS recent "
+      "WHERE (cardinality($4::TEXT[]) = 0 OR EXISTS (SELECT 1 FROM unnest($4::TEXT[]) AS w(word) "
+      "WHERE strpos(recent.message, w.word) > 0)) "
+      "AND NOT EXISTS (SELECT 1 FROM unnest($5::TEXT[]) AS w(word) WHERE strpos(recent.message, w.word) = 0) "
+      "ORDER BY global_id DESC LIMIT $6",
+      {cities, q.type, static_cast<int64_t>(q.scan), TextArray(q.any_of), TextArray(q.all_of),
+       static_cast<int64_t>(q.limit)});
+  std::vector<int64_t> ids;
+  for (int row = 0; row < r.Rows(); ++row) ids.push_back(r.Int(row, 0));
+  return ids;
 }
 
 std::vector<int64_t> PostgresStore::NoticesOf(int32_t user_id, size_t limit) const {

@@ -33,7 +33,8 @@ class PostgresStore final : public Storage {
   int32_t AddAccount(const Account& account, const std::string& password) override;
   std::optional<Account> FindAccount(const std::string& name) const override;
   std::optional<Account> AccountById(int32_t user_id) const override;
-  bool CheckPassword(const std::string& name, const std::string& password) const override;
+  std::optional<StoredPassword> PasswordOf(const std::string& name) const override;
+  void SetPassword(const std::string& name, const std::string& password) override;
 
   int64_t AddNotice(Notice& notice) override;
   std::optional<Notice> NoticeById(int64_t global_id) const override;
@@ -43,8 +44,7 @@ class PostgresStore final : public Storage {
   int32_t CountCity(int32_t city_id, int32_t type, int64_t up_to) const override;
   std::vector<Notice> CityPage(int32_t city_id, int32_t type, int64_t up_to, int32_t offset,
                                int32_t count) const override;
-  std::vector<std::pair<int64_t, std::string>> SearchCandidates(const std::vector<int32_t>& cities,
-                                                                int32_t type, size_t limit) const override;
+  std::vector<int64_t> SearchNotices(const NoticeSearch& search) const override;
   std::vector<int64_t> NoticesOf(int32_t user_id, size_t limit) const override;
   int64_t LatestId() const override;
   int64_t SimulatedCount() const override;

@@ -17,12 +17,14 @@
 
 #include "demo_data.h"
 #include "freight_service.h"
+#include "guess_brake.h"
 #include "nats_bus.h"
 #include "net/connection.h"
 #include "net/tcp_listener.h"
 #include "notice_store.h"
 #include "open_storage.h"
 #include "report_quota.h"
+#include "password_hash.h"
 #include "session_registry.h"
 #include "sotp/frame.h"
 #include "sotp/message.h"
@@ -58,6 +60,7 @@ struct Session {
   std::string account;
   WatchState watch;
   SearchState search;
+  std::optional<std::chrono::steady_clock::time_point> last_search;  // when its latest search ran
   int64_t started_ms = 0;  // wall clock
 };
 
@@ -115,6 +118,11 @@ class FreightService::Impl {
   void Reply(const std::shared_ptr<Connection>& c, const sotp::CPPSotp2& m, int32_t result,
              const sotp::zavParameterMap& params = {});
   void Login(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
+  // The answer of a login whose password was checked off the loop (login_calls.cpp).
+  void FinishLogin(const std::weak_ptr<Connection>& weak, const std::string& address,
+                   const std::string& session_id, int32_t call_id, int32_t sign, const std::string& name, PasswordCheck check, const std::string& rehashed);
+  void SendCallResult(const std::shared_ptr<Connection>& c, int32_t call_id, int32_t sign, int32_t result,
+                      const sotp::zavParameterMap& params = {});
   void ChangeCity(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
   void SendCityPage(const std::shared_ptr<Connection>& c, const Session& s, int32_t page);
   void Search(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m, bool super);
@@ -170,6 +178,12 @@ class FreightService::Impl {
 
   std::unique_ptr<SessionRegistry> registry_;
   std::unique_ptr<NatsBus> bus_;  // set when the node shares its live pushes with other nodes
+
+  // Password checks: slowed after wrong passwords, hashed on a thread of their own so that the
+  // loop never waits for a hash, unknown accounts checked against a dummy hash.
+  std::unique_ptr<GuessBrake> guesses_;
+  asio::thread_pool hashing_{1};
+  StoredPassword dummy_password_;
 
   std::unique_ptr<httplib::Server> http_, admin_;
   std::thread http_thread_, admin_thread_;

@@ -28,6 +28,13 @@ struct Account {
   int32_t daily_limit = 50;     // notices per day (result 2 beyond it)
 };
 
+// A password as the store keeps it: an encoded Argon2id hash with an empty salt, or an older
+// PBKDF2 hash with its salt.
+struct StoredPassword {
+  std::string salt;
+  std::string hash;
+};
+
 struct Notice {
   int64_t global_id = 0;
   int32_t type = 1;  // 1 freight, 2 vehicle
@@ -72,6 +79,15 @@ struct CrashReportEntry {
   friend bool operator==(const CrashReportEntry&, const CrashReportEntry&) = default;
 };
 
+// What a search looks for in the store; the service bounds every count before it gets here.
+struct NoticeSearch {
+  std::vector<int32_t> cities;  // empty: every city
+  int32_t type = 0;             // 0: both
+  std::vector<std::string> any_of, all_of;
+  size_t scan = 0;
+  size_t limit = 0;
+};
+
 // The state a deleted notice is left in (it stays stored, its owner's lists show it so).
 inline constexpr const char* kDeletedState = "已删除";
 
@@ -84,10 +100,13 @@ class Storage {
   virtual void Begin() = 0;
   virtual void Commit() = 0;
 
+  // `password` is the stored form of the password (see password_hash.h), never the password.
   virtual int32_t AddAccount(const Account& account, const std::string& password) = 0;
   virtual std::optional<Account> FindAccount(const std::string& name) const = 0;
   virtual std::optional<Account> AccountById(int32_t user_id) const = 0;
-  virtual bool CheckPassword(const std::string& name, const std::string& password) const = 0;
+  // The stored form of the account's password; nullopt for an unknown account.
+  virtual std::optional<StoredPassword> PasswordOf(const std::string& name) const = 0;
+  virtual void SetPassword(const std::string& name, const std::string& password) = 0;
 
   virtual int64_t AddNotice(Notice& notice) = 0;  // sets global_id
   virtual std::optional<Notice> NoticeById(int64_t global_id) const = 0;
@@ -99,9 +118,10 @@ class Storage {
   virtual int32_t CountCity(int32_t city_id, int32_t type, int64_t up_to) const = 0;
   virtual std::vector<Notice> CityPage(int32_t city_id, int32_t type, int64_t up_to, int32_t offset,
                                        int32_t count) const = 0;
-  // Candidates of a search: ids and texts of the cities (all when empty) and type, newest first.
-  virtual std::vector<std::pair<int64_t, std::string>> SearchCandidates(const std::vector<int32_t>& cities,
-                                                                        int32_t type, size_t limit) const = 0;
+  // The ids of a search's matches, newest first: notices of the cities (all when empty) and type
+  // among the `scan` newest of them, whose message holds a word of `any_of` (or none is given)
+  // and every word of `all_of`; at most `limit`. One query, the words matched inside it.
+  virtual std::vector<int64_t> SearchNotices(const NoticeSearch& search) const = 0;
   virtual std::vector<int64_t> NoticesOf(int32_t user_id, size_t limit) const = 0;
   virtual int64_t LatestId() const = 0;
   // How many live notices the demo simulation has made in this store so far.

@@ -25,6 +25,7 @@
 #include "demo_data.h"
 #include "deployment/settings.h"
 #include "notice_store.h"
+#include "password_hash.h"
 #include "service_impl.h"  // asio
 #include "sotp/call_table.h"
 #include "sotp/vocabulary.h"
@@ -252,13 +253,15 @@ void BM_PushLatency(benchmark::State& state) {
   { ServiceProcess seed(FreightdProgram(), data); }  // a fresh folder gets its demo data
   {
     freightd::NoticeStore store(data / "freightd.db");
+    // One stored form for every bench account: hashing 1,000 passwords is no part of the run.
+    const std::string password = freightd::HashPassword("bench", freightd::PasswordCost());
     store.Begin();
     for (int i = 0; i < sessions; ++i) {
       freightd::Account a;
       a.account = "bench" + std::to_string(i);
       a.send_interval = 0;
       a.daily_limit = 1 << 30;
-      store.AddAccount(a, "bench");
+      store.AddAccount(a, password);
     }
     store.Commit();
   }

@@ -33,6 +33,7 @@ enum MainWindowCode : int64_t {
   kShowPopupAdverts = 1013,
   kConnectionLost = 1014,
   kServersUnreachable = 1015,  // the login window: no server took the connection
+  kSearchRefused = 1016,       // the service refused a search; payload: its text for the user
 };
 
 // Codes of message 2024 as the publish window handles them.

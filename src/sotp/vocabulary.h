@@ -36,6 +36,12 @@ enum ResultCode : int32_t {
   kResultWrongPassword = 11,       // unknown account or wrong password
   kResultAccountLocked = 12,
   kResultSessionUnknown = -103,    // an active request for a session the service no longer has
+  // Refusals of the service, each with its text for the user in the "Message" parameter:
+  kResultSearchTooLarge = 20,  // the search names more cities or keywords than the service takes
+  kResultOutOfScope = 21,      // the search reaches beyond the account's search scope
+  kResultNoticeDeleted = 22,   // the notice was deleted by its publisher
+  kResultTextTooLong = 23,     // a text is longer than the service keeps
+  kResultSearchTooSoon = 24,   // the session searched a moment ago
 };
 
 }  // namespace sotp

@@ -70,7 +70,7 @@ std::vector<std::string> TelephonesInText(const std::vector<freightd::Notice>& n
 
 TEST(FreightdDemo, DemoNoticesKeepTheirTelephoneOutOfTheirText) {
   freightd::NoticeStore store(testsupport::MakeTempDir("store") / "freightd.db");
-  const auto publishers = freightd::SeedDemoData(store, 1, 2);
+  const auto publishers = freightd::SeedDemoData(store, 1, 2, freightd::PasswordCost{1, 8192});
   const auto seeded = AllNotices(store);
   ASSERT_EQ(seeded.size(), 2 * freightd::DemoCities().size());
   std::vector<freightd::Notice> live;

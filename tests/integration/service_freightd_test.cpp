@@ -218,8 +218,9 @@ TEST_F(FreightdTest, SearchKeepsToItsCitiesAndKeywords) {
 TEST_F(FreightdTest, PublishIsPacedAndPushedLiveToWatchersAndSearchers) {
   Peer watcher(ports.tcp), searcher(ports.tcp), publisher(ports.tcp);
   ASSERT_EQ(watcher.Login("demo", "demo"), 0);
-  ASSERT_EQ(searcher.Login("sjz", "sjz"), 0);
-  ASSERT_EQ(publisher.Login("hebei", "hebei"), 0);
+  // A province-level searcher of 河北 may search 北京; a city-level one of 石家庄 may not.
+  ASSERT_EQ(searcher.Login("hebei", "hebei"), 0);
+  ASSERT_EQ(publisher.Login("sjz", "sjz"), 0);
   ASSERT_TRUE(watcher.client.CityChange("北京", 0));
   ASSERT_TRUE(searcher.client.SearchMsg("北京", "独一无二的货", "", 0));
   ASSERT_TRUE(testsupport::WaitFor(

@@ -82,6 +82,33 @@ TEST_F(MainFrameTest, ACountReplyRightAfterALiveNoticeLeavesTheCounterEqualToThe
   EXPECT_EQ(w.Find("txtcurcitycounter")->Text(), "{f 微软雅黑 13}共100条信息{/f}");
 }
 
+TEST_F(MainFrameTest, RefusedSearchesTellTheUserAndKeepTheResults) {
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  auto* results = List(w, "Search");
+  ASSERT_TRUE(results);
+  w->ResponseArrived(Reply(6, 0, {zavParameter::Int("MsgCount", 3)}));
+  ASSERT_TRUE(app_.WaitFor([&] { return results->Announced() == 3; }));
+  const struct {
+    int sign, result;
+    std::string text, shown;
+  } cases[] = {
+      {6, 21, "市级用户不能搜索本市以外的信息！", "市级用户不能搜索本市以外的信息！"},
+      {23, 20, "搜索的城市或关键字太多，请减少后再搜索", "搜索的城市或关键字太多，请减少后再搜索"},
+      {6, -1, "", "搜索未能完成，请稍后再试。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    app_.dialogs().Clear();
+    w->ResponseArrived(Reply(c.sign, c.result, {zavParameter::Text("Message", c.text)}));
+    ASSERT_TRUE(app_.WaitFor([&] { return !app_.dialogs().Entries().empty(); }));
+    EXPECT_EQ(app_.dialogs().Last().text, c.shown);
+    EXPECT_EQ(app_.dialogs().Last().caption, "提示");
+  }
+  EXPECT_EQ(results->Announced(), 3);
+  EXPECT_EQ(w->SearchCount(), 3);
+}
+
 TEST_F(MainFrameTest, LiveSearchHitsRingOnlyWithTheSearchSoundOn) {
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();

@@ -13,6 +13,7 @@
 #include "crash_reports.h"
 #include "demo_data.h"
 #include "open_storage.h"
+#include "password_hash.h"
 #include "postgres_cluster.h"
 #include "postgres_store.h"
 #include "support/isolation.h"
@@ -23,6 +24,18 @@ using freightd::Account;
 using freightd::Notice;
 using freightd::SessionRow;
 using freightd::Storage;
+
+// The cheapest hash libsodium makes: the stores keep whatever stored form they are given.
+constexpr freightd::PasswordCost kQuickHash{1, 8192};
+
+std::string Hashed(const std::string& password) {
+  return freightd::HashPassword(password, kQuickHash);
+}
+
+bool Accepts(const Storage& store, const std::string& account, const std::string& password) {
+  const auto stored = store.PasswordOf(account);
+  return stored && freightd::CheckPassword(*stored, password, kQuickHash) != freightd::PasswordCheck::kWrong;
+}
 
 // Where one store lives, so that a test can open it again as a restarted node would.
 struct Place {
@@ -177,8 +190,8 @@ TYPED_TEST(StorageContract, AccountsKeepEveryFieldAndCheckPasswords) {
   Account second = FullAccount("第二个");
   second.locked = false;
   second.test_user = true;
-  const int32_t first_id = this->store->AddAccount(first, "密码'\"\\");
-  const int32_t second_id = this->store->AddAccount(second, "other");
+  const int32_t first_id = this->store->AddAccount(first, Hashed("密码'\"\\"));
+  const int32_t second_id = this->store->AddAccount(second, Hashed("other"));
   EXPECT_NE(first_id, second_id);
   EXPECT_FALSE(this->store->Empty());
 
@@ -205,11 +218,19 @@ TYPED_TEST(StorageContract, AccountsKeepEveryFieldAndCheckPasswords) {
       {"nobody", "", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(this->store->CheckPassword(c.account, c.password), c.accepted)
+    EXPECT_EQ(Accepts(*this->store, c.account, c.password), c.accepted)
         << c.account << " / " << c.password;
 
+  // The stored form is replaced as given, and kept as bytes.
+  const std::string rehashed = Hashed("新密码");
+  this->store->SetPassword("第二个", rehashed);
+  EXPECT_EQ(this->store->PasswordOf("第二个")->hash, rehashed);
+  EXPECT_TRUE(Accepts(*this->store, "第二个", "新密码"));
+  EXPECT_FALSE(Accepts(*this->store, "第二个", "other"));
+  EXPECT_FALSE(this->store->PasswordOf("nobody"));
+
   // Account names are unique.
-  EXPECT_THROW(this->store->AddAccount(FullAccount("第二个"), "x"), std::runtime_error);
+  EXPECT_THROW(this->store->AddAccount(FullAccount("第二个"), Hashed("x")), std::runtime_error);
 }
 
 TYPED_TEST(StorageContract, CityFeedCountsAndPagesUpToTheSnapshotNewestFirst) {
@@ -268,36 +289,46 @@ TYPED_TEST(StorageContract, NoticesKeepTheirTextsAndOnlyTheOwnerDeletes) {
   this->store->AddExtract(stored.global_id, 5, "摘抄'的内容");
 }
 
-TYPED_TEST(StorageContract, SearchCandidatesAndOwnNoticesAreNewestFirstWithinTheLimit) {
+TYPED_TEST(StorageContract, SearchesMatchCitiesTypeAndWordsInOneQueryNewestFirst) {
   std::vector<int64_t> ids;
-  for (const auto& [city, type, user] : std::vector<std::tuple<int32_t, int32_t, int32_t>>{
-           {10, 1, 1}, {311, 1, 2}, {21, 2, 1}, {10, 2, 2}, {311, 1, 1}}) {
-    Notice n = MakeNotice(city, type, user, 1000, "信息" + std::to_string(ids.size()));
+  for (const auto& [city, type, user, text] : std::vector<std::tuple<int32_t, int32_t, int32_t, std::string>>{
+           {10, 1, 1, "钢材 整车"}, {311, 1, 2, "钢材 零担 50%_"}, {21, 2, 1, "冷藏车 '引号'"},
+           {10, 2, 2, "平板车 钢材"}, {311, 1, 1, "煤炭 整车"}}) {
+    Notice n = MakeNotice(city, type, user, 1000, text);
     ids.push_back(this->store->AddNotice(n));
   }
   const struct {
     std::vector<int32_t> cities;
     int32_t type;
-    size_t limit;
+    std::vector<std::string> any_of, all_of;
+    size_t scan, limit;
     std::vector<int> expected;  // indexes into ids
   } cases[] = {
-      {{}, 0, 10, {4, 3, 2, 1, 0}}, {{}, 1, 10, {4, 1, 0}},
-      {{}, 0, 2, {4, 3}},           {{10, 311}, 0, 10, {4, 3, 1, 0}},
-      {{10, 311}, 2, 10, {3}},      {{311, 10}, 0, 3, {4, 3, 1}},
-      {{999}, 0, 10, {}},
+      {{}, 0, {}, {}, 100, 10, {4, 3, 2, 1, 0}},
+      {{}, 1, {}, {}, 100, 10, {4, 1, 0}},
+      {{}, 0, {}, {}, 100, 2, {4, 3}},
+      {{10, 311}, 0, {}, {}, 100, 10, {4, 3, 1, 0}},
+      {{10, 311}, 2, {}, {}, 100, 10, {3}},
+      {{999}, 0, {}, {}, 100, 10, {}},
+      {{}, 0, {"钢材"}, {}, 100, 10, {3, 1, 0}},
+      {{}, 0, {"煤炭", "冷藏"}, {}, 100, 10, {4, 2}},
+      {{}, 0, {}, {"钢材", "整车"}, 100, 10, {0}},
+      {{}, 0, {"整车", "零担"}, {"钢材"}, 100, 10, {1, 0}},
+      {{311}, 1, {"钢材"}, {}, 100, 10, {1}},
+      // Words are plain text, never patterns: "%" and "_" and quotes match only themselves.
+      {{}, 0, {"%"}, {}, 100, 10, {1}},
+      {{}, 0, {"'引号'"}, {}, 100, 10, {2}},
+      {{}, 0, {"_%"}, {}, 100, 10, {}},
+      // Only the `scan` newest notices are looked at.
+      {{}, 0, {"钢材"}, {}, 2, 10, {3}},
   };
   for (const auto& c : cases) {
-    std::vector<int64_t> got, expected;
-    std::vector<std::string> texts;
-    for (const auto& [id, text] : this->store->SearchCandidates(c.cities, c.type, c.limit)) {
-      got.push_back(id);
-      texts.push_back(text);
-    }
+    std::vector<int64_t> expected;
     for (int i : c.expected) expected.push_back(ids[i]);
-    EXPECT_EQ(got, expected) << c.cities.size() << " cities, type " << c.type << ", limit " << c.limit;
-    if (!texts.empty()) {
-      EXPECT_EQ(texts.front(), "信息" + std::to_string(c.expected.front()));
-    }
+    freightd::NoticeSearch search{c.cities, c.type, c.any_of, c.all_of, c.scan, c.limit};
+    EXPECT_EQ(this->store->SearchNotices(search), expected)
+        << c.cities.size() << " cities, type " << c.type << ", " << c.any_of.size() << "/" << c.all_of.size()
+        << " words, scan " << c.scan << ", limit " << c.limit;
   }
   EXPECT_EQ(this->store->NoticesOf(1, 10), (std::vector<int64_t>{ids[4], ids[2], ids[0]}));
   EXPECT_EQ(this->store->NoticesOf(1, 2), (std::vector<int64_t>{ids[4], ids[2]}));
@@ -322,7 +353,7 @@ TYPED_TEST(StorageContract, PublishingPaceCountsTheUsersOwnNoticesSinceAMoment) 
 TYPED_TEST(StorageContract, WhatWasCommittedSurvivesReopening) {
   EXPECT_EQ(this->store->SimulatedCount(), 0);
   this->store->Begin();
-  const int32_t user = this->store->AddAccount(FullAccount("demo"), "demo");
+  const int32_t user = this->store->AddAccount(FullAccount("demo"), Hashed("demo"));
   Notice n = MakeNotice(10, 1, user, 42, "留存");
   this->store->AddNotice(n);
   this->store->SetSimulatedCount(3);
@@ -331,7 +362,7 @@ TYPED_TEST(StorageContract, WhatWasCommittedSurvivesReopening) {
 
   this->store = this->Reopen();  // also brings an up-to-date schema through a second opening
   EXPECT_FALSE(this->store->Empty());
-  EXPECT_TRUE(this->store->CheckPassword("demo", "demo"));
+  EXPECT_TRUE(Accepts(*this->store, "demo", "demo"));
   EXPECT_EQ(this->store->AccountById(user)->account, "demo");
   ASSERT_TRUE(this->store->NoticeById(n.global_id));
   EXPECT_EQ(Fields(*this->store->NoticeById(n.global_id)), Fields(n));
@@ -469,7 +500,7 @@ TYPED_TEST(StorageContract, CrashReportsGoByIdOrByAgeAndNoOthers) {
 }
 
 TYPED_TEST(StorageContract, AnOlderStoreGainsThePaceIndexAndTheSessionAndReportTablesWhenOpened) {
-  const int32_t user = this->store->AddAccount(FullAccount("demo"), "demo");
+  const int32_t user = this->store->AddAccount(FullAccount("demo"), Hashed("demo"));
   Notice n = MakeNotice(10, 1, user, 5000);
   this->store->AddNotice(n);
   EXPECT_TRUE(TypeParam::PaceIsIndexed(this->place));
@@ -522,11 +553,11 @@ TEST(PostgresStoreConnection, AFailedStatementInsideABatchDoesNotBlockTheStateme
   auto* cluster = testsupport::PostgresCluster::Shared();
   if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
   freightd::PostgresStore store(cluster->CreateDatabase());
-  store.AddAccount(FullAccount("demo"), "demo");
+  store.AddAccount(FullAccount("demo"), Hashed("demo"));
   store.Begin();
   // The error leaves the batch before its Commit, as in the service.
-  EXPECT_THROW(store.AddAccount(FullAccount("demo"), "again"), std::runtime_error);
-  EXPECT_TRUE(store.CheckPassword("demo", "demo"));
+  EXPECT_THROW(store.AddAccount(FullAccount("demo"), Hashed("again")), std::runtime_error);
+  EXPECT_TRUE(Accepts(store, "demo", "demo"));
   Notice n = MakeNotice(10, 1, 1, 1);
   EXPECT_GT(store.AddNotice(n), 0);
 }
@@ -545,7 +576,7 @@ TEST(PostgresStoreConnection, ADroppedConnectionIsOpenedAgainButNotInsideATransa
   if (!cluster) GTEST_SKIP() << "PostgreSQL is not installed";
   const std::string location = cluster->CreateDatabase();
   freightd::PostgresStore store(location);
-  store.AddAccount(FullAccount("demo"), "demo");
+  store.AddAccount(FullAccount("demo"), Hashed("demo"));
   ASSERT_TRUE(store.FindAccount("demo"));  // its statement is prepared on this connection
 
   DropOtherConnections(location);
@@ -582,7 +613,7 @@ TEST(PostgresStoreSchema, NodesStartingTogetherOnAnEmptyStoreSeedItOnce) {
       try {
         // Each node brings the empty database to the current schema, then finds it empty.
         nodes[i] = std::make_unique<freightd::PostgresStore>(location);
-        publishers[i] = freightd::SeedDemoData(*nodes[i], 1, 3);
+        publishers[i] = freightd::SeedDemoData(*nodes[i], 1, 3, kQuickHash);
       } catch (const std::exception& e) {
         errors[i] = e.what();
       }
@@ -596,7 +627,7 @@ TEST(PostgresStoreSchema, NodesStartingTogetherOnAnEmptyStoreSeedItOnce) {
   ASSERT_TRUE(nodes[0]);
   // Exactly one seeding's notices: a second store seeded alone holds as many.
   freightd::PostgresStore alone(cluster->CreateDatabase());
-  freightd::SeedDemoData(alone, 1, 3);
+  freightd::SeedDemoData(alone, 1, 3, kQuickHash);
   EXPECT_EQ(nodes[0]->LatestId(), alone.LatestId());
 }
 

@@ -26,6 +26,14 @@ bool MainFrame::Post(int64_t code, int64_t arg, std::unique_ptr<ui::Payload> pay
 void MainFrame::ResponseArrived(const sotp::CPPSotp2& message) {
   // Login replies, the open reply, kicks, offline orders and service notices reach the window as
   // events of the login session (OnSessionEvent).
+  const int32_t sign = message.SignOf();
+  if ((sign == sotp::kSignSearch || sign == sotp::kSignSuperSearch) && message.IsCallItem() &&
+      message.CarriesResult() && message.ResultCode() != sotp::kResultOk) {
+    // A refused search (too large, beyond the account's scope, too soon) is told to the user; the
+    // results of the previous search stay.
+    Post(messages::kSearchRefused, message.ResultCode(), ui::MakePayload(message.ReadText("Message")));
+    return;
+  }
   if (std::optional<feed::FeedPost> post =
           feed_router_.Route(message, client_.Operations().MyMessagesMode())) {
     Post(post->code, post->arg, post->record ? ui::MakePayload(std::move(post->record)) : nullptr);

@@ -24,6 +24,7 @@ namespace {
 constexpr char kPublishFailedText[] = "因网络错误，信息发布失败，请尝试重新发布。";
 constexpr char kLoggedInElsewhereText[] = "您的帐号已在别处登录，您被迫下线！";
 constexpr char kOfflineCaption[] = "下线通知";
+constexpr char kSearchRefusedText[] = "搜索未能完成，请稍后再试。";  // a refusal without its own text
 // Shown in place of the account while the client reconnects; wider than the account label.
 constexpr int kReconnectingWidth = 180;
 
@@ -63,6 +64,10 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
       if (hooks_.update_worker) {
         maintenance::HandlePackageUpdate(*this, hooks_.update_worker->package_update().value_or(""));
       }
+      break;
+    case messages::kSearchRefused:
+      if (const auto* text = message.ValueAs<std::string>())
+        ui::MessageBox(this, text->empty() ? kSearchRefusedText : *text, "提示");
       break;
     case messages::kLoggedInElsewhere:
       client_.Halt();

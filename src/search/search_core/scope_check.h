@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "places/city_list.h"
+#include "places/search_scope.h"
 #include "search/search_core/search_request.h"
 
 namespace service {
@@ -14,33 +15,18 @@ struct AccountProfile;
 
 namespace search {
 
-inline constexpr char kProvinceScopeRefused[] = "省级用户不能搜索本省以外的信息！";
-inline constexpr char kCityScopeRefused[] = "市级用户不能搜索本市以外的信息！";
+using places::kCityScopeRefused;
+using places::kProvinceScopeRefused;
 inline constexpr auto& kScopeCaption = kPromptCaption;
 
-// The account values the scope depends on.
-struct SearchScope {
-  std::string user_type;  // its third character from the end is the scope code
-  std::string city;       // the account's own city
-
+// The account values the scope depends on (the rule itself is shared with the service).
+struct SearchScope : places::SearchScope {
   static SearchScope Of(const service::AccountProfile& profile);
 };
 
-// The scope code: the character of user_type third from the end; '0' when it is shorter.
-char ScopeCode(std::string_view user_type);
-
-struct ScopeVerdict {
-  bool allowed = false;
-  std::string message;  // the refusal text (caption kScopeCaption); empty when allowed
-
-  bool operator==(const ScopeVerdict&) const = default;
-};
-
-// Whether the account may search the cities (names joined with ","). '0' allows anything; '2'
-// allows exactly the account's city; '1' allows a non-empty list whose every city lies in the
-// account's province, a searched city of 北京 or 天津 counting as 河北; anything else is refused.
-ScopeVerdict CheckSearchScope(const SearchScope& scope, std::string_view cities,
-                              const places::CCityList& places);
+using places::CheckSearchScope;
+using places::ScopeCode;
+using places::ScopeVerdict;
 
 // The refusal as a message box, or nullopt when allowed.
 std::optional<UserMessage> ScopeRefusal(const SearchScope& scope, std::string_view cities);

@@ -1,0 +1,97 @@
+// Logins: the password is checked on the hashing thread once the guessing brake lets the answer
+// go out, and the answer is sent from the loop.
+#include <iostream>
+
+#include "live_subjects.h"
+#include "reply_params.h"
+#include "service_impl.h"
+#include "sotp/vocabulary.h"
+
+namespace freightd {
+namespace {
+
+constexpr char kTooManyLogins[] = "登录尝试过于频繁，请稍后再试";
+
+}  // namespace
+
+void FreightService::Impl::SendCallResult(const std::shared_ptr<Connection>& c, int32_t call_id, int32_t sign,
+                                          int32_t result, const sotp::zavParameterMap& params) {
+  Send(c, sotp::ComposeCallResponse(result, call_id, sign, params));
+}
+
+void FreightService::Impl::Login(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
+  const std::string name = m.ReadText("Account");
+  const auto at = guesses_->Admit(name, c->peer, std::chrono::steady_clock::now());
+  if (!at) {
+    Reply(c, m, sotp::kResultError, MessageParam(kTooManyLogins));
+    return;
+  }
+  // An unknown account is checked against the dummy hash: it costs the same work as a known one.
+  StoredPassword stored = store_->PasswordOf(name).value_or(dummy_password_);
+  auto timer = std::make_shared<asio::steady_timer>(io_, *at);
+  std::weak_ptr<Connection> weak = c;
+  timer->async_wait([this, timer, weak, address = c->peer, session_id = s.id, call_id = m.CallIdOf(), sign = m.SignOf(), name,
+                     stored = std::move(stored), password = m.ReadText("Password")](asio::error_code error) {
+    if (error) return;
+    asio::post(hashing_, [this, weak, address, session_id, call_id, sign, name, stored, password] {
+      const PasswordCost& cost = config_.protocol.password_cost;
+      PasswordCheck check = PasswordCheck::kWrong;
+      std::string rehashed;
+      try {
+        check = CheckPassword(stored, password, cost);
+        if (check == PasswordCheck::kRightButOutdated) rehashed = HashPassword(password, cost);
+      } catch (const std::exception& e) {
+        std::cerr << "freightd: the password of " << name << " could not be checked: " << e.what() << "\n";
+        check = PasswordCheck::kWrong;
+      }
+      asio::post(io_, [this, weak, address, session_id, call_id, sign, name, check, rehashed] {
+        FinishLogin(weak, address, session_id, call_id, sign, name, check, rehashed);
+      });
+    });
+  });
+}
+
+void FreightService::Impl::FinishLogin(const std::weak_ptr<Connection>& weak, const std::string& address,
+                                       const std::string& session_id,
+                                       int32_t call_id, int32_t sign, const std::string& name,
+                                       PasswordCheck check, const std::string& rehashed) {
+  auto c = weak.lock();
+  const bool right = check != PasswordCheck::kWrong;
+  guesses_->Answered(name, address, right, std::chrono::steady_clock::now());
+  if (!rehashed.empty()) store_->SetPassword(name, rehashed);
+  if (!c || c->closed) return;
+  Session* found = SessionOf(c, session_id);
+  if (found == nullptr) return;  // the session ended while the password was checked
+  Session& s = *found;
+  auto account = right ? store_->FindAccount(name) : std::nullopt;
+  if (!account) {
+    SendCallResult(c, call_id, sign, sotp::kResultWrongPassword);
+    return;
+  }
+  if (account->locked) {
+    SendCallResult(c, call_id, sign, sotp::kResultAccountLocked);
+    return;
+  }
+  if (!account->refusal.empty()) {
+    SendCallResult(c, call_id, sign, sotp::kResultError, MessageParam(account->refusal));
+    return;
+  }
+  std::vector<Session*> older;
+  for (auto& [id, other] : sessions_)
+    if (&other != &s && other.user_id == account->user_id) older.push_back(&other);
+  // Its sessions on the other nodes sharing the store count too.
+  if (account->single_session && (!older.empty() || registry_->LoggedInOnLiveNode(account->user_id, s.id))) {
+    SendCallResult(c, call_id, sign, sotp::kResultAlreadyLoggedIn);
+    return;
+  }
+  // The account moves to this session: its older sessions, on this node and on every node of the
+  // bus, are told and logged out.
+  s.user_id = account->user_id;
+  s.account = account->account;
+  RecordSession(s);
+  EndOtherSessions(account->account, s.id);
+  if (bus_) bus_->Publish(AccountKickSubject(account->account, s.id), {});
+  SendCallResult(c, call_id, sign, sotp::kResultOk, OwnProfileParams(*account, c->peer));
+}
+
+}  // namespace freightd
