@@ -21,6 +21,7 @@ namespace {
 
 using sotp::zavParameter;
 using sotp::zavParameterMap;
+using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kPageSize = 30;
 constexpr char kSearchTooSoonText[] = "搜索太频繁，请稍后再试";
