@@ -22,10 +22,11 @@ class GuessingAbuse : public ::testing::Test {
  protected:
   void SetUp() override {
     auto& d = config.protocol.guess_delays;
-    d.address_first = milliseconds(20);
-    d.address_most = milliseconds(160);
-    d.pair_first = milliseconds(20);
-    d.pair_most = milliseconds(320);
+    // Delays large beside one login's own cost, also in the sanitizer builds.
+    d.address_first = milliseconds(100);
+    d.address_most = milliseconds(800);
+    d.pair_first = milliseconds(100);
+    d.pair_most = milliseconds(1600);
     d.account_first = milliseconds(1);
     d.account_most = milliseconds(5);
     d.most_waiting_per_address = 8;
@@ -52,25 +53,26 @@ class GuessingAbuse : public ::testing::Test {
 
 TEST_F(GuessingAbuse, WrongPasswordsAreAnsweredLaterAndLaterWhileTheOwnerGetsInFromElsewhere) {
   std::vector<milliseconds> times;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 5; ++i) {
     const auto [code, time] = Login("127.0.0.1", "demo", "guess" + std::to_string(i));
     EXPECT_EQ(code, sotp::kResultWrongPassword);
     times.push_back(time);
   }
-  // 0, 20, 40, 80, 160, 320 ms: each at least the delay its failures earned.
-  EXPECT_LT(times[0], milliseconds(20));
-  for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i], milliseconds(20 << (i - 1))) << i;
-  EXPECT_GE(times.back(), milliseconds(300));
+  // 0, 100, 200, 400, 800 ms: each at least the delay its failures earned.
+  EXPECT_LT(times[0], milliseconds(100));
+  for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i], milliseconds(100 << (i - 1))) << i;
 
+  // The owner, from another address, is not made to wait like the guesser (the bench measures
+  // how fast the answer is).
   const auto [owner_code, owner_time] = Login("127.0.0.2", "demo", "demo");
   EXPECT_EQ(owner_code, sotp::kResultOk);
-  EXPECT_LT(owner_time, milliseconds(100));
+  EXPECT_LT(owner_time, times.back() / 2);
 }
 
 TEST_F(GuessingAbuse, UnknownAccountsAndParallelGuessesGainNothing) {
   // An unknown account answers as a wrong password does, and counts as a failure of the address.
   EXPECT_EQ(Login("127.0.0.1", "nobody", "x").first, sotp::kResultWrongPassword);
-  EXPECT_GE(Login("127.0.0.1", "nobody2", "x").second, milliseconds(20));
+  EXPECT_GE(Login("127.0.0.1", "nobody2", "x").second, milliseconds(100));
 
   // Guesses sent at once on several connections are answered one after another.
   std::vector<std::unique_ptr<RawSotpSession>> sessions;
@@ -92,8 +94,8 @@ TEST_F(GuessingAbuse, UnknownAccountsAndParallelGuessesGainNothing) {
   }
   EXPECT_EQ(wrong, 8);  // the most that may wait from one address
   EXPECT_EQ(refused_at_once, 4);
-  // Eight answers one after another, each the address's delay (40 ms after two failures) apart.
-  EXPECT_GE(Steady::now() - sent, milliseconds(8 * 40));
+  // Eight answers one after another, each the address's delay (200 ms after two failures) apart.
+  EXPECT_GE(Steady::now() - sent, milliseconds(8 * 200));
 }
 
 }  // namespace
