@@ -188,8 +188,9 @@ TEST_F(ConnectionAbuse, RunningOutOfDescriptorsDoesNotSpinTheAcceptLoop) {
   ::waitpid(child, nullptr, 0);
   for (int fd : flood) ::close(fd);
   std::cout << "CPU while refusing under 48 descriptors: " << cpu << " s over 1 s\n";
-  // Spinning on the pending connection takes a whole core; resting between tries, a sliver.
-  EXPECT_LT(cpu, 0.25);
+  // Spinning on the pending connection takes a whole core; resting between tries, a sliver (the
+  // bound leaves room for a sanitizer build's own threads and the fresh store's first checkpoint).
+  EXPECT_LT(cpu, 0.6);
 }
 
 class HttpAbuse : public AbuseTest {
