@@ -139,10 +139,11 @@ TEST_F(UpdateWorkerTest, AFailedDownloadIsTriedAgainAtTheNextTurn) {
 
   server_.Put("/release/qvupdate.sig", *SignBytes(keys_.private_key_hex, script_));
   clock_.Advance(kCheckPeriod);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return worker->update_started(); }));
-  EXPECT_EQ(listener_.forced, 1);
+  // The window is told just after the update starts, on the worker's thread.
+  ASSERT_TRUE(testsupport::WaitFor([&] { return worker->update_started() && listener_.forced > 0; }));
   ASSERT_TRUE(testsupport::WaitFor([&] { return std::filesystem::exists(output_); }));
   EXPECT_EQ(ReadFile(output_), "-silentupdate\n/opt/freight/vovuzozo\n");
+  EXPECT_EQ(listener_.forced, 1);
   EXPECT_EQ(Queries(), 2u);
 }
 
