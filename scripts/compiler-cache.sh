@@ -3,6 +3,8 @@
 CACHE_FLAGS=()
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$PWD"
+  # The debug information's working folder would otherwise keep every checkout's objects apart.
+  export CCACHE_NOHASHDIR=1
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vovuzozo-ccache}"
   export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
   CACHE_FLAGS=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
