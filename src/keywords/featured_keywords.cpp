@@ -1,5 +1,7 @@
 #include "keywords/featured_keywords.h"
 
+#include "store/store_failure.h"
+
 namespace keywords {
 
 std::vector<FeaturedKeyword> FeaturedKeywords(CppSQLite3DB& db) {
@@ -7,7 +9,8 @@ std::vector<FeaturedKeyword> FeaturedKeywords(CppSQLite3DB& db) {
   try {
     CppSQLite3Query q = db.execQuery("select * from Featurekeyword_tbl order by id desc");
     for (; !q.eof(); q.nextRow()) rows.push_back({q.getIntField("id"), q.getStringField("keyword")});
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("reading the featured keywords", error);
     rows.clear();
   }
   return rows;
@@ -24,14 +27,16 @@ void AddFeaturedKeyword(CppSQLite3DB& db, std::string_view keyword) {
   try {
     db.execDML("delete from Featurekeyword_tbl where keyword = ?", {keyword});
     db.execDML("insert into Featurekeyword_tbl (keyword) values (?)", {keyword});
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("adding a featured keyword", error);
   }
 }
 
 void DeleteFeaturedKeyword(CppSQLite3DB& db, int id) {
   try {
     db.execDML("delete from Featurekeyword_tbl where id = ?", {id});
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("deleting a featured keyword", error);
   }
 }
 
@@ -44,7 +49,8 @@ std::optional<size_t> MoveFeaturedKeyword(CppSQLite3DB& db, const std::vector<Fe
   try {
     db.execDML("update Featurekeyword_tbl set keyword=? where id=?", {rows[index].keyword, rows[other].id});
     db.execDML("update Featurekeyword_tbl set keyword=? where id=?", {rows[other].keyword, rows[index].id});
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("moving a featured keyword", error);
     return std::nullopt;
   }
   return other;

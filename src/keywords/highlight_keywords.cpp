@@ -1,5 +1,6 @@
 #include "keywords/highlight_keywords.h"
 
+#include "store/store_failure.h"
 #include "store/write_together.h"
 
 namespace keywords {
@@ -9,7 +10,8 @@ std::vector<std::string> HighlightKeywords(CppSQLite3DB& db) {
   try {
     CppSQLite3Query q = db.execQuery("select * from Highkey_tbl order by id");
     for (; !q.eof(); q.nextRow()) words.push_back(q.getStringField("keyword"));
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("reading the highlight keywords", error);
     words.clear();
   }
   return words;
@@ -24,7 +26,8 @@ bool SaveHighlightKeywords(CppSQLite3DB& db, const std::vector<std::string>& wor
       }
     });
     return true;
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("saving the highlight keywords", error);
     return false;
   }
 }

@@ -33,8 +33,4 @@ std::string PopupAdvertUrl(const std::string& account, const platform::Clock& cl
   return WebHostBase() + "/loginpopupad.aspx?uid=" + UrlEncode(account) + "&" + RequestNonce(clock);
 }
 
-std::string InstallerUrl(const std::string& file_name) {
-  return WebHostBase() + "/syslog/" + file_name;
-}
-
 }  // namespace service

@@ -26,7 +26,4 @@ std::string UpdateQueryUrl(const std::string& account, const platform::Clock& cl
 // "/loginpopupad.aspx?uid=<account>&s=…" on the web host.
 std::string PopupAdvertUrl(const std::string& account, const platform::Clock& clock = platform::DefaultClock());
 
-// "/syslog/<file name>" on the web host.
-std::string InstallerUrl(const std::string& file_name);
-
 }  // namespace service

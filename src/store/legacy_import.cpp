@@ -12,6 +12,7 @@
 #include "deployment/settings.h"
 #include "text/codec.h"
 #include "text/gbk_bytes.h"
+#include "store/store_failure.h"
 
 namespace store {
 namespace {
@@ -110,7 +111,8 @@ void ImportLegacyLogin(const std::filesystem::path& folder) {
   std::filesystem::remove(file, ignored);
   try {
     InsertImportedAccount(ConfigDB(), login);
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("importing the saved login", error);
     // The import never stops start-up; the login window then starts without a saved account.
   }
 }

@@ -122,7 +122,7 @@ class ControlAccessible : public QAccessibleWidget {
       case QAccessible::Name:
         return QString::fromStdString(c->AccessibleName());
       case QAccessible::Description:
-        return QString::fromStdString(c->ToolTip());
+        return QString::fromStdString(c->AccessibleDescription());
       case QAccessible::Value:
         return QString::fromStdString(MarkupToPlainText(c->Text()));
       default:

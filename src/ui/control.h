@@ -140,6 +140,8 @@ class Control {
   virtual std::string AccessibleName() const;
   // The name of a control without visible text of its own (an edit, a list, a combo box).
   std::string TooltipOrName() const { return tooltip_.empty() ? name_ : tooltip_; }
+  // What a screen reader says after the name: the tooltip, unless the control has more to tell.
+  virtual std::string AccessibleDescription() const { return tooltip_; }
   // Checked (check box, radio button) or selected (page tab, list item).
   virtual bool IsChecked() const { return false; }
   // What a click does (press, toggle, activate); false when a click does nothing.

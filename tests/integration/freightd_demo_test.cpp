@@ -14,37 +14,9 @@
 #include "support/isolation.h"
 #include "support/loopback_service.h"
 #include "support/wait.h"
-#include "telephone_run.h"
+#include "text/telephone_lookalike.h"
 
 namespace {
-
-TEST(TelephoneRun, SevenTelephoneLikeCharactersInARowAreARun) {
-  struct Case {
-    const char* text;
-    int gap;
-    bool run;
-  };
-  const Case cases[] = {
-      {"电话1234567", 0, true},
-      {"电话123456", 0, false},
-      {"123456a7", 0, false},
-      {"０１２３４５６", 0, true},
-      {"一二三四五六七", 0, true},
-      {"壹贰叁肆伍陆柒", 0, true},
-      {"ⅠⅡⅢⅣⅤⅥⅦ", 0, true},
-      {"①②③④⑤⑥⑦", 0, true},
-      {"⑴⒉㈢4五ⅵ柒", 0, true},  // the forms mix within one run
-      {"保发司、保发司、保发司、", 0, false},
-      {"整车5200元，每吨120元", 0, false},
-      {"123 456 7", 0, false},
-      {"123 456 7", 1, true},  // one other character inside the run is tolerated
-      {"123  4567", 1, false},
-      {"", 0, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(freightd::HasTelephoneRun(c.text, c.gap), c.run) << c.text << " with gap " << c.gap;
-  }
-}
 
 // Every notice a seeded store holds, oldest first.
 std::vector<freightd::Notice> AllNotices(const freightd::NoticeStore& store) {
@@ -60,7 +32,7 @@ std::vector<freightd::Notice> AllNotices(const freightd::NoticeStore& store) {
 std::vector<std::string> TelephonesInText(const std::vector<freightd::Notice>& notices) {
   std::vector<std::string> found;
   for (const auto& notice : notices) {
-    if (freightd::HasTelephoneRun(notice.message) || !freightd::HasTelephoneRun(notice.phone) ||
+    if (text::HasTelephoneLookalike(notice.message) || !text::HasTelephoneLookalike(notice.phone) ||
         notice.message.find(notice.phone) != std::string::npos) {
       found.push_back(notice.message + " / " + notice.phone);
     }

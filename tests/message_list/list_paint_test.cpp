@@ -1,5 +1,6 @@
 // Painting the list: rows only for painted slots, page requests per paint, placeholders, the
 // scroll range, live notices while scrolled, keywords on screen.
+#include <QAccessible>
 #include <QImage>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -300,6 +301,10 @@ TEST_F(ListTest, LiveNoticesPastTheCapDropTheOldestRows) {
   for (int i = 0; i < list_->AccessibleItemCount(); ++i) {
     EXPECT_FALSE(list_->AccessibleItemAt(i).text.empty()) << i;
   }
+  // A screen reader hears the list's whole length, as the counter tells it, not the painted rows.
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(ListWidget());
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), "共31行");
 
   list_->ScrollHome();
   PaintNow();

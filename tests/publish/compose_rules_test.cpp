@@ -131,6 +131,8 @@ TEST(PublishSteps, ResendRegistrationDependsOnIntervalAndTaskCount) {
   EXPECT_EQ(publish::ResendStepFor(0, 5), publish::ResendStep::kNone);
   EXPECT_EQ(publish::ResendStepFor(3, 2), publish::ResendStep::kRegister);
   EXPECT_EQ(publish::ResendStepFor(3, 3), publish::ResendStep::kAsk);
+  // The question names the same limit that decides when it is asked.
+  EXPECT_EQ(publish::TooManyResendQuestion(), "不能完成重发操作，您最多能重发3条信息，是否继续发布？");
 }
 
 TEST(PublishSteps, TheAccountTypeDecidesWhetherTheTextBoxesAreWritable) {

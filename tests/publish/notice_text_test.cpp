@@ -1,5 +1,5 @@
-// The local checks of a notice text: telephone lookalikes, the 150-character limit counted in
-// characters, and the content that goes out.
+// The local checks of a notice text: the 150-character limit counted in characters, the
+// refusals in their order, and the content that goes out.
 #include "mainwindow/publish/core/notice_text.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mainwindow/publish/core/publish_steps.h"
+#include "text/characters.h"
 
 namespace {
 
@@ -16,50 +17,10 @@ std::string Repeat(const std::string& piece, int times) {
   return s;
 }
 
-TEST(TelephoneLookalike, RunsOfSevenTelephoneCharactersAreRefused) {
-  struct Case {
-    const char* text;
-    bool refused;
-  };
-  const Case cases[] = {
-      {"电话1234567", true},
-      {"123456a7", false},  // a letter breaks the run
-      {"123456", false},
-      {"０１２３４５６", true},  // full-width digits
-      {"一二三四五六七", true},
-      {"壹贰叁肆伍陆柒", true},
-      {"①②③④⑤⑥⑦", true},
-      {"ⅠⅡⅢⅣⅤⅥⅦ", true},
-      {"12345保67", false},
-      {"12345发67", false},
-      {"12345司67", false},
-      {"12345、67", false},  // the enumeration comma is no digit
-      {"三四五六七八九", true},
-      {"三四五六七八十", false},  // 十 is not in the table
-      {"共计一二三吨，四五六七", false},
-      {"", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(publish::HasTelephoneLookalike(c.text), c.refused) << c.text;
-}
-
-TEST(TelephoneLookalike, TheTableHoldsExactlyItsCharacters) {
-  for (char32_t cp :
-       {U'0', U'9', U'０', U'〇', U'零', U'拾', U'Ⅻ', U'ⅹ', U'⑴', U'⒇', U'⑩', U'㈩', U'⒈', U'⒛'})
-    EXPECT_TRUE(publish::IsTelephoneCharacter(cp)) << static_cast<uint32_t>(cp);
-  for (char32_t cp : {U'保', U'发', U'司', U'、', U'十', U'a', U' ', U'-', U'⒜'})
-    EXPECT_FALSE(publish::IsTelephoneCharacter(cp)) << static_cast<uint32_t>(cp);
-}
-
-TEST(TelephoneLookalike, ToleranceLetsOtherCharactersInsideARun) {
-  EXPECT_FALSE(publish::HasTelephoneLookalike("123-4567", 0));
-  EXPECT_TRUE(publish::HasTelephoneLookalike("123-4567", 1));
-  EXPECT_FALSE(publish::HasTelephoneLookalike("123--4567", 1));
-}
-
 TEST(NoticeLength, CountsCharactersNotBytes) {
   // 75 double-byte and 75 single-byte characters: 150 characters, 225 GBK bytes.
   const std::string mixed150 = Repeat("货a", 75);
-  EXPECT_EQ(publish::CharacterCount(mixed150), 150u);
+  EXPECT_EQ(text::CharacterCount(mixed150), 150u);
   EXPECT_EQ(publish::LocalRefusal(mixed150), std::nullopt);
   EXPECT_EQ(publish::LocalRefusal(mixed150 + "车"), "每条信息最多不得超过150个字符！");
   EXPECT_EQ(publish::LocalRefusal(Repeat("x", 151)), "每条信息最多不得超过150个字符！");

@@ -196,14 +196,14 @@ TEST_F(PublishWindowTest, WithThreeTasksOnlyAPublicationWithAnIntervalAsks) {
   // No interval: no question, the notice goes.
   ASSERT_TRUE(w.Click("sendmsg1btn"));
   ASSERT_TRUE(app_.WaitFor([&] { return pub.Calls(sotp::kSignPublish) == 1; }));
-  EXPECT_FALSE(app_.dialogs().Said(publish::kTooManyResendQuestion));
+  EXPECT_FALSE(app_.dialogs().Said(publish::TooManyResendQuestion()));
   pub.clock.Advance(30s);
 
   // An interval: the question. No publishes nothing.
   Choose(w, "autosendinv1", "每隔 5 分钟");
   app_.dialogs().AnswerQuestionsWith(false);
   ASSERT_TRUE(w.Click("sendmsg1btn"));
-  EXPECT_TRUE(app_.dialogs().Said(publish::kTooManyResendQuestion));
+  EXPECT_TRUE(app_.dialogs().Said(publish::TooManyResendQuestion()));
   EXPECT_TRUE(pub.client->CanPublishNow());  // nothing went out
   EXPECT_EQ(pub.client->ResendTaskCount(), 3);
 

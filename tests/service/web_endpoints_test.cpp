@@ -59,7 +59,6 @@ TEST_F(WebEndpoints, QueriesCarryTheEncodedAccountOnTheDeployedHost) {
   EXPECT_TRUE(std::regex_match(PopupAdvertUrl("demo", clock),
                                std::regex("http://127\\.0\\.0\\.1:18888/loginpopupad\\.aspx\\?uid=demo"
                                           "&s=[0-9A-F]{16}00000010")));
-  EXPECT_EQ(InstallerUrl("setup.exe"), "http://127.0.0.1:18888/syslog/setup.exe");
 }
 
 }  // namespace

@@ -366,6 +366,10 @@ void CMessageListUI::RowMouse(int32_t slot, const ui::MouseEvent& event) {
   }
 }
 
+std::string CMessageListUI::AccessibleDescription() const {
+  return "共" + std::to_string(SlotCount()) + "行";
+}
+
 ui::AccessibleItem CMessageListUI::AccessibleItemAt(int index) const {
   if (index < 0 || index >= static_cast<int>(painted_.size())) return {};
   const PaintedRow& painted = painted_[static_cast<size_t>(index)];

@@ -140,6 +140,8 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
   // --- accessibility: the painted rows as list items with their text as painted ---
   ui::AccessibleRole Role() const override { return ui::AccessibleRole::kList; }
   std::string AccessibleName() const override { return TooltipOrName(); }
+  // Only the painted rows are items, so the whole list's length is told here ("共100行").
+  std::string AccessibleDescription() const override;
   int AccessibleItemCount() const override { return static_cast<int>(painted_.size()); }
   ui::AccessibleItem AccessibleItemAt(int index) const override;
   // What a double click on the row does.

@@ -6,6 +6,7 @@
 #include "mainwindow/publish/send_dialog.h"
 #include "messages/window_messages.h"
 #include "service/zav_base_client.h"
+#include "store/store_failure.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
 #include "ui/controls/edit.h"
@@ -41,13 +42,13 @@ void SendDialog::Publish(int page) {
   if (!edit) return;
   const std::string text = edit->Text();
 
-  // Steps 1 to 3: the text itself.
+  // The text itself: not empty, not too long, no telephone in it.
   if (auto refusal = publish::LocalRefusal(text)) {
     ui::MessageBox(this, *refusal);
     return;
   }
 
-  // Steps 4 to 8: what goes out.
+  // What goes out: type, cities, content without spaces, contact, re-publish choices.
   const publish::Contact contact = publish::BuildContact(contact_profile_, ContactOptionsOf(page));
   publish::PublishedNotice notice;
   notice.type = IsTicked("goodstype" + k) ? 1 : 2;
@@ -62,39 +63,40 @@ void SendDialog::Publish(int page) {
   const int32_t interval = interval_combo ? publish::IntervalOfItem(interval_combo->CurSel()) : 0;
   const int32_t count = count_combo ? publish::CountOfItem(count_combo->CurSel()) : 1;
 
-  // Step 9: spacing between two publications.
+  // Spacing between two publications.
   if (!client_.CanPublishNow()) {
     ui::MessageBox(this, publish::SpacingRefusal(client_.GetPublishInterval()));
     return;
   }
 
-  // Step 10: re-publishing, registered before the send and kept whatever the send does.
+  // Re-publishing, registered before the send and kept whatever the send does.
   switch (publish::ResendStepFor(interval, client_.ResendTaskCount())) {
     case publish::ResendStep::kNone:
       break;
     case publish::ResendStep::kAsk:
-      if (!ui::AskYesNo(this, publish::kTooManyResendQuestion)) return;
+      if (!ui::AskYesNo(this, publish::TooManyResendQuestion())) return;
       break;
     case publish::ResendStep::kRegister:
       client_.AddResendTask(publish::MakeResendTask(notice, client_.ClockOf().TickMs(), interval, count));
       break;
   }
 
-  // Step 11: the call; a refusal or a failed send reads as "too frequent".
+  // The call; a refusal or a failed send reads as "too frequent".
   if (!client_.LogisticInfoSend(notice.type, notice.destination, notice.departure, notice.content,
                                 notice.contact)) {
     Handle().Post(messages::kWindowMessage, messages::kPublishResult, publish::kResultTooFrequent);
     return;
   }
 
-  // Steps 12 and 13: only after a send that went out.
+  // History and remembered choices: only after a send that went out.
   try {
     store_.AddHistoryOnce(
         {0, notice.type, notice.destination, notice.departure, notice.content, notice.contact});
     const ui::Option* save = OptionOf("saveautoresend" + k);
     const bool keep = !save || save->IsSelected();
     store_.SavePreferences(account_, {keep ? interval : 0, keep ? count : 0, contact.mask});
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("saving the publish history and choices", error);
     // The notice is out; a store that cannot be written only loses the history row.
   }
 }

@@ -4,6 +4,7 @@
 #include "search/search_core/history_store.h"
 #include "search/search_core/keyword_history.h"
 #include "search/search_core/search_entry_points.h"
+#include "store/store_failure.h"
 #include "text/split.h"
 
 namespace search {
@@ -24,7 +25,8 @@ SearchOutcome KeywordListSearch(CppSQLite3DB& db, std::string_view watched_city,
   try {
     RecordQuickSearch(db, watched_city, joined);
     KeepKeywordList(db, joined);
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("recording an advanced search", error);
   }
   return SearchOutcome::Send({std::string(watched_city), joined, "", kAllNotices});
 }
@@ -34,7 +36,8 @@ std::vector<std::string> RestoredKeywordList(CppSQLite3DB& db) {
     CppSQLite3Query q = db.execQuery("select * from Searchkeyword_tbl");
     if (q.eof()) return {};
     return text::SplitPieces(q.getStringField("keyword"), kAlternativesSeparator);
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("reading the advanced search keywords", error);
     return {};
   }
 }

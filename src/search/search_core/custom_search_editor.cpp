@@ -3,6 +3,7 @@
 #include "search/search_core/field_conversion.h"
 #include "search/search_core/keyword_history.h"
 #include "search/search_core/search_entry_points.h"
+#include "store/store_failure.h"
 #include "store/write_together.h"
 #include "text/split.h"
 
@@ -62,7 +63,8 @@ StoreResult StoreEditorSearch(CppSQLite3DB& db, const EditorFields& fields, Stor
       return {std::nullopt, true};
     }
     StoreMySearch(db, *composed.request);
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("saving a custom search", error);
     return {};
   }
   return {UserMessage{kMySearchSaved, kPromptCaption}, false};

@@ -3,6 +3,7 @@
 #include "search/search_core/keyword_history.h"
 #include "search/search_core/search_entry_points.h"
 #include "search/search_core/short_text.h"
+#include "store/store_failure.h"
 #include "text/split.h"
 
 namespace search {
@@ -19,7 +20,8 @@ std::vector<HistoryMenuItem> HistoryMenuItems(CppSQLite3DB& db) {
     for (const HistoryRow& row : ReadHistoryNewestFirst(db, kHistoryMenuRows)) {
       items.push_back({kHistoryItemName, row.id, HistoryMenuText(row)});
     }
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("reading the search history", error);
     items.clear();
   }
   items.push_back({kMenuSeparatorName, 0, kMenuSeparatorText});
@@ -31,7 +33,8 @@ SearchOutcome HistoryMenuChosen(CppSQLite3DB& db, int tag, const SearchScope& sc
   if (tag != kClearHistoryTag) return RunHistoryItem(db, tag, scope);
   try {
     ClearHistory(db);
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("clearing the search history", error);
   }
   return SearchOutcome::Nothing();
 }
@@ -43,7 +46,8 @@ std::vector<std::string> QuickSearchDropDownItems(CppSQLite3DB& db) {
       std::string shown = text::ReplaceAll(row.key1, "|", " ");
       if (!shown.empty()) items.insert(items.begin(), std::move(shown));
     }
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("reading the quick search history", error);
     items.clear();
   }
   items.push_back(kClearHistoryItem);
@@ -54,7 +58,8 @@ std::optional<std::string> QuickSearchDropDownSelect(CppSQLite3DB& db, std::stri
   if (item != kClearHistoryItem) return std::string(item);
   try {
     ClearHistory(db);
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("clearing the search history", error);
   }
   return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "search/search_core/keyword_history.h"
 
+#include "store/store_failure.h"
+
 namespace search {
 
 std::vector<std::string> KeywordComboItems(CppSQLite3DB& db) {
@@ -8,7 +10,8 @@ std::vector<std::string> KeywordComboItems(CppSQLite3DB& db) {
     CppSQLite3Query q = db.execQuery("select * from keyword_tbl order by id");
     for (; !q.eof(); q.nextRow()) items.insert(items.begin(), q.getStringField("key"));
     q.finalize();
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("reading the keyword history", error);
     items.clear();
   }
   items.push_back(kClearHistoryItem);
@@ -20,14 +23,16 @@ void RecordKeyword(CppSQLite3DB& db, std::string_view typed) {
   try {
     db.execDML("delete from keyword_tbl where key=?", {typed});
     db.execDML("insert into keyword_tbl (key) values (?)", {typed});
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("recording a keyword", error);
   }
 }
 
 void ClearKeywordHistory(CppSQLite3DB& db) {
   try {
     db.execDML("delete from keyword_tbl");
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("clearing the keyword history", error);
   }
 }
 

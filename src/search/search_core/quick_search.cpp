@@ -1,6 +1,7 @@
 #include "search/search_core/quick_search.h"
 
 #include "search/search_core/history_store.h"
+#include "store/store_failure.h"
 #include "text/split.h"
 
 namespace search {
@@ -23,7 +24,8 @@ SearchOutcome QuickSearch::Run(CppSQLite3DB& db, std::string_view bar_text, std:
                         QuickSearchKeyWord1(bar_text), "", kAllNotices};
   try {
     RecordQuickSearch(db, request.cities, request.key_word1);
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("recording a quick search", error);
     // The history is a convenience: a store that cannot be written must not stop a search.
   }
   last_passed_ = now;

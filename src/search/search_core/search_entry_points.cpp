@@ -4,6 +4,7 @@
 
 #include "search/search_core/history_store.h"
 #include "search/search_core/saved_searches.h"
+#include "store/store_failure.h"
 
 namespace search {
 namespace {
@@ -13,7 +14,8 @@ template <typename Write>
 void WriteHistory(Write write) {
   try {
     write();
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("recording a search", error);
   }
 }
 
@@ -21,7 +23,8 @@ template <typename Read>
 auto ReadOrNothing(Read read) -> decltype(read()) {
   try {
     return read();
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("reading a stored search", error);
     return std::nullopt;
   }
 }

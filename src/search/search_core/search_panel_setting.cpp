@@ -1,6 +1,7 @@
 #include "search/search_core/search_panel_setting.h"
 
 #include "search/search_core/history_store.h"
+#include "store/store_failure.h"
 
 namespace search {
 namespace {
@@ -20,7 +21,8 @@ void SetShowSearchPanel(CppSQLite3DB& db, bool shown) {
   try {
     db.execDML("update Setting2_tbl set setvalue=? where setname=?",
                {shown ? "true" : "false", kShowSearchPanel});
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("saving the search panel setting", error);
   }
 }
 
@@ -30,7 +32,8 @@ std::optional<SearchRequest> StartupRestoreRequest(CppSQLite3DB& db) {
     const std::vector<HistoryRow> newest = ReadHistoryNewestFirst(db, 1);
     if (newest.empty()) return std::nullopt;
     return newest.front().AsRequest();
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("reading the last search", error);
     return std::nullopt;
   }
 }

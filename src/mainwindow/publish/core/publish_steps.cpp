@@ -1,6 +1,9 @@
 #include "mainwindow/publish/core/publish_steps.h"
 
 #include "mainwindow/publish/core/notice_text.h"
+#include "mainwindow/publish/core/resend_choice.h"
+#include "text/characters.h"
+#include "text/telephone_lookalike.h"
 
 namespace publish {
 
@@ -10,9 +13,9 @@ bool ComposesOnlyByButtons(const std::string& user_type) {
 
 std::optional<std::string> LocalRefusal(const std::string& text) {
   if (text.empty()) return std::string(kEmptyTextRefusal);
-  if (CharacterCount(text) > kMaxNoticeCharacters)
+  if (text::CharacterCount(text) > kMaxNoticeCharacters)
     return "每条信息最多不得超过" + std::to_string(kMaxNoticeCharacters) + "个字符！";
-  if (HasTelephoneLookalike(text)) return std::string(kTelephoneRefusal);
+  if (text::HasTelephoneLookalike(text)) return std::string(kTelephoneRefusal);
   return std::nullopt;
 }
 
@@ -21,9 +24,13 @@ std::string SpacingRefusal(int32_t interval_seconds) {
          "秒以上，请不要频繁发布信息！";
 }
 
+std::string TooManyResendQuestion() {
+  return "不能完成重发操作，您最多能重发" + std::to_string(kMaxResendTasks) + "条信息，是否继续发布？";
+}
+
 ResendStep ResendStepFor(int32_t interval_minutes, int task_count) {
   if (interval_minutes <= 0) return ResendStep::kNone;
-  return task_count >= 3 ? ResendStep::kAsk : ResendStep::kRegister;
+  return task_count >= kMaxResendTasks ? ResendStep::kAsk : ResendStep::kRegister;
 }
 
 std::string PublishedDestination(const std::string& chosen, const std::string& departure) {

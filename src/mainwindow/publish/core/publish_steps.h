@@ -12,7 +12,8 @@ namespace publish {
 inline constexpr char kPublishCaption[] = "发布";
 inline constexpr char kEmptyTextRefusal[] = "您还没有填写信息内容！";
 inline constexpr char kTelephoneRefusal[] = "信息内容中有疑似电话信息，请重新编辑";
-inline constexpr char kTooManyResendQuestion[] = "不能完成重发操作，您最多能重发3条信息，是否继续发布？";
+// Asked when kMaxResendTasks re-publishing tasks are already registered.
+std::string TooManyResendQuestion();
 inline constexpr char kSameAsDepartureText[] = "与出发城市相同";
 inline constexpr char kResultTitle[] = "{f 微软雅黑 20}{c #FF0000}发布提示{/c}{/f}";
 // The result popup closes by itself after this many seconds.
@@ -24,9 +25,10 @@ inline constexpr int32_t kResultTooFrequent = 3;
 // buttons: the character of the type second from the end is "1".
 bool ComposesOnlyByButtons(const std::string& user_type);
 
-// Steps 1 to 3 on the text as typed: the message box text of the first refusal, or nothing.
+// The checks of the text as typed (empty, too long, a telephone in it): the message box text of
+// the first refusal, or nothing.
 std::optional<std::string> LocalRefusal(const std::string& text);
-// Step 9's refusal with the publish interval in seconds.
+// The refusal of a publication too soon after the last, with the publish interval in seconds.
 std::string SpacingRefusal(int32_t interval_seconds);
 
 enum class ResendStep {
