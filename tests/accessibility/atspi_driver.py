@@ -6,6 +6,7 @@ what it waited for, so a failure says which step of the user's way broke.
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def wait_for(what, probe, deadline_s=30, interval_s=0.2):
@@ -75,7 +76,13 @@ def text_of(node):
 
 
 def act(node):
-    node.queryAction().doAction(0)
+    """Does the node's default action. An action whose window runs its own event loop may answer
+    only when that window closes; the window is there meanwhile, so the caller goes on."""
+    try:
+        node.queryAction().doAction(0)
+    except GLib.GError as error:
+        if "Did not receive a reply" not in str(error):
+            raise
 
 
 def type_into(node, text):

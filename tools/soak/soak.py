@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "accessibility"))
 sys.path.insert(0, HERE)
 
 import pyatspi  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 
 import atspi_driver as bus  # noqa: E402
 from loopback_cutter import LoopbackCutter  # noqa: E402
@@ -35,6 +36,7 @@ class Record:
     def __init__(self, path):
         self.failures = []
         self.steps = 0
+        self.checks = 0
         self.reconnects = []
         self.samples = []
         self._log = open(path, "w")
@@ -107,8 +109,11 @@ def main():
     parser.add_argument("--minutes", type=float, default=20)
     parser.add_argument("--rate", type=float, default=2, help="live notices a second")
     parser.add_argument("--seed", type=int, default=int(time.time()))
+    parser.add_argument("--first", default="", help="steps to take first, by name: city,type,search,publish,account")
     args = parser.parse_args()
     rng = random.Random(args.seed)
+    # A call the client cannot answer at once (its modal windows) is not waited for at length.
+    Atspi.set_timeout(3000, 15000)
 
     work = tempfile.mkdtemp(prefix="soak-")
     record = Record(os.path.join(work, "soak.log"))
@@ -135,8 +140,9 @@ def main():
                          daemon=True).start()
 
         end = START + args.minutes * 60
+        first = [name for name in args.first.split(",") if name]
         while time.monotonic() < end and client_process.poll() is None:
-            client.random_step(ACCOUNTS)
+            client.random_step(ACCOUNTS, first.pop(0) if first else None)
             record.steps += 1
             client.check_feed()
         if client_process.poll() is not None:
@@ -154,7 +160,8 @@ def main():
 
 def report(record, args):
     print("\n## Soak figures (%.0f minutes, seed %d)" % (args.minutes, args.seed))
-    print("- steps: %d; failures: %d" % (record.steps, len(record.failures)))
+    print("- steps: %d; feed checks passed (live and counter equal to rows): %d; failures: %d" % (
+        record.steps, record.checks, len(record.failures)))
     for failure in record.failures[:20]:
         print("  - " + failure)
     if record.reconnects:

@@ -97,8 +97,7 @@ class Client:
             node = bus.wait_for("the city " + city, lambda: self._visible_named(tree, city))
         bus.act(node)
         bus.wait_for("freightd to watch " + city, lambda: self.watched_city() == city, 40)
-        self.city = city
-        self.type = 0
+        self.city = city  # the notice type stays the one chosen
         self.record.say("watching " + city)
 
     def change_type(self):
@@ -134,6 +133,8 @@ class Client:
             self._marker += 1
             marker = "浸泡发布%d号有货" % self._marker
             bus.type_into(text, marker)
+            if self.type == 2:  # a feed of vehicles shows only vehicle notices
+                bus.act(bus.wait_for("the vehicle notice option", lambda: bus.by_name(dialog, "车源"))[0])
             buttons = bus.by_role_name(dialog, pyatspi.ROLE_PUSH_BUTTON, "发布")
             bus.act(bus.wait_for("the publish window's 发布 button", lambda: buttons)[0])
             self._last_publish = time.monotonic()
@@ -146,10 +147,11 @@ class Client:
                 bus.act(closers[0])
             self._dismiss_boxes()
 
-    def random_step(self, accounts):
-        steps = [self.change_city, self.change_type, self.search, self.publish, lambda: self.switch_account(accounts)]
-        weights = [4, 3, 3, 2, 1]
-        step = self.rng.choices(steps, weights)[0]
+    def random_step(self, accounts, name=None):
+        steps = {"city": self.change_city, "type": self.change_type, "search": self.search,
+                 "publish": self.publish, "account": lambda: self.switch_account(accounts)}
+        weights = {"city": 4, "type": 3, "search": 3, "publish": 2, "account": 1}
+        step = steps[name or self.rng.choices(list(weights), list(weights.values()))[0]]
         self.wait_until_back()
         try:
             step()
@@ -173,6 +175,7 @@ class Client:
             bus.wait_for("the notice %s in the feed of %s" % (marker, self.city),
                          lambda: any(marker in bus.text_of(r) for r in feed if r is not None), 15)
             bus.wait_for("the counter to equal the rows", lambda: self._counter_equals_rows(feed), 5)
+            self.record.checks += 1
         except AssertionError as error:
             if self.cutter.up:
                 self.record.fail(str(error))
