@@ -84,14 +84,10 @@ int RunClientFolderCommand(const std::string& command, const std::map<std::strin
   try {
     store::SavedAccounts accounts(db);
     if (command == "client-accounts") {
-      CppSQLite3Query q = db.execQuery("select * from Account_tbl order by id desc");
-      while (!q.eof()) {
-        out << q.getStringField("username")
-            << " password=" << (q.getStringField("password").empty() ? "no" : "saved")
-            << " autologin=" << q.getIntField("isautologin", 0) << "\n";
-        q.nextRow();
+      for (const store::SavedAccount& row : accounts.All()) {
+        out << row.username << " password=" << (row.password.empty() ? "no" : "saved")
+            << " autologin=" << (row.auto_login ? 1 : 0) << "\n";
       }
-      q.finalize();
     } else if (command == "client-dump") {
       DumpStore(db, out);
     } else {

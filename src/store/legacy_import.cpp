@@ -12,6 +12,7 @@
 #include "deployment/settings.h"
 #include "text/codec.h"
 #include "text/gbk_bytes.h"
+#include "store/saved_accounts.h"
 #include "store/store_failure.h"
 
 namespace store {
@@ -98,10 +99,7 @@ LegacyLogin DecodeLegacyLogin(std::string_view file_content, std::string_view ke
 }
 
 void InsertImportedAccount(CppSQLite3DB& db, const LegacyLogin& login) {
-  db.execDML(
-      "insert into Account_tbl (isautologin,resendinv,resendnum,isonlyemergency,isshowtel,isplaysound,"
-      "username,password) values (?,?,?,?,?,?,?,?)",
-      {0, 0, 0, 2047, 1, 1, login.name, login.password});
+  SavedAccounts(db).SaveImported(login.name, login.password);
 }
 
 void ImportLegacyLogin(const std::filesystem::path& folder) {

@@ -28,6 +28,14 @@ std::optional<SavedAccount> SavedAccounts::Last() {
   return result;
 }
 
+std::vector<SavedAccount> SavedAccounts::All() {
+  std::vector<SavedAccount> rows;
+  CppSQLite3Query q = db_.execQuery("select * from Account_tbl order by id desc");
+  for (; !q.eof(); q.nextRow()) rows.push_back(FromRow(q));
+  q.finalize();
+  return rows;
+}
+
 std::optional<SavedAccount> SavedAccounts::Find(const std::string& username) {
   CppSQLite3Query q = db_.execQuery("select * from Account_tbl where username=?", {username});
   std::optional<SavedAccount> result;
@@ -58,11 +66,42 @@ void SavedAccounts::SaveLogin(const std::string& username, const std::string& pa
     db_.execDML("delete from Account_tbl where username = ?", {username});
     db_.execDML("update Account_tbl set isautologin = 0");
   }
+  row.username = username;
+  row.password = stored_password;
+  row.auto_login = isautologin != 0;
+  Insert(row);
+}
+
+void SavedAccounts::SaveImported(const std::string& username, const std::string& password) {
+  SavedAccount row;
+  row.username = username;
+  row.password = password;
+  row.isonlyemergency = 2047;  // every contact field offered
+  row.isshowtel = 1;
+  row.isplaysound = 1;
+  Insert(row);
+}
+
+void SavedAccounts::SavePublishChoices(const std::string& username, int resendinv, int resendnum,
+                                       int isonlyemergency) {
+  db_.execDML("update Account_tbl set resendinv = ?, resendnum = ?, isonlyemergency = ? where username = ?",
+              {resendinv, resendnum, isonlyemergency, username});
+}
+
+void SavedAccounts::SetPlaySound(const std::string& username, bool on) {
+  db_.execDML("update Account_tbl set isplaysound = ? where username=?", {on ? 1 : 0, username});
+}
+
+void SavedAccounts::CancelAutomaticLogin(const std::string& username) {
+  db_.execDML("update Account_tbl set isautologin = 0 where username = ?", {username});
+}
+
+void SavedAccounts::Insert(const SavedAccount& row) {
   db_.execDML(
       "insert into Account_tbl (isautologin,resendinv,resendnum,isonlyemergency,isshowtel,isplaysound,"
       "username,password) values (?,?,?,?,?,?,?,?)",
-      {isautologin, row.resendinv, row.resendnum, row.isonlyemergency, row.isshowtel, row.isplaysound,
-       username, stored_password});
+      {row.auto_login ? 1 : 0, row.resendinv, row.resendnum, row.isonlyemergency, row.isshowtel,
+       row.isplaysound, row.username, row.password});
 }
 
 void SavedAccounts::Clear() {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "store/config_store.h"
 #include "support/isolation.h"
 
@@ -51,6 +53,33 @@ TEST_F(SavedAccountsTest, RewritingAnAccountMovesItUpKeepsItsSettingsAndStopsOth
   EXPECT_EQ(accounts.Find("bob")->password, "pa'ss--;");
   accounts.Clear();
   EXPECT_EQ(Count("select count(*) from Account_tbl"), 0);
+}
+
+TEST_F(SavedAccountsTest, EachSettingWriteChangesOnlyItsAccountsRow) {
+  store::SavedAccounts accounts(store::ConfigDB());
+  accounts.SaveLogin("alice", "a", true, true);
+  accounts.SaveLogin("bob", "b", true, true);
+  accounts.SavePublishChoices("alice", 10, 3, 5);
+  accounts.SetPlaySound("alice", true);
+  accounts.CancelAutomaticLogin("alice");
+  const auto alice = accounts.Find("alice");
+  const auto bob = accounts.Find("bob");
+  ASSERT_TRUE(alice && bob);
+  EXPECT_EQ(std::tie(alice->resendinv, alice->resendnum, alice->isonlyemergency, alice->isplaysound),
+            std::make_tuple(10, 3, 5, 1));
+  EXPECT_FALSE(alice->auto_login);
+  EXPECT_EQ(alice->password, "a") << "cancelling the automatic login keeps the password";
+  EXPECT_EQ(std::tie(bob->resendinv, bob->resendnum, bob->isonlyemergency, bob->isplaysound),
+            std::make_tuple(0, 0, 0, 0));
+  EXPECT_TRUE(bob->auto_login);
+
+  accounts.SaveImported("carol", "c");
+  const auto all = accounts.All();
+  ASSERT_EQ(all.size(), 4u);  // the first start's empty row too
+  EXPECT_EQ(all.front().username, "carol") << "newest first";
+  EXPECT_EQ(std::tie(all.front().isonlyemergency, all.front().isshowtel, all.front().isplaysound),
+            std::make_tuple(2047, 1, 1));
+  EXPECT_FALSE(all.front().auto_login);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "search/search_core/search_entry_points.h"
 #include "service/zav_base_client.h"
 #include "store/config_store.h"
+#include "store/saved_accounts.h"
+#include "store/store_failure.h"
 #include "ui/container.h"
 #include "ui/menu.h"
 
@@ -163,17 +165,17 @@ void MainFrame::ToggleSearchSound() {
   const int on = search_sound_.load() == 1 ? 0 : 1;
   search_sound_ = on;
   try {
-    store::ConfigDB().execDML("update Account_tbl set isplaysound = ? where username=?",
-                              {on, client_.Account()});
-  } catch (const CppSQLite3Exception&) {
+    store::SavedAccounts(store::ConfigDB()).SetPlaySound(client_.Account(), on == 1);
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("saving the search sound switch", error);
   }
 }
 
 void MainFrame::CancelAutomaticLogin(bool also_window) {
   try {
-    store::ConfigDB().execDML("update Account_tbl set isautologin = 0 where username = ?",
-                              {client_.Account()});
-  } catch (const CppSQLite3Exception&) {
+    store::SavedAccounts(store::ConfigDB()).CancelAutomaticLogin(client_.Account());
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("cancelling the automatic login", error);
   }
   if (also_window) automatic_login_ = 0;
 }

@@ -1,5 +1,7 @@
 #include "mainwindow/publish/core/publish_store.h"
 
+#include "store/saved_accounts.h"
+
 namespace publish {
 
 bool PublishStore::AddHistoryOnce(const HistoryEntry& e) {
@@ -36,15 +38,13 @@ void PublishStore::ClearHistory() {
 }
 
 std::optional<PublishPreferences> PublishStore::Preferences(const std::string& account) const {
-  CppSQLite3Query q = db_.execQuery("select * from Account_tbl where username = ?", {account});
-  if (q.eof()) return std::nullopt;
-  return PublishPreferences{q.getIntField("resendinv"), q.getIntField("resendnum"),
-                            q.getIntField("isonlyemergency")};
+  const std::optional<store::SavedAccount> row = store::SavedAccounts(db_).Find(account);
+  if (!row) return std::nullopt;
+  return PublishPreferences{row->resendinv, row->resendnum, row->isonlyemergency};
 }
 
 void PublishStore::SavePreferences(const std::string& account, const PublishPreferences& p) {
-  db_.execDML("update Account_tbl set resendinv = ?, resendnum = ?, isonlyemergency = ? where username = ?",
-              {p.interval_minutes, p.count, p.contact_mask, account});
+  store::SavedAccounts(db_).SavePublishChoices(account, p.interval_minutes, p.count, p.contact_mask);
 }
 
 }  // namespace publish
