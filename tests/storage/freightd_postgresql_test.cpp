@@ -100,8 +100,13 @@ class Node {
       tcp_port = std::stoi(match[1]);
       http_port = std::stoi(match[2]);
     } else {
-      start_failure = "freightd gave no ports within " + std::to_string(kStartDeadline.count()) +
-                      " s (first line: \"" + line + "\"); its errors:\n" + Errors();
+      int status = 0;
+      const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
+      if (ended) pid_ = -1;
+      start_failure = std::string("freightd gave no ports ") +
+                      (ended ? "and ended with status " + std::to_string(status)
+                             : "within " + std::to_string(kStartDeadline.count()) + " s") +
+                      " (first line: \"" + line + "\"); its errors:\n" + Errors();
     }
   }
   ~Node() { Kill(); }

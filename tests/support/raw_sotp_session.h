@@ -56,6 +56,7 @@ class RawSotpSession {
   RawSotpSession& operator=(const RawSotpSession&) = delete;
 
   int fd() const { return fd_; }
+  const std::string& SessionId() const { return session_id_; }
 
   // Connects from `source` to the service on 127.0.0.1 and opens a session.
   bool Open(uint16_t port, const char* source = "127.0.0.1", int receive_buffer = 0) {
