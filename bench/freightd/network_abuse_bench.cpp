@@ -303,7 +303,9 @@ void BM_SixteenLargeCrashUploads(benchmark::State& state) {
     for (int i = 0; i < 16; ++i) uploaders.emplace_back([&, i] { statuses[i] = upload(service.http()); });
     for (auto& t : uploaders) t.join();
     state.counters["sixteen_uploads_s"] = std::chrono::duration<double>(Clock::now() - started).count();
-    state.counters["answered_200"] = static_cast<double>(std::count(statuses.begin(), statuses.end(), 200));
+    for (int status : {200, 413, 429, 0})  // 0: no answer (cut off by the request deadline)
+      state.counters["answered_" + std::to_string(status)] =
+          static_cast<double>(std::count(statuses.begin(), statuses.end(), status));
     state.counters["seventeenth_status"] = upload(service.http());
     state.counters["rss_peak_mib"] = service.PeakResidentMiB();
     state.counters["rss_after_mib"] = service.ResidentMiB();
