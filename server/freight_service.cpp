@@ -715,5 +715,8 @@ ListeningPorts FreightService::Ports() const {
 size_t FreightService::SessionCount() const {
   return impl_->SessionCount();
 }
+size_t FreightService::AcceptsOutOfDescriptors() const {
+  return impl_->AcceptsOutOfDescriptors();
+}
 
 }  // namespace freightd

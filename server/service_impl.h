@@ -79,6 +79,7 @@ class FreightService::Impl {
   void Wait();
   void RequestStop();
   size_t SessionCount() const { return session_count_.load(); }
+  size_t AcceptsOutOfDescriptors() const { return tcp_ ? tcp_->AcceptsOutOfDescriptors() : 0; }
   ListeningPorts ports;
 
   // Runs `work` on the event-loop thread and waits for its result.

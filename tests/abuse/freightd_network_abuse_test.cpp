@@ -193,6 +193,56 @@ TEST_F(ConnectionAbuse, RunningOutOfDescriptorsDoesNotSpinTheAcceptLoop) {
   EXPECT_LT(cpu, 0.6);
 }
 
+// This process's soft descriptor limit, lowered for a test and restored after it.
+class LoweredDescriptorLimit {
+ public:
+  explicit LoweredDescriptorLimit(rlim_t soft) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const rlimit lowered{soft, saved_.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~LoweredDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+size_t OpenDescriptors() {
+  size_t open = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++open;
+  return open;
+}
+
+// The rest after a failed accept, seen from inside: with a few descriptors left to the service,
+// a flood of pending connections makes accepting fail; accepting again at once would go through
+// the whole queue (one failure per pending connection, each closing an older one), resting lets
+// one failure through per rest.
+TEST_F(ConnectionAbuse, AcceptingRestsAfterEveryFailureForWantOfDescriptors) {
+  config.limits.connections.max_connections_per_address = 1000;
+  config.limits.connections.max_connections = 1000;
+  config.limits.connections.accept_pause = 200ms;
+  Start();
+  LoweredDescriptorLimit lowered(OpenDescriptors() + 4);
+  // The flood comes from a child process, with descriptors of its own.
+  const pid_t flooder = ::fork();
+  ASSERT_GE(flooder, 0);
+  if (flooder == 0) {
+    rlimit own{};
+    ::getrlimit(RLIMIT_NOFILE, &own);
+    own.rlim_cur = own.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &own);
+    for (int i = 0; i < 100; ++i) ConnectFrom("127.0.0.1", ports.tcp);
+    ::pause();
+    ::_exit(0);
+  }
+  std::this_thread::sleep_for(1s);
+  const size_t failures = service->AcceptsOutOfDescriptors();
+  ::kill(flooder, SIGKILL);
+  ::waitpid(flooder, nullptr, 0);
+  EXPECT_GE(failures, 1u);   // the descriptors did run out
+  EXPECT_LE(failures, 15u);  // about one per 200 ms rest, never one per pending connection
+}
+
 class HttpAbuse : public AbuseTest {
  protected:
   // Clients that send one header byte every `pace` from `source`, for as long as the test runs.
