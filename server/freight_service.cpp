@@ -6,9 +6,9 @@
 #include <random>
 #include <tuple>
 
+#include "bus/bus_messages.h"
 #include "crash_reports.h"
 #include "deployment/settings.h"
-#include "live_subjects.h"
 #include "reply_params.h"
 #include "search_query.h"
 #include "stored_text.h"
@@ -125,10 +125,9 @@ ListeningPorts FreightService::Impl::Start() {
   ReceiveEcho();
   ScheduleHeartbeat();
   ScheduleReportRetention();
-  if (config_.simulate_rate > 0 && !publishers_.empty()) {
-    simulated_ = store_->SimulatedCount();
-    ScheduleSimulation();
-  }
+  demo_ = std::make_unique<DemoTraffic>(io_, *store_, config_.simulate_rate, config_.seed, publishers_, NowMs,
+                                        [this](const Notice& n) { PushLive(n); });
+  demo_->Start();
   loop_ = std::thread([this] {
     for (;;) {
       try {
@@ -151,7 +150,7 @@ void FreightService::Impl::Stop() {
   asio::post(io_, [this, &closed] {
     asio::error_code ignored;
     echo_.close(ignored);
-    simulate_timer_.cancel();
+    demo_->Stop();
     heartbeat_timer_.cancel();
     retention_timer_.cancel();
     registry_->Leave();
@@ -551,8 +550,7 @@ void FreightService::Impl::PushLive(const Notice& n) {
   // the own sessions are served at once and also while the bus is away.
   DeliverNotice(n);
   if (bus_)
-    bus_->Publish(CityNoticeSubject(n.city_id),
-                  sotp::ComposePush(sotp::kSignLiveCityNotice, NoticeParams(n, 0)));
+    bus_->Publish(CityNoticeSubject(n.city_id), NoticeBusMessage(n));
 }
 
 void FreightService::Impl::DeliverNotice(const Notice& n) {
@@ -585,7 +583,7 @@ void FreightService::Impl::DeliverNotice(const Notice& n) {
   }
 }
 
-// ---- Admin operations and demo traffic ------------------------------------------------------
+// ---- Admin operations ------------------------------------------------------
 
 std::string FreightService::Impl::SessionsText() const {
   // This node's sessions as it holds them (those not logged in too), the other nodes' from the
@@ -673,65 +671,26 @@ void FreightService::Impl::EndOtherSessions(const std::string& account, const st
   }
 }
 
-void FreightService::Impl::DeliverFromBus(const std::string& subject, const std::string& plaintext) {
-  const auto target = ParseLiveSubject(subject);
-  if (!target) return;
-  switch (target->kind) {
-    case LiveSubject::Kind::kCityNotice: {
-      sotp::CPPSotp2 m;
-      if (!m.Parse(plaintext)) return;
-      Notice n;
-      n.global_id = m.ReadInt("GlobalID");
-      n.type = m.ReadInt("TypeID");
-      n.user_id = m.ReadInt("UserID");
-      n.city_id = target->city_id;
-      n.from_city = m.ReadText("FromCity");
-      n.to_city = m.ReadText("ToCity");
-      n.message = m.ReadText("Message");
-      n.phone = m.ReadText("Phone");
-      n.state = m.ReadText("State");
-      n.send_time = m.ReadText("SendTime");
-      DeliverNotice(n);
+void FreightService::Impl::DeliverFromBus(const std::string& subject, const std::string& body) {
+  const auto delivery = ReadBusMessage(subject, body);
+  if (!delivery) return;
+  const LiveSubject& target = delivery->target;
+  switch (target.kind) {
+    case LiveSubject::Kind::kCityNotice:
+      DeliverNotice(*delivery->notice);
       return;
-    }
     case LiveSubject::Kind::kAccountPush:
     case LiveSubject::Kind::kAccountLogout:
-      DeliverToAccount(target->account,
-                       std::make_shared<const std::string>(sotp::EncodeFrame(plaintext, key_)),
-                       target->kind == LiveSubject::Kind::kAccountLogout);
+      DeliverToAccount(target.account, std::make_shared<const std::string>(sotp::EncodeFrame(body, key_)),
+                       target.kind == LiveSubject::Kind::kAccountLogout);
       return;
     case LiveSubject::Kind::kAccountKick:
-      EndOtherSessions(target->account, target->session_id);
+      EndOtherSessions(target.account, target.session_id);
       return;
     case LiveSubject::Kind::kEveryone:
-      DeliverToAll(std::make_shared<const std::string>(sotp::EncodeFrame(plaintext, key_)));
+      DeliverToAll(std::make_shared<const std::string>(sotp::EncodeFrame(body, key_)));
       return;
   }
-}
-
-void FreightService::Impl::ScheduleSimulation() {
-  constexpr auto kStep = std::chrono::milliseconds(10);
-  simulate_timer_.expires_after(kStep);
-  simulate_timer_.async_wait([this](asio::error_code error) {
-    if (error) return;
-    simulate_carry_ += config_.simulate_rate * 0.01;
-    if (simulate_carry_ >= 1.0) store_->Begin();
-    const bool batch = simulate_carry_ >= 1.0;
-    std::vector<Notice> made;
-    while (simulate_carry_ >= 1.0) {
-      simulate_carry_ -= 1.0;
-      Notice n = MakeSimulatedNotice(config_.seed, simulated_++, publishers_, NowMs());
-      store_->AddNotice(n);
-      made.push_back(std::move(n));
-    }
-    // In the batch's transaction, so that the count never disagrees with the notices stored.
-    if (batch) {
-      store_->SetSimulatedCount(simulated_);
-      store_->Commit();
-    }
-    for (const auto& n : made) PushLive(n);
-    ScheduleSimulation();
-  });
 }
 
 // ---- Facade --------------------------------------------------------------------------------
@@ -755,6 +714,9 @@ ListeningPorts FreightService::Ports() const {
 }
 size_t FreightService::SessionCount() const {
   return impl_->SessionCount();
+}
+size_t FreightService::AcceptsOutOfDescriptors() const {
+  return impl_->AcceptsOutOfDescriptors();
 }
 
 }  // namespace freightd

@@ -65,6 +65,8 @@ class FreightService {
 
   ListeningPorts Ports() const;
   size_t SessionCount() const;
+  // SOTP accepts that failed because descriptors ran out (each followed by a rest).
+  size_t AcceptsOutOfDescriptors() const;
 
  private:
   class Impl;

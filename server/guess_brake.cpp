@@ -1,6 +1,7 @@
 #include "guess_brake.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace freightd {
 namespace {
@@ -15,7 +16,33 @@ int CountOf(const Map& map, const std::string& key) {
   return it == map.end() ? 0 : it->second.count;
 }
 
+// Before `key` is added to a full `map`: forgets the least recently failed records that
+// `may_forget` allows, an eighth of `most` at once so that a flood pays for this rarely.
+template <typename Map, typename LastOf, typename MayForget>
+void MakeRoomFor(Map& map, const std::string& key, size_t most, LastOf last_of, MayForget may_forget) {
+  if (map.size() < most || map.contains(key)) return;
+  const size_t room = std::max<size_t>(1, most / 8);
+  const size_t target = most > room ? most - room : 0;
+  std::vector<std::pair<GuessBrake::TimePoint, typename Map::iterator>> candidates;
+  for (auto it = map.begin(); it != map.end(); ++it)
+    if (may_forget(it->second)) candidates.emplace_back(last_of(it->second), it);
+  const size_t drop = std::min(candidates.size(), map.size() - target);
+  std::nth_element(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(drop), candidates.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < drop; ++i) map.erase(candidates[i].second);
+}
+
 }  // namespace
+
+void GuessBrake::MakeRoom(const std::string& account, const std::string& address) {
+  const size_t most = delays_.max_records;
+  auto last = [](const Failures& f) { return f.last; };
+  auto any = [](const Failures&) { return true; };
+  MakeRoomFor(addresses_, address, most, [](const AddressState& a) { return a.failures.last; },
+              [](const AddressState& a) { return a.waiting == 0; });
+  MakeRoomFor(pairs_, PairKey(account, address), most, last, any);
+  MakeRoomFor(accounts_, account, most, last, any);
+}
 
 std::chrono::milliseconds GuessBrake::DelayAfter(int failures, std::chrono::milliseconds first,
                                                  std::chrono::milliseconds most) {
@@ -41,6 +68,7 @@ void GuessBrake::Forget(TimePoint now) {
 std::optional<GuessBrake::TimePoint> GuessBrake::Admit(const std::string& account, const std::string& address,
                                                        TimePoint now) {
   Forget(now);
+  MakeRoom(account, address);
   auto fresh = [&](const Failures& f) { return f.count > 0 && now - f.last < delays_.forget_after; };
   AddressState& a = addresses_[address];
   if (a.waiting >= delays_.most_waiting_per_address) return std::nullopt;
@@ -62,6 +90,7 @@ std::optional<GuessBrake::TimePoint> GuessBrake::Admit(const std::string& accoun
 }
 
 void GuessBrake::Answered(const std::string& account, const std::string& address, bool right, TimePoint now) {
+  MakeRoom(account, address);
   AddressState& a = addresses_[address];
   if (a.waiting > 0) --a.waiting;
   const std::string pair = PairKey(account, address);

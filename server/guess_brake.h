@@ -43,6 +43,8 @@ class GuessBrake {
     size_t waiting = 0;
   };
   void Forget(TimePoint now);
+  // Makes room for one more record in each map that is full.
+  void MakeRoom(const std::string& account, const std::string& address);
 
   GuessDelays delays_;
   std::unordered_map<std::string, AddressState> addresses_;

@@ -2,7 +2,7 @@
 // go out, and the answer is sent from the loop.
 #include <iostream>
 
-#include "live_subjects.h"
+#include "bus/live_subjects.h"
 #include "reply_params.h"
 #include "service_impl.h"
 #include "sotp/vocabulary.h"

@@ -45,6 +45,14 @@ const char* const kMigrations[] = {
 constexpr const char* kMigrationLock = "7402117";
 constexpr const char* kWriteBatchLock = "7402118";
 
+// A store that does not answer fails the start (or the statement) instead of holding it for ever;
+// the location's own settings come later and win.
+constexpr const char* kConnectTimeoutSeconds = "10";
+// A node that dies without its socket being closed (its machine lost) would otherwise keep its
+// transaction, and the locks above, open until the server's TCP timeout: the server ends an idle
+// transaction of ours after this long, and probes an idle connection's peer.
+constexpr const char* kIdleTransactionLimit = "SET idle_in_transaction_session_timeout TO '60s'";
+
 constexpr const char* kAccountColumns =
     "user_id, account, name, rank, city, town, default_city, create_city, phone1, phone2, mobile, net_phone, "
     "user_type, gender, card_id, company, credit_site, yellow_pages, web_site, address, real_name, "
@@ -186,7 +194,9 @@ int PostgresStore::SchemaVersion() {
 void PostgresStore::Connect() const {
   PQfinish(conn_);
   prepared_.clear();
-  conn_ = PQconnectdb(location_.c_str());
+  const char* const keywords[] = {"connect_timeout", "keepalives", "keepalives_idle", "dbname", nullptr};
+  const char* const values[] = {kConnectTimeoutSeconds, "1", "30", location_.c_str(), nullptr};
+  conn_ = PQconnectdbParams(keywords, values, /*expand_dbname=*/1);
   if (PQstatus(conn_) != CONNECTION_OK) {
     const std::string message = PQerrorMessage(conn_);
     PQfinish(conn_);
@@ -198,6 +208,7 @@ void PostgresStore::Connect() const {
     throw std::runtime_error(std::string("PostgreSQL store: ") + PQerrorMessage(conn_));
   // "Already exists, skipping" and the like are no news for a service log.
   RunPlain("SET client_min_messages TO warning");
+  RunPlain(kIdleTransactionLimit);
 }
 
 void PostgresStore::Migrate() {

@@ -28,6 +28,10 @@ struct GuessDelays {
   std::chrono::milliseconds forget_after{std::chrono::minutes(15)};
   // Logins of one address waiting for their delayed answer; more are refused at once.
   size_t most_waiting_per_address = 32;
+  // Records of each kind (addresses, accounts, account and address) kept at most: guesses spread
+  // over many names or addresses within `forget_after` must not grow them without end. Past it the
+  // least recently failed are forgotten; the newest guessers, whose delays matter, stay.
+  size_t max_records = 100000;
 };
 
 struct ProtocolLimits {

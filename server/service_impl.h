@@ -15,10 +15,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "demo/demo_traffic.h"
 #include "demo_data.h"
 #include "freight_service.h"
 #include "guess_brake.h"
-#include "nats_bus.h"
+#include "bus/nats_bus.h"
 #include "net/connection.h"
 #include "net/tcp_listener.h"
 #include "notice_store.h"
@@ -78,6 +79,7 @@ class FreightService::Impl {
   void Wait();
   void RequestStop();
   size_t SessionCount() const { return session_count_.load(); }
+  size_t AcceptsOutOfDescriptors() const { return tcp_ ? tcp_->AcceptsOutOfDescriptors() : 0; }
   ListeningPorts ports;
 
   // Runs `work` on the event-loop thread and waits for its result.
@@ -144,9 +146,6 @@ class FreightService::Impl {
   void ScheduleHeartbeat();
   void ScheduleReportRetention();  // now, then daily
 
-  // Demo traffic
-  void ScheduleSimulation();
-
   // HTTP
   void StartHttp();
   void StartAdmin();
@@ -159,7 +158,6 @@ class FreightService::Impl {
   asio::ip::udp::socket echo_{io_};
   asio::ip::udp::endpoint echo_peer_;
   std::array<uint8_t, 64> echo_buffer_{};
-  asio::steady_timer simulate_timer_{io_};
   asio::steady_timer heartbeat_timer_{io_};
   std::thread loop_;
   std::map<std::string, Session> sessions_;
@@ -173,8 +171,7 @@ class FreightService::Impl {
   };
   std::unordered_map<int32_t, PublishPace> pace_;
   PublishPace& PaceOf(int32_t user_id);
-  int64_t simulated_ = 0;  // live notices the simulation made in this data folder, the next one's index
-  double simulate_carry_ = 0;
+  std::unique_ptr<DemoTraffic> demo_;
 
   std::unique_ptr<SessionRegistry> registry_;
   std::unique_ptr<NatsBus> bus_;  // set when the node shares its live pushes with other nodes

@@ -7,7 +7,8 @@
 //  - slow HTTP: eight clients sending one header byte every 8 s, then another address's
 //    /Update.aspx is timed;
 //  - descriptors: freightd under a limit of 1,024 descriptors while more connections than that
-//    wait; its CPU over five seconds of refusing, then another address's login.
+//    wait; its CPU over five seconds of refusing, then another address's login;
+//  - crash uploads: 16 reports of 16 MB at once from one address, then a 17th.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,11 +34,13 @@
 #include "sotp/frame.h"
 #include "sotp/message.h"
 #include "sotp/vocabulary.h"
+#include "support/raw_sotp_session.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using testsupport::ConnectFrom;
 
 std::filesystem::path FreightdProgram() {
   return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "server" / "freightd";
@@ -103,35 +107,21 @@ class Freightd {
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
-  double ResidentMiB() const {
+  double ResidentMiB() const { return StatusMiB("VmRSS:"); }
+  double PeakResidentMiB() const { return StatusMiB("VmHWM:"); }
+
+ private:
+  double StatusMiB(const std::string& field) const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
     for (std::string line; std::getline(status, line);)
-      if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+      if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
     return 0;
   }
 
- private:
   std::filesystem::path data_;
   pid_t pid_ = 0;
   int tcp_ = 0, http_ = 0;
 };
-
-int ConnectFrom(const char* source, uint16_t port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  inet_pton(AF_INET, source, &local.sin_addr);
-  sockaddr_in remote{};
-  remote.sin_family = AF_INET;
-  remote.sin_port = htons(port);
-  remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
-    if (fd >= 0) close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // Reads until one message parses or the time is up.
 bool Receive(int fd, sotp::FrameReader& reader, sotp::CPPSotp2* m, Clock::time_point until) {
@@ -279,11 +269,55 @@ void BM_RefusingUnderDescriptorLimit(benchmark::State& state) {
   }
 }
 
+// 16 crash reports of 16 MB sent at once from one address, then a 17th: the time until all are
+// answered, freightd's peak and final resident memory, and the statuses.
+void BM_SixteenLargeCrashUploads(benchmark::State& state) {
+  constexpr size_t kDumpBytes = (16 << 20) - 4096;  // the upload limit, less the form's own bytes
+  const std::string boundary = "xBOUNDARYx";
+  const std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"UserName\"\r\n\r\nbench\r\n--" +
+                           boundary + "\r\nContent-Disposition: form-data; name=\"dump\"; filename=\"x.dmp\"\r\n\r\n" +
+                           std::string(kDumpBytes, 'M') + "\r\n--" + boundary + "--\r\n";
+  const std::string request = "POST /report.ashx HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: "
+                              "multipart/form-data; boundary=" + boundary + "\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+  auto upload = [&request](uint16_t port) {
+    const int fd = ConnectFrom("127.0.0.1", port);
+    if (fd < 0) return 0;
+    for (size_t sent = 0; sent < request.size();) {
+      const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+    char answer[64] = {};
+    pollfd p{fd, POLLIN, 0};
+    const bool answered = poll(&p, 1, 60000) > 0 && recv(fd, answer, sizeof answer - 1, 0) > 9;
+    close(fd);
+    return answered ? std::atoi(answer + 9) : 0;
+  };
+  for (auto _ : state) {
+    Freightd service;
+    state.counters["rss_before_mib"] = service.ResidentMiB();
+    std::vector<int> statuses(16);
+    std::vector<std::thread> uploaders;
+    const auto started = Clock::now();
+    for (int i = 0; i < 16; ++i) uploaders.emplace_back([&, i] { statuses[i] = upload(service.http()); });
+    for (auto& t : uploaders) t.join();
+    state.counters["sixteen_uploads_s"] = std::chrono::duration<double>(Clock::now() - started).count();
+    for (int status : {200, 413, 429, 0})  // 0: no answer (cut off by the request deadline)
+      state.counters["answered_" + std::to_string(status)] =
+          static_cast<double>(std::count(statuses.begin(), statuses.end(), status));
+    state.counters["seventeenth_status"] = upload(service.http());
+    state.counters["rss_peak_mib"] = service.PeakResidentMiB();
+    state.counters["rss_after_mib"] = service.ResidentMiB();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_IdleConnectionsThenAnotherLogin)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_PartialFrames)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SlowHttpClients)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_RefusingUnderDescriptorLimit)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SixteenLargeCrashUploads)->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

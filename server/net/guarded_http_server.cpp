@@ -1,5 +1,7 @@
 #include "net/guarded_http_server.h"
 
+#include "net/bounded_task_queue.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -100,6 +102,9 @@ class DeadlineStream final : public httplib::Stream {
   size_t buffered_ = 0, filled_ = 0;  // read position and end of the bytes received ahead
 };
 
+// Set while a connection shed from the full waiting line is handled: it is closed unserved.
+thread_local bool shedding = false;
+
 std::string PeerAddress(int sock) {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
@@ -114,11 +119,20 @@ std::string PeerAddress(int sock) {
 
 GuardedHttpServer::GuardedHttpServer(const HttpLimits& limits)
     : limits_(limits), admission_(limits.max_connections_per_address, std::numeric_limits<size_t>::max()) {
-  const size_t workers = std::max<size_t>(1, limits.workers);
-  new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+  new_task_queue = [limits] {
+    return new BoundedTaskQueue(limits.workers, limits.max_waiting_connections, [](BoundedTaskQueue::Task task) {
+      shedding = true;
+      task();
+      shedding = false;
+    });
+  };
 }
 
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
+  if (shedding) {
+    ::close(sock);
+    return false;
+  }
   const std::string peer = PeerAddress(sock);
   bool admitted = false;
   if (!peer.empty()) {

@@ -30,6 +30,8 @@ struct HttpLimits {
   milliseconds request_deadline{std::chrono::seconds(10)};  // whole request: headers, body, answer
   milliseconds keep_alive_idle{std::chrono::seconds(5)};    // between requests of one connection
   size_t workers = 64;
+  // Accepted connections waiting for a busy worker; past it the longest-waiting one is closed.
+  size_t max_waiting_connections = 256;
   size_t max_connections_per_address = 16;  // a browser opens 6 at once; an office shares an address
 };
 

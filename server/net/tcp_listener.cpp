@@ -57,6 +57,7 @@ void TcpListener::Accept() {
   acceptor_.async_accept([this](asio::error_code error, asio::ip::tcp::socket socket) {
     if (error == asio::error::operation_aborted || stopped_) return;
     if (OutOfResources(error)) {
+      ++accepts_out_of_descriptors_;
       // Room for the clients that log in: the oldest connection that never did makes way.
       DropOldestFresh();
       RestAccepting();

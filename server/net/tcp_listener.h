@@ -4,6 +4,7 @@
 // fast, too slow to read, silent past its deadline). Runs on the service's event-loop thread;
 // what a message means is left to the message handler.
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,8 @@ class TcpListener {
   void LoggedOut(const std::shared_ptr<Connection>& c);
 
   size_t ConnectionCount() const { return connections_.size(); }
+  // Accepts that failed for want of descriptors: while they run out, one per rest, not a spin.
+  size_t AcceptsOutOfDescriptors() const { return accepts_out_of_descriptors_.load(); }
 
  private:
   void Accept();
@@ -62,6 +65,7 @@ class TcpListener {
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer accept_pause_timer_, sweep_timer_;
   bool stopped_ = false;
+  std::atomic<size_t> accepts_out_of_descriptors_{0};  // read from other threads
   uint64_t next_connection_ = 1;
   std::unordered_map<uint64_t, std::shared_ptr<Connection>> connections_;
   AddressAdmission admission_;

@@ -76,9 +76,9 @@ TEST_F(ConnectionAbuse, OnlyCompleteMessagesKeepAConnectionAlive) {
 TEST_F(ConnectionAbuse, AConnectionThatDoesNotLogInInTimeIsClosed) {
   config.limits.connections.login_deadline = 700ms;
   Start();
-  RawSession silent(ConnectFrom("127.0.0.1", ports.tcp));
-  RawSession chatty(ConnectFrom("127.0.0.1", ports.tcp));  // opens a session, keeps it alive
-  ASSERT_TRUE(chatty.Open());
+  RawSotpSession silent(ConnectFrom("127.0.0.1", ports.tcp));
+  RawSotpSession chatty(ConnectFrom("127.0.0.1", ports.tcp));  // opens a session, keeps it alive
+  ASSERT_TRUE(chatty.OpenSession());
   auto user = LoggedIn("127.0.0.1");
   ASSERT_TRUE(user);
   const auto opened = Clock::now();
@@ -99,9 +99,9 @@ TEST_F(ConnectionAbuse, ALoggedOutConnectionThatDoesNotReadIsClosedPastItsSmallB
   // Logged in with a tiny receive window, it asks for every page of a wide search and reads none.
   auto hoarder = LoggedIn("127.0.0.1", 2048);
   ASSERT_TRUE(hoarder);
-  hoarder->Call(sotp::kSignSearch, "SearchMsg", {sotp::zavParameter::Text("FromCity", "")});
+  hoarder->Send(sotp::kSignSearch, "SearchMsg", RawSotpSession::Params({sotp::zavParameter::Text("FromCity", "")}));
   for (int page = 2; page <= 40; ++page)
-    hoarder->Call(sotp::kSignSearchPage, "SearchPageMsg", {sotp::zavParameter::Int("Page", page)});
+    hoarder->Send(sotp::kSignSearchPage, "SearchPageMsg", RawSotpSession::Params({sotp::zavParameter::Int("Page", page)}));
   std::this_thread::sleep_for(500ms);
   // Still within a logged-in connection's budget: kept.
   EXPECT_EQ(service->SessionCount(), 1u);
@@ -193,6 +193,56 @@ TEST_F(ConnectionAbuse, RunningOutOfDescriptorsDoesNotSpinTheAcceptLoop) {
   EXPECT_LT(cpu, 0.6);
 }
 
+// This process's soft descriptor limit, lowered for a test and restored after it.
+class LoweredDescriptorLimit {
+ public:
+  explicit LoweredDescriptorLimit(rlim_t soft) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const rlimit lowered{soft, saved_.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~LoweredDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+size_t OpenDescriptors() {
+  size_t open = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++open;
+  return open;
+}
+
+// The rest after a failed accept, seen from inside: with a few descriptors left to the service,
+// a flood of pending connections makes accepting fail; accepting again at once would go through
+// the whole queue (one failure per pending connection, each closing an older one), resting lets
+// one failure through per rest.
+TEST_F(ConnectionAbuse, AcceptingRestsAfterEveryFailureForWantOfDescriptors) {
+  config.limits.connections.max_connections_per_address = 1000;
+  config.limits.connections.max_connections = 1000;
+  config.limits.connections.accept_pause = 200ms;
+  Start();
+  LoweredDescriptorLimit lowered(OpenDescriptors() + 4);
+  // The flood comes from a child process, with descriptors of its own.
+  const pid_t flooder = ::fork();
+  ASSERT_GE(flooder, 0);
+  if (flooder == 0) {
+    rlimit own{};
+    ::getrlimit(RLIMIT_NOFILE, &own);
+    own.rlim_cur = own.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &own);
+    for (int i = 0; i < 100; ++i) ConnectFrom("127.0.0.1", ports.tcp);
+    ::pause();
+    ::_exit(0);
+  }
+  std::this_thread::sleep_for(1s);
+  const size_t failures = service->AcceptsOutOfDescriptors();
+  ::kill(flooder, SIGKILL);
+  ::waitpid(flooder, nullptr, 0);
+  EXPECT_GE(failures, 1u);   // the descriptors did run out
+  EXPECT_LE(failures, 15u);  // about one per 200 ms rest, never one per pending connection
+}
+
 class HttpAbuse : public AbuseTest {
  protected:
   // Clients that send one header byte every `pace` from `source`, for as long as the test runs.
@@ -246,6 +296,24 @@ TEST_F(HttpAbuse, ARequestSlowerThanItsDeadlineIsCutOffAndFreesItsWorker) {
   for (int fd : trickling_) EXPECT_TRUE(ClosedWithin(fd, 3s));
   EXPECT_LT(Clock::now() - started, 2s);
   EXPECT_LT(TimeOfUpdateFrom("127.0.0.2"), 1s);
+}
+
+TEST_F(HttpAbuse, ConnectionsWaitingForBusyWorkersAreBoundedAndTheLongestWaitingGoFirst) {
+  config.limits.http.workers = 2;
+  config.limits.http.max_connections_per_address = 16;
+  config.limits.http.max_waiting_connections = 3;
+  config.limits.http.request_deadline = 30s;  // the waiting line's bound alone must do it here
+  Start();
+  StartTricklers("127.0.0.1", 2, 100ms);  // both workers held
+  std::this_thread::sleep_for(300ms);
+  std::vector<int> waiting;
+  for (int i = 0; i < 8; ++i) {
+    waiting.push_back(ConnectFrom("127.0.0.3", ports.http));
+    std::this_thread::sleep_for(20ms);  // accepted in this order
+  }
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(ClosedWithin(waiting[i], 2s)) << "connection " << i;
+  for (int i = 5; i < 8; ++i) EXPECT_FALSE(ClosedWithin(waiting[i], 200ms)) << "connection " << i;
+  for (int fd : waiting) ::close(fd);
 }
 
 class ReportAbuse : public AbuseTest {

@@ -19,7 +19,7 @@
 #include "demo_data.h"
 #include "deployment/settings.h"
 #include "freight_service.h"
-#include "live_subjects.h"
+#include "bus/live_subjects.h"
 #include "sotp/call_table.h"
 #include "sotp/frame.h"
 #include "sotp/message.h"

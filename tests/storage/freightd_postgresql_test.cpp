@@ -3,12 +3,16 @@
 // nothing that was stored, and a crash report one node takes is the operator's on every node.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -68,30 +72,41 @@ struct Peer {
 // One freightd process; SIGKILL ends it without any chance to tidy up.
 class Node {
  public:
-  Node(const std::filesystem::path& data, const std::string& store) {
+  // How long freightd may take to say it listens: room for a sanitizer build seeding a fresh store.
+  static constexpr std::chrono::seconds kStartDeadline{90};
+
+  Node(const std::filesystem::path& data, const std::string& store) : errors_(data / "freightd.stderr") {
+    std::filesystem::create_directories(data);
     int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     const std::string program = (testsupport::BinaryDir() / "server" / "freightd").string();
+    const std::string errors = errors_.string();
     pid_ = fork();
     if (pid_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       dup2(out[1], 1);
-      close(out[0]);
+      const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err >= 0) dup2(err, 2);
       execl(program.c_str(), program.c_str(), "--data", data.c_str(), "--store", store.c_str(), "--listen",
             "127.0.0.1", "--port", "0", "--echo-port", "0", "--http-port", "0", nullptr);
       _exit(127);
     }
     close(out[1]);
-    output_ = fdopen(out[0], "r");
+    output_ = out[0];
     // The first line names the ports: "listening tcp=… udp=… http=… admin=…".
-    char line[256] = {};
-    if (fgets(line, sizeof line, output_)) {
-      std::smatch match;
-      const std::string text = line;
-      if (std::regex_search(text, match, std::regex("tcp=(\\d+).*http=(\\d+)"))) {
-        tcp_port = std::stoi(match[1]);
-        http_port = std::stoi(match[2]);
-      }
+    const std::string line = FirstLine();
+    std::smatch match;
+    if (std::regex_search(line, match, std::regex("tcp=(\\d+).*http=(\\d+)"))) {
+      tcp_port = std::stoi(match[1]);
+      http_port = std::stoi(match[2]);
+    } else {
+      int status = 0;
+      const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
+      if (ended) pid_ = -1;
+      start_failure = std::string("freightd gave no ports ") +
+                      (ended ? "and ended with status " + std::to_string(status)
+                             : "within " + std::to_string(kStartDeadline.count()) + " s") +
+                      " (first line: \"" + line + "\"); its errors:\n" + Errors();
     }
   }
   ~Node() { Kill(); }
@@ -101,14 +116,39 @@ class Node {
       waitpid(pid_, nullptr, 0);
       pid_ = -1;
     }
-    if (output_) fclose(output_);
-    output_ = nullptr;
+    if (output_ >= 0) close(output_);
+    output_ = -1;
   }
   uint16_t tcp_port = 0, http_port = 0;
+  std::string start_failure;  // why no ports were read, with what freightd wrote on stderr
 
  private:
+  // Up to the first newline, the end of the output or the deadline, whichever comes first.
+  std::string FirstLine() {
+    const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+    std::string line;
+    char c;
+    while (line.find('\n') == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{output_, POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0 || read(output_, &c, 1) != 1) break;
+      line += c;
+    }
+    return line;
+  }
+  std::string Errors() const {
+    std::ifstream in(errors_);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::filesystem::path errors_;
   pid_t pid_ = -1;
-  FILE* output_ = nullptr;
+  int output_ = -1;
 };
 
 TEST(FreightdOnPostgres, ServesLoginAndPublishAndLosesNothingWhenKilled) {
@@ -121,7 +161,7 @@ TEST(FreightdOnPostgres, ServesLoginAndPublishAndLosesNothingWhenKilled) {
   int64_t published = 0;
   {
     Node node(data, store);
-    ASSERT_NE(node.tcp_port, 0) << "freightd did not start on " << store;
+    ASSERT_NE(node.tcp_port, 0) << node.start_failure;
     Peer demo(node.tcp_port);
     ASSERT_EQ(demo.Login("demo", "demo"), 0);
     ASSERT_TRUE(demo.client.LogisticInfoSend(1, "北京", "石家庄", text, "13800001111"));
@@ -137,7 +177,7 @@ TEST(FreightdOnPostgres, ServesLoginAndPublishAndLosesNothingWhenKilled) {
 
   // A fresh data folder: everything the node needs is in the database.
   Node restarted(testsupport::MakeTempDir("node"), store);
-  ASSERT_NE(restarted.tcp_port, 0);
+  ASSERT_NE(restarted.tcp_port, 0) << restarted.start_failure;
   Peer demo(restarted.tcp_port);
   ASSERT_EQ(demo.Login("demo", "demo"), 0);
   ASSERT_TRUE(demo.client.SearchMsg("北京,石家庄", "重启后仍在", "", 0));
@@ -172,8 +212,8 @@ TEST(FreightdOnPostgres, ACrashReportTakenByOneNodeIsListedAndFetchedOnAnother) 
   const auto second_data = testsupport::MakeTempDir("second");
   Node first(first_data, store);
   Node second(second_data, store);
-  ASSERT_NE(first.http_port, 0);
-  ASSERT_NE(second.http_port, 0);
+  ASSERT_NE(first.http_port, 0) << first.start_failure;
+  ASSERT_NE(second.http_port, 0) << second.start_failure;
 
   std::string dump("MDMP\0\r\n", 7);
   for (uint32_t i = 0; i < 300'000; ++i) dump += static_cast<char>(i * 7919u % 256u);

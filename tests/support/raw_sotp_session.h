@@ -1,51 +1,87 @@
 #pragma once
-// A bare SOTP session over a real TCP socket, for tests that must send what the client never
-// sends (huge or hostile requests) or connect from a chosen loopback address (127.0.0.2). Calls
-// are composed by hand, without the client's request limit; answers are read with a deadline.
+// A bare SOTP session over a real TCP socket, for tests and benches that must send what the client
+// never sends (huge or hostile requests, junk) or connect from a chosen loopback address (any of
+// 127.0.0.0/8 is this machine). Calls are composed by hand, without the client's request limit;
+// answers are read with a deadline.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 #include "deployment/settings.h"
-#include "sotp/call_table.h"
 #include "sotp/frame.h"
 #include "sotp/message.h"
 #include "sotp/parameter.h"
+#include "sotp/vocabulary.h"
 
 namespace testsupport {
+
+// A TCP connection from `source` (an address of 127.0.0.0/8) to the port on 127.0.0.1; -1 when
+// the connection could not be made. `receive_buffer` > 0 shrinks the socket's receive buffer.
+inline int ConnectFrom(const char* source, uint16_t port, int receive_buffer = 0) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (receive_buffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source, &local.sin_addr);
+  sockaddr_in remote{};
+  remote.sin_family = AF_INET;
+  remote.sin_port = htons(port);
+  remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 class RawSotpSession {
  public:
   RawSotpSession() : key_(deployment::Current().transport_key), reader_(key_) {}
+  // Takes over a connected socket (from ConnectFrom); the session is not opened yet.
+  explicit RawSotpSession(int fd) : RawSotpSession() { fd_ = fd; }
   ~RawSotpSession() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) ::close(fd_);
   }
   RawSotpSession(const RawSotpSession&) = delete;
   RawSotpSession& operator=(const RawSotpSession&) = delete;
 
-  // Connects from `source` (any 127.x.y.z) to the service on 127.0.0.1 and opens a session.
-  bool Open(uint16_t port, const char* source = "127.0.0.1") {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    inet_pton(AF_INET, source, &from.sin_addr);
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) return false;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return false;
-    if (!SendText("OPEN SOTP/2.0\nCid: 1\nApp: Rozozedar\n")) return false;
-    auto reply = Next(std::chrono::seconds(10));
-    if (!reply || !reply->IsOpenItem()) return false;
-    session_id_ = reply->SessionIdOf();
-    return !session_id_.empty();
+  int fd() const { return fd_; }
+  const std::string& SessionId() const { return session_id_; }
+
+  // Connects from `source` to the service on 127.0.0.1 and opens a session.
+  bool Open(uint16_t port, const char* source = "127.0.0.1", int receive_buffer = 0) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ConnectFrom(source, port, receive_buffer);
+    return fd_ >= 0 && OpenSession();
+  }
+
+  // Opens a session on the connection already made.
+  bool OpenSession(std::chrono::milliseconds within = std::chrono::seconds(10)) {
+    if (!SendText("OPEN SOTP/2.0\nCid: " + std::to_string(++last_cid_) + "\nApp: Rozozedar\n")) return false;
+    const auto deadline = Clock::now() + within;
+    for (;;) {
+      auto reply = Next(Left(deadline));
+      if (!reply) return false;
+      if (reply->IsOpenItem()) {
+        session_id_ = reply->SessionIdOf();
+        return !session_id_.empty();
+      }
+    }
+  }
+
+  // A keep-alive message: complete, parsed, and harmless.
+  bool Active() {
+    return SendText("ACTIVE SOTP/2.0\nCid: " + std::to_string(++last_cid_) + "\nSid: " + session_id_ + "\n");
   }
 
   // Sends a call; returns its call id (0 when it could not be sent).
@@ -60,11 +96,9 @@ class RawSotpSession {
   // The answer to call `cid`, skipping pushes and other answers; nullopt past the deadline or
   // when the connection ends.
   std::optional<sotp::CPPSotp2> Answer(int32_t cid, std::chrono::milliseconds within) {
-    const auto deadline = std::chrono::steady_clock::now() + within;
+    const auto deadline = Clock::now() + within;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      auto message = Next(left);
+      auto message = Next(Left(deadline));
       if (!message) return std::nullopt;
       if (message->IsCallItem() && message->CallIdOf() == cid) return message;
     }
@@ -77,14 +111,24 @@ class RawSotpSession {
     return Answer(cid, within);
   }
 
-  static sotp::zavParameterMap Login(const std::string& account, const std::string& password) {
-    sotp::zavParameterMap p;
-    p.Insert(sotp::zavParameter::Text("Account", account));
-    p.Insert(sotp::zavParameter::Text("Password", password));
-    return p;
+  // The login's result code; nothing when no answer came.
+  std::optional<int32_t> LogIn(const std::string& account, const std::string& password,
+                               std::chrono::milliseconds within = std::chrono::seconds(10)) {
+    auto answer = Call(sotp::kSignLogin, "AccRegister", Login(account, password), within);
+    if (!answer) return std::nullopt;
+    return answer->ResultCode();
   }
 
- private:
+  static sotp::zavParameterMap Params(std::initializer_list<sotp::zavParameter> list) {
+    sotp::zavParameterMap map;
+    for (const auto& p : list) map.Insert(p);
+    return map;
+  }
+
+  static sotp::zavParameterMap Login(const std::string& account, const std::string& password) {
+    return Params({sotp::zavParameter::Text("Account", account), sotp::zavParameter::Text("Password", password)});
+  }
+
   bool SendText(const std::string& plaintext) {
     const std::string frame = sotp::EncodeFrame(plaintext, key_);
     size_t sent = 0;
@@ -96,8 +140,9 @@ class RawSotpSession {
     return true;
   }
 
+  // The next message, or nothing when none came within the time or the connection ended.
   std::optional<sotp::CPPSotp2> Next(std::chrono::milliseconds within) {
-    const auto deadline = std::chrono::steady_clock::now() + within;
+    const auto deadline = Clock::now() + within;
     std::string plaintext;
     char buffer[16384];
     for (;;) {
@@ -109,21 +154,27 @@ class RawSotpSession {
       }
       if (status == sotp::FrameReader::Status::kBroken) return std::nullopt;
       if (status == sotp::FrameReader::Status::kDropped) continue;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left = Left(deadline);
       if (left.count() <= 0) return std::nullopt;
       pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
-      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) return std::nullopt;
-      reader_.Feed(buffer, static_cast<size_t>(n));
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return std::nullopt;
+      if (n > 0) reader_.Feed(buffer, static_cast<size_t>(n));
     }
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static std::chrono::milliseconds Left(Clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   }
 
   std::string key_;
   sotp::FrameReader reader_;
   int fd_ = -1;
   std::string session_id_;
-  int32_t last_cid_ = 1;
+  int32_t last_cid_ = 0;
 };
 
 }  // namespace testsupport

@@ -1,4 +1,4 @@
-#include "live_subjects.h"
+#include "bus/live_subjects.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "nats_bus.h"
+#include "bus/nats_bus.h"
 
 #include <nats/nats.h>
 
 #include <stdexcept>
 
-#include "live_subjects.h"
+#include "bus/live_subjects.h"
 
 namespace freightd {
 
