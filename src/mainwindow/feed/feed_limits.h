@@ -10,8 +10,6 @@ namespace feed {
 // notice the service announced.
 constexpr int32_t kMaxLiveRowsPerList = 10'000;
 
-}  // namespace feed
-
 // Posts of one code other than the feed's (session events, refusals) that wait for the main
 // window; a service that provokes more while the window is busy loses the newest (post_queue.h).
 constexpr std::size_t kMaxWaitingPostsPerCode = 64;
@@ -19,3 +17,5 @@ constexpr std::size_t kMaxWaitingPostsPerCode = 64;
 // Waiting posts the main window handles in one turn of its event loop before it lets input and
 // painting in.
 constexpr int kPostsPerWindowTurn = 500;
+
+}  // namespace feed
