@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   inputs.store = startup::ConfigStoreAccess();
 
   startup::StartupHooks& hooks = inputs.hooks;
+  hooks.instance_lock_held = [](int descriptor) { crash::ReleaseOnCrash(descriptor); };
   hooks.set_resource_root = [](const std::filesystem::path& data_folder) {
     ui::Toolkit::SetResourceRoot(data_folder);
   };

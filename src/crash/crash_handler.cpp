@@ -42,6 +42,8 @@ uintptr_t g_frames[kMaxFrames];
 MemoryMap g_map;
 // The thread that handles the crash; 0 until one does.
 std::atomic<pid_t> g_handling_thread{0};
+std::atomic<int> g_release_on_crash{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "used inside a signal handler");
 static_assert(std::atomic<pid_t>::is_always_lock_free, "used inside a signal handler");
 
 bool CopyText(char* to, size_t size, const std::string& from) {
@@ -132,6 +134,8 @@ void RunReporterAndWait() {
     ::close(fd);
   }
   WriteLoginFile();
+  // Closing the last descriptor of the lock's open file lets go of its flock.
+  if (const int held = g_release_on_crash.exchange(-1); held >= 0) ::close(held);
   // The reporter deletes the dump once it has reached the host; a dump it could not send stays
   // for the next start.
   RunReporterAndWait();
@@ -172,6 +176,10 @@ void AppendReason(size_t* used, const char* text) {
 }
 
 }  // namespace
+
+void ReleaseOnCrash(int descriptor) {
+  g_release_on_crash = descriptor;
+}
 
 bool InstallCrashHandler(const CrashHandlerOptions& options) {
   char exe[kPathSize];

@@ -29,4 +29,9 @@ struct CrashHandlerOptions {
 // replace the options. False when a path does not fit the handler's fixed storage.
 bool InstallCrashHandler(const CrashHandlerOptions& options);
 
+// A descriptor the crashed process closes before it starts the reporter and waits for it: the
+// single-instance lock, so that a new start is not told the client is still running while the
+// crash message waits for the user or the report for its host. -1 forgets the one given before.
+void ReleaseOnCrash(int descriptor);
+
 }  // namespace crash

@@ -1,5 +1,9 @@
 #include "crash/reporter.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -12,6 +16,32 @@
 #include "messages/window_messages.h"
 
 namespace crash {
+namespace {
+
+// The dump, held by one reporter while it sends it. A crashed client lets a new start in while its
+// report is under way, so the crashed client's reporter and the new start's (for a kept dump) may
+// meet: the second one leaves the dump to the first.
+class DumpClaim {
+ public:
+  explicit DumpClaim(const std::string& dump_file)
+      : fd_(::open(dump_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~DumpClaim() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DumpClaim(const DumpClaim&) = delete;
+  DumpClaim& operator=(const DumpClaim&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
 
 std::optional<ReportRequest> ParseReporterArguments(int argc, const char* const* argv) {
   if (argc != 4) return std::nullopt;
@@ -39,6 +69,12 @@ ReportLogin ReadReportLogin(const std::filesystem::path& login_file) {
 }
 
 int RunReporter(const ReportRequest& request, const ReporterOptions& options) {
+  const DumpClaim claim(request.dump_file);
+  if (!claim.Held()) {
+    // Missing, or another reporter is sending it; the user hears of the crash all the same.
+    if (request.tell_user && options.tell_user) options.tell_user(kCrashMessage);
+    return 1;
+  }
   const std::filesystem::path login_file = LoginFileOf(request.dump_file);
   const ReportLogin login = ReadReportLogin(login_file);
   std::atomic<bool> reached{false};

@@ -55,7 +55,8 @@ struct ReporterOptions {
 
 // Uploads the dump while the user is told (when the request asks), and returns once the upload
 // has ended: 0 when it reached the host (the dump and its login file are then deleted), 1 when it
-// did not (both are kept for the next start).
+// did not (both are kept for the next start). A dump that another reporter is sending (or that is
+// missing) is left alone: 1 at once.
 int RunReporter(const ReportRequest& request, const ReporterOptions& options);
 
 }  // namespace crash

@@ -52,6 +52,8 @@ int SystemErrorOf(const http::Result& result) {
     case http::Outcome::kBadAddress:
     case http::Outcome::kRedirectRefused:
       return EPROTONOSUPPORT;
+    case http::Outcome::kTooManyRedirects:
+      return ELOOP;
     case http::Outcome::kTooLarge:
       return EFBIG;
     case http::Outcome::kNoSession:
@@ -76,7 +78,15 @@ DownloadStatus Run(const std::string& url, uint64_t max_bytes, Transfer& transfe
   if (result.outcome == http::Outcome::kCancelled) return DownloadStatus::kAborted;
   if (result.outcome != http::Outcome::kOk) {
     transfer.system_error = SystemErrorOf(result);
-    return result.outcome == http::Outcome::kTooLarge ? DownloadStatus::kTooLarge : DownloadStatus::kFailed;
+    switch (result.outcome) {
+      case http::Outcome::kTooLarge:
+        return DownloadStatus::kTooLarge;
+      case http::Outcome::kRedirectRefused:
+      case http::Outcome::kTooManyRedirects:
+        return DownloadStatus::kRefused;
+      default:
+        return DownloadStatus::kFailed;
+    }
   }
   if (transfer.callback != nullptr) {
     transfer.callback->OnProgress(result.received, result.received, kStatusEndDownloadData, url);
@@ -111,6 +121,8 @@ const char* DownloadStatusText(DownloadStatus status) {
       return "无法保存下载的文件";
     case DownloadStatus::kTooLarge:
       return kDownloadTooLargeText;
+    case DownloadStatus::kRefused:
+      return kDownloadRefusedText;
   }
   return "";
 }

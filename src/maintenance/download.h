@@ -16,10 +16,12 @@ enum class DownloadStatus {
   kAborted,      // the progress callback stopped it
   kWriteFailed,  // the file could not be written
   kTooLarge,     // the body passed its size limit (announced or streamed): refused, nothing kept
+  kRefused,      // the host redirected it away from http/https or too many times: refused
 };
 
-// What the user is told when a download passes its size limit.
+// What the user is told when a download passes its size limit, or is sent elsewhere.
 inline constexpr char kDownloadTooLargeText[] = "下载的文件超过了允许的大小，已停止下载并删除。";
+inline constexpr char kDownloadRefusedText[] = "下载地址被转到了不允许的位置，已拒绝下载。";
 
 // A short Chinese description of a download's end, for the user.
 const char* DownloadStatusText(DownloadStatus status);
@@ -29,7 +31,7 @@ const char* DownloadStatusText(DownloadStatus status);
 // On kFailed and kWriteFailed, `system_error` (when given) gets the errno that says why: the
 // system's own (a refused connection, a file that cannot be written), else the nearest one
 // (ENOENT for an address the host does not have, EACCES for a refused one, ETIMEDOUT, EIO;
-// EFBIG with kTooLarge). A file longer than max_bytes — announced or streamed — is refused as
+// EFBIG with kTooLarge, EPROTONOSUPPORT or ELOOP with kRefused). A file longer than max_bytes — announced or streamed — is refused as
 // soon as the limit is passed, and what was written is removed.
 DownloadStatus DownloadToFile(const std::string& url, const std::filesystem::path& file,
                               CCallback* callback = nullptr, unsigned mode = 0644,

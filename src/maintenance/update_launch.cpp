@@ -17,6 +17,13 @@ void RemoveQuietly(const std::filesystem::path& path) {
   std::filesystem::remove(path, ignored);
 }
 
+// The result of a download that did not succeed: a refusal of the HTTP client, else `otherwise`.
+FetchResult FailureOf(DownloadStatus status, FetchResult otherwise) {
+  if (status == DownloadStatus::kTooLarge) return FetchResult::kTooLarge;
+  if (status == DownloadStatus::kRefused) return FetchResult::kRefused;
+  return otherwise;
+}
+
 }  // namespace
 
 std::filesystem::path UpdateExecutablePath(const std::filesystem::path& folder) {
@@ -24,19 +31,21 @@ std::filesystem::path UpdateExecutablePath(const std::filesystem::path& folder) 
 }
 
 FetchResult FetchVerifiedRelease(const std::string& url, const std::filesystem::path& folder,
-                                 const std::string& public_key_hex, CCallback* stop) {
+                                 const std::string& public_key_hex, CCallback* stop, uint64_t max_bytes) {
   if (public_key_hex.size() != 2 * kKeySize || !FromHex(public_key_hex)) return FetchResult::kNoKey;
 
   const std::filesystem::path target = UpdateExecutablePath(folder);
   std::filesystem::path partial = target;
   partial += ".part";
   // Only this user may read the download until it is known to be ours.
-  if (DownloadToFile(url, partial, stop, 0600) != DownloadStatus::kOk) return FetchResult::kDownloadFailed;
+  const DownloadStatus fetched = DownloadToFile(url, partial, stop, 0600, nullptr, max_bytes);
+  if (fetched != DownloadStatus::kOk) return FailureOf(fetched, FetchResult::kDownloadFailed);
 
   std::string signature;
-  if (DownloadToMemory(url + ".sig", signature, kSignatureDownloadLimit, stop) != DownloadStatus::kOk) {
+  const DownloadStatus signed_ok = DownloadToMemory(url + ".sig", signature, kSignatureDownloadLimit, stop);
+  if (signed_ok != DownloadStatus::kOk) {
     RemoveQuietly(partial);
-    return FetchResult::kNoSignature;
+    return FailureOf(signed_ok, FetchResult::kNoSignature);
   }
   if (!VerifyFile(public_key_hex, partial, signature)) {
     RemoveQuietly(partial);
@@ -47,6 +56,17 @@ FetchResult FetchVerifiedRelease(const std::string& url, const std::filesystem::
     return FetchResult::kNotKept;
   }
   return FetchResult::kVerified;
+}
+
+const char* RefusalText(FetchResult result) {
+  switch (result) {
+    case FetchResult::kTooLarge:
+      return DownloadStatusText(DownloadStatus::kTooLarge);
+    case FetchResult::kRefused:
+      return DownloadStatusText(DownloadStatus::kRefused);
+    default:
+      return nullptr;
+  }
 }
 
 bool StartUpdateMode(const std::filesystem::path& update_executable,

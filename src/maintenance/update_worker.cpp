@@ -53,8 +53,10 @@ bool UpdateWorker::TryUpdate() {
     NotifyPackageUpdate(answer->ver_name);
     return true;
   }
-  if (FetchVerifiedRelease(answer->url, options_.download_folder, options_.public_key_hex, &stopper_) !=
-      FetchResult::kVerified) {
+  const FetchResult fetched = FetchVerifiedRelease(answer->url, options_.download_folder, options_.public_key_hex,
+                                                   &stopper_, options_.download_limit);
+  if (fetched != FetchResult::kVerified) {
+    NotifyRefusal(fetched);
     return false;
   }
   const auto executable = UpdateExecutablePath(options_.download_folder);
@@ -81,6 +83,14 @@ void UpdateWorker::NotifyPackageUpdate(const std::string& version_name) {
   }
   std::lock_guard lock(listener_mutex_);
   if (listener_ != nullptr) listener_->PackageUpdateFound();
+}
+
+void UpdateWorker::NotifyRefusal(FetchResult result) {
+  // Other failures are tried again quietly; a refusal is told once, not at every check.
+  const char* text = RefusalText(result);
+  if (text == nullptr || !told_refusals_.insert(result).second) return;
+  std::lock_guard lock(listener_mutex_);
+  if (listener_ != nullptr) listener_->UpdateRefused(text);
 }
 
 void UpdateWorker::NotifyForcedUpdate() {

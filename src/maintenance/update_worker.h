@@ -16,12 +16,14 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "maintenance/package_update.h"
 #include "maintenance/progress_callback.h"
 #include "maintenance/update_check.h"
+#include "maintenance/update_launch.h"
 #include "platform/clock.h"
 
 namespace maintenance {
@@ -38,6 +40,9 @@ class UpdateListener {
   // A newer version exists and only the package manager can install it (package_update()).
   // Called on the worker thread: post, do not touch windows.
   virtual void PackageUpdateFound() = 0;
+  // The HTTP client refused the update's download (too large, sent elsewhere); `text` tells the
+  // user why, in Chinese. Once per run and kind of refusal. Called on the worker thread: post.
+  virtual void UpdateRefused(const std::string& text) = 0;
 };
 
 // What the worker reads of the service session. Both are called on the worker thread.
@@ -54,6 +59,7 @@ struct UpdateWorkerOptions {
   platform::Clock* clock = &platform::DefaultClock();
   // Whether this user may replace installed_executable.
   std::function<bool(const std::filesystem::path&)> can_replace = CanReplaceExecutable;
+  uint64_t download_limit = http::kDownloadCap;  // the most an update executable may be
 };
 
 // The client's own options: the data folder, the running executable and the deployment's update
@@ -87,6 +93,7 @@ class UpdateWorker {
   bool TryUpdate();
   void NotifyForcedUpdate();
   void NotifyPackageUpdate(const std::string& version_name);
+  void NotifyRefusal(FetchResult result);
 
   const UpdateSession session_;
   const UpdateWorkerOptions options_;
@@ -96,6 +103,7 @@ class UpdateWorker {
   CCallback stopper_;  // aborts a download in progress when the worker is stopped
   std::mutex listener_mutex_;
   UpdateListener* listener_ = nullptr;
+  std::set<FetchResult> told_refusals_;  // worker thread only
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -18,6 +18,7 @@ enum MainWindowCode : int64_t {
   kReloadDisplayPreferences = 103,
   kForcedUpdate = 104,
   kPackageUpdate = 105,  // a newer version that only the package manager can install
+  kUpdateRefused = 106,  // the update's download was refused; payload: the text for the user
   kPlaceCityNotice = 1000,
   kAppendCityNotice = 1001,
   kPlaceSearchNotice = 1002,
@@ -34,6 +35,7 @@ enum MainWindowCode : int64_t {
   kConnectionLost = 1014,
   kServersUnreachable = 1015,  // the login window: no server took the connection
   kSearchRefused = 1016,       // the service refused a search; payload: its text for the user
+  kTakeWaitingPosts = 1017,    // the dispatch thread's posts wait in the window's bounded queue
 };
 
 // Codes of message 2024 as the publish window handles them.

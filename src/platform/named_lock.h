@@ -29,6 +29,10 @@ class NamedLock {
   NamedLock& operator=(const NamedLock&) = delete;
   ~NamedLock();
 
+  // The lock file's descriptor, held while this object lives; closing it lets go of the lock
+  // (only a crash handler does, just before the process ends).
+  int Descriptor() const { return fd_; }
+
  private:
   explicit NamedLock(int fd) : fd_(fd) {}
   int fd_ = -1;

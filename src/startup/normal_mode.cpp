@@ -41,6 +41,14 @@ int RunNormalMode(const StartupInputs& inputs, const Beginning& beginning) {
   } else {
     lock = platform::NamedLock::Create(inputs.instance_lock_name);  // a failure does not stop the start
   }
+  // Told before the lock goes, on every way out of the start-up.
+  struct LockHeld {
+    const std::function<void(int)>& hook;
+    ~LockHeld() {
+      if (hook) hook(-1);
+    }
+  } lock_held{hooks.instance_lock_held};
+  if (lock && hooks.instance_lock_held) hooks.instance_lock_held(lock->Descriptor());
 
   platform::WriteInstallRecord(inputs.folders.install_record_file, beginning.program_folder);
   WriteDesktopEntry(inputs.folders, beginning.program_folder);

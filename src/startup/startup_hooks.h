@@ -19,6 +19,9 @@ struct StartupHooks {
   std::function<void(const std::filesystem::path& data_folder)> set_resource_root;
   // Installs the crash handler (both modes).
   std::function<void(const CrashHandlerSetup& setup)> install_crash_handler;
+  // The single-instance lock's descriptor once the lock is held, and -1 when the start-up lets go
+  // of it: a crash releases the lock before it waits for its report.
+  std::function<void(int descriptor)> instance_lock_held;
   // Starts the update worker thread, right after the instance record is written.
   std::function<void()> start_update_worker;
   // Prepares the toolkit's libraries for the windows; false ends the start silently (exit 0).

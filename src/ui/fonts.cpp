@@ -70,28 +70,20 @@ void InstallFaceSubstitutions() {
 }
 
 namespace {
-using FontKey = std::tuple<std::string, int, bool, bool, bool>;
+using FontKey = std::tuple<QString, int, bool, bool, bool>;
 std::map<FontKey, QFont>& FontCache() {
   static std::map<FontKey, QFont> cache;
   return cache;
 }
-}  // namespace
 
-void ClearFontCache() {
-  FontCache().clear();
-}
-
-const QFont& QtFont(const FontSpec& font_spec) {
-  using Key = FontKey;
-  auto& cache = FontCache();
-  Key key{font_spec.face, font_spec.pixel_size, font_spec.bold, font_spec.underline, font_spec.italic};
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+// The face a named face is drawn in. A face the system names but this machine lacks goes straight
+// to its CJK substitute, so glyph lookup never falls back to a face without Chinese; so does any
+// other name this machine lacks. Looked up once per name, for at most kMaxCachedFonts names.
+QString UsedFace(const std::string& named) {
+  static std::map<std::string, QString> used;
+  if (auto found = used.find(named); found != used.end()) return found->second;
   InstallFaceSubstitutions();
-  QFont font;
-  QString face = QString::fromStdString(font_spec.face);
-  // A face the system names but this machine lacks goes straight to its CJK substitute, so
-  // glyph lookup never falls back to a face without Chinese.
+  QString face = QString::fromStdString(named);
   if (face.isEmpty() || !QFontDatabase::hasFamily(face)) {
     const QStringList subs = face.isEmpty() ? QStringList() : QFont::substitutes(face);
     if (!subs.isEmpty()) {
@@ -100,6 +92,34 @@ const QFont& QtFont(const FontSpec& font_spec) {
       face = CjkFaces().front();
     }
   }
+  if (used.size() >= kMaxCachedFonts) used.clear();  // names only: nobody holds them
+  used.emplace(named, face);
+  return face;
+}
+}  // namespace
+
+void ClearFontCache() {
+  FontCache().clear();
+}
+
+std::size_t CachedFontCount() {
+  return FontCache().size();
+}
+
+bool TrimFontCache() {
+  if (FontCache().size() <= kMaxCachedFonts) return false;
+  FontCache().clear();
+  return true;
+}
+
+const QFont& QtFont(const FontSpec& font_spec) {
+  using Key = FontKey;
+  auto& cache = FontCache();
+  const QString face = UsedFace(font_spec.face);
+  Key key{face, font_spec.pixel_size, font_spec.bold, font_spec.underline, font_spec.italic};
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  QFont font;
   if (!face.isEmpty()) font.setFamily(face);
   font.setPixelSize(font_spec.pixel_size > 0 ? font_spec.pixel_size : 12);
   font.setBold(font_spec.bold);

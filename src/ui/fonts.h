@@ -1,6 +1,7 @@
 #pragma once
 // Fonts as the layouts and the markup name them: a face, a pixel size and styles. The system's
 // face names ("宋体", "微软雅黑") are mapped to an installed CJK face when the toolkit starts.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,14 @@ std::vector<std::string> InstalledFontFamilies();
 
 // Forgets cached fonts (the toolkit does it before the application goes).
 void ClearFontCache();
+
+// Fonts are built from what markup names, and markup also comes from outside (adverts, operator
+// notices) with any face name and any size in range. The cache keys a font by the face it really
+// uses, so unknown names share their substitute, and holds at most this many fonts: past it, it
+// starts over at the next markup layout.
+inline constexpr std::size_t kMaxCachedFonts = 256;
+// The fonts cached now.
+std::size_t CachedFontCount();
 
 // Registers the substitutions of the system's face names by installed CJK faces. Idempotent.
 void InstallFaceSubstitutions();

@@ -10,4 +10,9 @@ namespace ui {
 // substitutions).
 const QFont& QtFont(const FontSpec& font_spec);
 
+// Empties the font cache when it holds more than kMaxCachedFonts; true when it did, and then
+// everything keyed by a cached font must go too. Call it only where no font of the cache is held
+// (before a layout, not during one).
+bool TrimFontCache();
+
 }  // namespace ui

@@ -359,6 +359,12 @@ QColor TextColor(Color c) {
   return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
 }
 
+// Before a layout, where no font of the cache is held: a font cache that outgrew its bound starts
+// over, and with it everything keyed by its fonts.
+void StartLayout() {
+  if (TrimFontCache()) ClearMarkupCaches();
+}
+
 }  // namespace
 
 void ClearMarkupCaches() {
@@ -368,6 +374,7 @@ void ClearMarkupCaches() {
 
 int MeasureMarkup(std::string_view markup, int width, const MarkupStyle& style) {
   if (markup.empty()) return 0;
+  StartLayout();
   Layouter layouter(style, style.word_wrap ? std::max(1, width) : INT_MAX);
   layouter.Run(ParseMarkup(markup));
   int height = 0;
@@ -377,6 +384,7 @@ int MeasureMarkup(std::string_view markup, int width, const MarkupStyle& style) 
 
 int MeasureMarkupWidth(std::string_view markup, const MarkupStyle& style) {
   if (markup.empty()) return 0;
+  StartLayout();
   MarkupStyle single = style;
   single.word_wrap = false;
   Layouter layouter(single, INT_MAX);
@@ -390,6 +398,7 @@ void DrawMarkup(QPainter& painter, std::string_view markup, const Rect& rect, co
                 std::vector<LinkArea>* links) {
   if (links) links->clear();
   if (markup.empty() || rect.Empty()) return;
+  StartLayout();
   Layouter layouter(style, style.word_wrap ? rect.Width() : INT_MAX);
   layouter.Run(ParseMarkup(markup));
   const std::vector<Line>& lines = layouter.lines();

@@ -90,7 +90,10 @@ void RecordingPeer::Record(int connection) {
   requests_.push_back(std::move(request));
 }
 
-ClosedPort::ClosedPort() : socket_(BoundSocket(&port_)) {}
+// In the body: port_ is initialised after socket_, and would overwrite what BoundSocket wrote.
+ClosedPort::ClosedPort() {
+  socket_ = BoundSocket(&port_);
+}
 
 ClosedPort::~ClosedPort() {
   ::close(socket_);

@@ -2,7 +2,10 @@
 // trickles its answer is given up at the deadline and the dump stays for the next start.
 #include "crash/reporter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -62,6 +65,28 @@ TEST(Reporter, AHostThatTricklesIsGivenUpAtTheDeadlineAndTheDumpStays) {
   EXPECT_FALSE(told);
   EXPECT_TRUE(std::filesystem::exists(dump));
   EXPECT_TRUE(std::filesystem::exists(crash::LoginFileOf(dump)));
+}
+
+// The crashed client's reporter and a new start's may meet on one dump: the one that comes second
+// sends nothing and leaves the dump, and the user of a fresh crash is told all the same.
+TEST(Reporter, ADumpAnotherReporterIsSendingIsLeftToIt) {
+  RecordingPeer peer;
+  const auto dump = WriteDumpAndLogin();
+  const int other = ::open(dump.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  bool told = false;
+  crash::ReporterOptions options = Options(peer.port());
+  options.tell_user = [&told](const std::string& text) { told = text == crash::kCrashMessage; };
+  EXPECT_EQ(crash::RunReporter({dump.string(), "1.0.3.5"}, options), 1);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(crash::RunReporter({dump.string(), "1.0.3.5", false}, options), 1);
+  ::close(other);
+  EXPECT_TRUE(peer.Requests().empty());
+  EXPECT_TRUE(std::filesystem::exists(dump));
+  // Let go of, it is sent.
+  EXPECT_EQ(crash::RunReporter({dump.string(), "1.0.3.5", false}, options), 0);
+  EXPECT_EQ(peer.Requests().size(), 1u);
 }
 
 TEST(Reporter, CommandLinesCarryTheDumpAndVersionOnly) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 #include "counted_row.h"
@@ -196,6 +197,33 @@ TEST(FeedStoreTest, LiveRowsPastTheCapDropTheOldest) {
   EXPECT_EQ(store.FirstSlot(), 0);
   EXPECT_EQ(store.RowCount(), 2);
   EXPECT_EQ(freed.load(), 11);
+}
+
+// Live notices dropped on their way to the store: their slots count, and they and every older
+// slot are gone; what arrives after them is the newest row again.
+TEST(FeedStoreTest, GoneNoticesTakeTheirSlotsAndTheOlderRowsWithThem) {
+  std::atomic<int> freed{0};
+  FeedStore store = ImmediateStore();
+  store.Reset(4);
+  for (int32_t line = 0; line < 4; ++line) ASSERT_TRUE(store.Place(Counted(&freed), line));
+  store.Append(Counted(&freed, "live 0"));
+  store.View().automatic_scrolling = false;
+  store.View().scroll_bar_visible = true;
+  store.View().first_displayed_row = 3;
+  store.AppendGone(0);
+  EXPECT_EQ(store.SlotCount(), 5) << "nothing gone, nothing changes";
+  store.AppendGone(3);
+  EXPECT_EQ(freed.load(), 5);
+  EXPECT_EQ(store.SlotCount(), 8);
+  EXPECT_EQ(store.FirstSlot(), 8);
+  EXPECT_EQ(store.RowCount(), 0);
+  EXPECT_EQ(store.View().first_displayed_row, 0);
+  store.Append(Counted(&freed, "live 4"));
+  EXPECT_EQ(store.RowCount(), 1);
+  EXPECT_EQ(store.RowAt(8)->Message, "live 4");
+  store.AppendGone(INT64_MAX);
+  EXPECT_EQ(store.SlotCount(), INT_MAX) << "the slot index saturates";
+  EXPECT_EQ(store.RowCount(), 0);
 }
 
 TEST(FeedStoreTest, CappedFloodKeepsRowsBounded) {

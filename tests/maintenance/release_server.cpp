@@ -23,6 +23,10 @@ ReleaseServer::ReleaseServer() {
   server_.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
     std::lock_guard lock(mutex_);
     ++requests_[request.path];
+    if (const auto moved = redirects_.find(request.path); moved != redirects_.end()) {
+      response.set_redirect(moved->second);
+      return;
+    }
     const auto file = files_.find(request.path);
     if (file == files_.end()) {
       response.status = 404;
@@ -48,6 +52,11 @@ void ReleaseServer::Put(const std::string& path, const std::string& content) {
 void ReleaseServer::Remove(const std::string& path) {
   std::lock_guard lock(mutex_);
   files_.erase(path);
+}
+
+void ReleaseServer::Redirect(const std::string& path, const std::string& location) {
+  std::lock_guard lock(mutex_);
+  redirects_[path] = location;
 }
 
 int ReleaseServer::Requests(const std::string& path) const {

@@ -18,6 +18,8 @@ class ReleaseServer {
   // Serves content at path (replacing what was there); Remove makes the path answer 404.
   void Put(const std::string& path, const std::string& content);
   void Remove(const std::string& path);
+  // Makes the path answer 302 to location.
+  void Redirect(const std::string& path, const std::string& location);
   int Requests(const std::string& path) const;
 
   int port() const { return port_; }
@@ -32,6 +34,7 @@ class ReleaseServer {
   int port_ = 0;
   mutable std::mutex mutex_;
   std::map<std::string, std::string> files_;
+  std::map<std::string, std::string> redirects_;
   std::map<std::string, int> requests_;
 };
 

@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
+#include "maintenance/download.h"
 #include "maintenance/release_signature.h"
 #include "release_server.h"
 #include "platform/clock.h"
@@ -23,8 +26,18 @@ class CountingListener : public UpdateListener {
  public:
   void ForcedUpdate() override { ++forced; }
   void PackageUpdateFound() override { ++package; }
+  void UpdateRefused(const std::string& text) override {
+    std::lock_guard lock(mutex);
+    refusals.push_back(text);
+  }
+  std::vector<std::string> Refusals() {
+    std::lock_guard lock(mutex);
+    return refusals;
+  }
   std::atomic<int> forced{0};
   std::atomic<int> package{0};
+  std::mutex mutex;
+  std::vector<std::string> refusals;
 };
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -59,6 +72,7 @@ class UpdateWorkerTest : public ::testing::Test {
     options.installed_executable = "/opt/freight/vovuzozo";
     options.public_key_hex = keys_.public_key_hex;
     options.clock = &clock_;
+    options.download_limit = download_limit_;
     options.can_replace = [this](const std::filesystem::path& executable) {
       return executable == "/opt/freight/vovuzozo" && replaceable_;
     };
@@ -87,6 +101,7 @@ class UpdateWorkerTest : public ::testing::Test {
   CountingListener listener_;
   std::atomic<bool> logged_in_{false};
   bool replaceable_ = true;
+  uint64_t download_limit_ = http::kDownloadCap;
   std::filesystem::path folder_ = testsupport::MakeTempDir("data");
   std::filesystem::path output_ = testsupport::MakeTempDir("out") / "arguments";
   std::string script_;
@@ -160,6 +175,44 @@ TEST_F(UpdateWorkerTest, AQuietUpdateStartsOnceAndTellsTheWindowNothing) {
   EXPECT_EQ(Queries(), 1u);
   EXPECT_EQ(listener_.forced, 0);
   EXPECT_TRUE(std::filesystem::exists(folder_ / "qvupdate"));
+}
+
+// A download the HTTP client refuses is told to the window, in Chinese, once: later checks try
+// again without telling it again, and nothing of the download stays.
+TEST_F(UpdateWorkerTest, ARefusedDownloadIsToldOnce) {
+  download_limit_ = 64 * 1024;
+  server_.Put("/release/huge", std::string(256 * 1024, 'x'));
+  server_.Redirect("/release/moved", "file:///etc/hostname");
+  server_.Redirect("/release/loop", "/release/loop");
+  const struct {
+    const char* path;
+    const char* told;
+  } cases[] = {
+      {"/release/huge", kDownloadTooLargeText},               // announced past the limit
+      {ReleaseServer::kEndlessPath, kDownloadTooLargeText},   // streamed past it
+      {"/release/moved", kDownloadRefusedText},               // sent to a local file
+      {"/release/loop", kDownloadRefusedText},                // redirected without end
+  };
+  logged_in_ = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    CountingListener listener;
+    SetAnswer(R"({"VerCode":37,"isimm":1,"url":")" + server_.Url(c.path) + "\"}");
+    const int waits_before = clock_.SleepsBegunFor(kCheckPeriod);
+    const size_t queries_before = Queries();
+    auto worker = MakeWorker();
+    worker->SetListener(&listener);
+    worker->Start();
+    ASSERT_TRUE(Waiting(kCheckPeriod, waits_before + 1));
+    EXPECT_EQ(listener.Refusals(), std::vector<std::string>{c.told});
+    clock_.Advance(kCheckPeriod);
+    ASSERT_TRUE(Waiting(kCheckPeriod, waits_before + 2));
+    EXPECT_EQ(Queries(), queries_before + 2);
+    EXPECT_EQ(listener.Refusals().size(), 1u) << "told again at the next check";
+    EXPECT_FALSE(worker->update_started());
+    worker.reset();
+    EXPECT_TRUE(std::filesystem::is_empty(folder_));
+  }
 }
 
 TEST_F(UpdateWorkerTest, AReleaseThatCannotRunIsNotAnnounced) {

@@ -128,7 +128,9 @@ ui::testing::WindowDriver<mainframe::MainFrame> MainFrameTest::Open() {
 }
 
 void MainFrameTest::Drain(const ui::testing::WindowDriver<mainframe::MainFrame>& w) {
-  // Posts are handled in order: the summary line changes once everything before it was handled.
+  // The dispatch thread's posts wait in the window's own queue; then posts are handled in order:
+  // the summary line changes once everything before it was handled.
+  ASSERT_TRUE(app_.WaitFor([&] { return w->WaitingPosts() == 0; }));
   ui::Control* line = w.Find("txtsearchnotify");
   ASSERT_NE(line, nullptr);
   line->SetText("-");

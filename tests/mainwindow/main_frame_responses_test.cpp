@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "login/login_dialog.h"
+#include "mainwindow/feed/feed_limits.h"
 #include "main_frame_fixture.h"
 #include "mainwindow/main_frame/alert_sound.h"
 #include "messages/window_messages.h"
@@ -80,6 +81,40 @@ TEST_F(MainFrameTest, ACountReplyRightAfterALiveNoticeLeavesTheCounterEqualToThe
   EXPECT_EQ(master->SlotCount(), 100);
   EXPECT_EQ(w->CityCount(), master->SlotCount());
   EXPECT_EQ(w.Find("txtcurcitycounter")->Text(), "{f 微软雅黑 13}共100条信息{/f}");
+}
+
+// A service pushing faster than the window handles its posts: the posts waiting for the window
+// stay within their bound, and once the window catches up the counter counts every notice, the
+// list keeps its newest rows and a refusal sent behind the flood still reaches the user.
+TEST_F(MainFrameTest, AFloodOfLiveNoticesWaitsWithinItsBoundAndTheWindowCatchesUp) {
+  auto w = Open();
+  ASSERT_TRUE(w) << w->LastError();
+  auto* master = List(w, "Master");
+  ASSERT_TRUE(master);
+  constexpr int32_t kAnnounced = 40;
+  constexpr int32_t kFlood = feed::kMaxLiveRowsPerList + 5'000;
+  w->ResponseArrived(Reply(3, 0, {zavParameter::Int("MsgCount", kAnnounced)}));
+  w->ResponseArrived(Notice(2, 0, "洪水之前的一页"));
+  // The window's thread is this one: nothing is handled while the flood is posted.
+  std::size_t most_waiting = 0;
+  for (int32_t i = 0; i < kFlood; ++i) {
+    w->ResponseArrived(Notice(10, -1, "洪水" + std::to_string(i)));
+    most_waiting = std::max(most_waiting, w->WaitingPosts());
+  }
+  w->ResponseArrived(Reply(6, 21, {zavParameter::Text("Message", "洪水之后的拒绝")}));
+  EXPECT_LE(most_waiting, static_cast<std::size_t>(feed::kMaxLiveRowsPerList) + 1);
+
+  ASSERT_TRUE(app_.WaitFor([&] { return w->WaitingPosts() == 0; }, std::chrono::seconds(60)));
+  EXPECT_EQ(w->CityCount(), kAnnounced + kFlood);
+  EXPECT_EQ(w.Find("txtcurcitycounter")->Text(),
+            "{f 微软雅黑 13}共" + std::to_string(kAnnounced + kFlood) + "条信息{/f}");
+  EXPECT_EQ(master->SlotCount(), kAnnounced + kFlood);
+  EXPECT_EQ(master->RowCount(), feed::kMaxLiveRowsPerList);
+  ASSERT_NE(master->RowAt(master->SlotCount() - 1), nullptr);
+  EXPECT_EQ(master->RowAt(master->SlotCount() - 1)->Message, "洪水" + std::to_string(kFlood - 1));
+  EXPECT_EQ(master->RowAt(kAnnounced - 1), nullptr) << "the page row before the flood went with the oldest";
+  ASSERT_TRUE(app_.WaitFor([&] { return !app_.dialogs().Entries().empty(); }));
+  EXPECT_EQ(app_.dialogs().Last().text, "洪水之后的拒绝");
 }
 
 TEST_F(MainFrameTest, RefusedSearchesTellTheUserAndKeepTheResults) {

@@ -1,3 +1,4 @@
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,26 @@ TEST_F(StartupTest, NormalModeRunsItsStepsInOrderAndHandsOverToTheLoginWindow) {
   // Lock and record live exactly as long as the start-up.
   EXPECT_FALSE(platform::NamedLock::IsHeld(startup::kInstanceLockName));
   EXPECT_EQ(platform::ReadInstanceProcessId(startup::kInstanceRecordName), 0u);
+}
+
+// The crash handler is given the single-instance lock's descriptor while the start-up holds it,
+// so that a crash can let go of the lock: letting go of that descriptor frees the lock.
+TEST_F(StartupTest, TheLockIsHandedOverForACrashToReleaseWhileItIsHeld) {
+  std::vector<int> handed;
+  inputs_.hooks.instance_lock_held = [&](int descriptor) { handed.push_back(descriptor); };
+  bool held_before = false;
+  bool held_after = true;
+  during_login_ = [&] {
+    held_before = platform::NamedLock::IsHeld(startup::kInstanceLockName);
+    if (!handed.empty() && handed.front() >= 0) ::flock(handed.front(), LOCK_UN);
+    held_after = platform::NamedLock::IsHeld(startup::kInstanceLockName);
+  };
+  EXPECT_EQ(Run(), startup::kExitOk);
+  ASSERT_EQ(handed.size(), 2u);
+  EXPECT_GE(handed[0], 0);
+  EXPECT_EQ(handed[1], -1) << "forgotten before the lock goes";
+  EXPECT_TRUE(held_before);
+  EXPECT_FALSE(held_after);
 }
 
 TEST_F(StartupTest, WhereTheNormalModeStops) {

@@ -4,7 +4,10 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <algorithm>
+#include <string>
 
+#include "ui/fonts.h"
 #include "ui/painter.h"
 #include "ui/testing/app.h"
 #include "ui/testing/native.h"
@@ -173,6 +176,31 @@ TEST_F(MarkupRender, FontTagsChangeTheMeasuredSize) {
   EXPECT_EQ(MeasureMarkupWidth("{f 3}国{/f}", with_table), MeasureMarkupWidth("{f 宋体 40}国{/f}", style_));
   // {x} advances the pen.
   EXPECT_EQ(MeasureMarkupWidth("{x 21}国", style_), MeasureMarkupWidth("国", style_) + 21);
+}
+
+// Markup from outside may name any face at any size: unknown faces share their substitute, and
+// however many fonts are asked for, the cache stays within its bound and measuring stays right.
+TEST_F(MarkupRender, FontsNamedByMarkupStayWithinTheCacheBound) {
+  const int reference = MeasureMarkup("{f 宋体 40}国{/f}", 1000, style_);
+  MeasureMarkup("{f 无此字体 33}国{/f}", 1000, style_);
+  const size_t one_unknown = CachedFontCount();
+  for (int i = 0; i < 100; ++i) MeasureMarkup("{f 无此字体" + std::to_string(i) + " 33}国{/f}", 1000, style_);
+  EXPECT_LE(CachedFontCount(), one_unknown) << "unknown faces share their substitute";
+
+  size_t most = 0;
+  QImage image(100, 100, QImage::Format_ARGB32);
+  for (const char* styles : {"", " bold", " underline italic", " bold underline italic"}) {
+    for (int size = kMarkupMinFontPixels; size <= kMarkupMaxFontPixels; ++size) {
+      const std::string markup = "{f 宋体 " + std::to_string(size) + styles + "}国{/f}";
+      MeasureMarkup(markup, 1000, style_);
+      testing::PaintOn(image, [&](Painter& painter) { painter.DrawMarkup(markup, Rect{0, 0, 100, 100}, style_); });
+      most = std::max(most, CachedFontCount());
+    }
+  }
+  // One layout may add its own fonts past the bound (here the style's and the tag's) before the
+  // next one starts over.
+  EXPECT_LE(most, kMaxCachedFonts + 2);
+  EXPECT_EQ(MeasureMarkup("{f 宋体 40}国{/f}", 1000, style_), reference);
 }
 
 TEST_F(MarkupRender, ImagesTakeTheirCellAndCloseTagOfAnImageKeepsTheFont) {

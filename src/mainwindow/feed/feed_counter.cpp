@@ -14,9 +14,10 @@ int32_t FeedCounter::SetFromCountReply(int32_t msg_count) {
   return value;
 }
 
-int32_t FeedCounter::AddLiveNotice() {
+int32_t FeedCounter::AddLiveNotice(int64_t count) {
   // Atomic addition wraps like the 32-bit counter it replaces; no signed overflow here either.
-  return static_cast<int32_t>(static_cast<uint32_t>(value_.fetch_add(1)) + 1u);
+  const auto step = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(count)));
+  return static_cast<int32_t>(static_cast<uint32_t>(value_.fetch_add(step)) + static_cast<uint32_t>(step));
 }
 
 std::string CounterLabel(FeedKind feed, int32_t count) {

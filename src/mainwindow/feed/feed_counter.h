@@ -17,8 +17,8 @@ class FeedCounter {
  public:
   // A count reply: the counter becomes MsgCount, 0 when negative. Returns the new value.
   int32_t SetFromCountReply(int32_t msg_count);
-  // One live notice appended. Returns the new value.
-  int32_t AddLiveNotice();
+  // Live notices appended (one unless told). Returns the new value.
+  int32_t AddLiveNotice(int64_t count = 1);
   int32_t Value() const { return value_.load(); }
 
  private:

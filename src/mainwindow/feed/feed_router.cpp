@@ -56,8 +56,8 @@ int32_t FeedRouter::ApplyCountReply(FeedKind feed, int32_t announced) {
   return CounterOf(feed).SetFromCountReply(announced);
 }
 
-int32_t FeedRouter::CountAppended(FeedKind feed) {
-  return CounterOf(feed).AddLiveNotice();
+int32_t FeedRouter::CountAppended(FeedKind feed, int64_t count) {
+  return CounterOf(feed).AddLiveNotice(count);
 }
 
 int32_t FeedRouter::Count(FeedKind feed) const {

@@ -54,8 +54,9 @@ class FeedRouter {
   // User-interface thread, where the store changes too, so that counter and rows agree.
   // A count reply's reset applied to the store: the counter becomes its count. Returns it.
   int32_t ApplyCountReply(FeedKind feed, int32_t announced);
-  // A live notice was appended to the store. Returns the new count.
-  int32_t CountAppended(FeedKind feed);
+  // Live notices were appended to the store (one unless told), or counted as gone on the way
+  // there (post_queue.h). Returns the new count.
+  int32_t CountAppended(FeedKind feed, int64_t count = 1);
 
   int32_t Count(FeedKind feed) const;
   // The markup of the store's counter label with its current count.

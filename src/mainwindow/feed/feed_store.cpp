@@ -63,6 +63,17 @@ void FeedStore::Append(std::unique_ptr<CMessageElementUI> record) {
   repaint_ = true;
 }
 
+void FeedStore::AppendGone(int64_t count) {
+  if (count <= 0) return;
+  // Saturates at the largest slot index, without overflowing on the way.
+  const int64_t room = int64_t{std::numeric_limits<int32_t>::max()} - slot_count_;
+  const auto first = static_cast<int32_t>(slot_count_ + std::min(count, room));
+  slot_count_ = first;
+  DropBelow(first);
+  KeepWithinRows(view_, RowCount());
+  repaint_ = true;
+}
+
 void FeedStore::DropBelow(int32_t first) {
   RowSlots dropped;
   if (int64_t{first} - first_slot_ > static_cast<int64_t>(rows_.size())) {

@@ -53,6 +53,10 @@ class FeedStore {
   // slots go, and the view is kept within the rows left.
   void Append(std::unique_ptr<CMessageElementUI> record);
 
+  // Live notices that never reached the store (dropped on the way under a flood): their slots are
+  // added as gone, and so is every older slot, since the store keeps only its newest slots.
+  void AppendGone(int64_t count);
+
   // Applies from the next append.
   void SetLiveRowCap(int32_t cap) { live_row_cap_ = cap; }
 

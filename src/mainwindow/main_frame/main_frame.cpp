@@ -97,6 +97,7 @@ void MainFrame::FinalRelease() {
     std::lock_guard lock(mutex_);
     self_ = ui::WindowHandle();
     fetcher = std::move(advert_fetcher_);
+    waiting_posts_ = feed::BoundedPostQueue<ui::Message>();
   }
   fetcher.reset();   // its request is bounded by the HTTP time limits
   sound_.Release();  // Qt objects go while the application is still there

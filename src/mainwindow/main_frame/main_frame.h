@@ -20,6 +20,7 @@
 #include "maintenance/update_worker.h"
 #include "mainwindow/display_settings/core/setting_row.h"
 #include "mainwindow/feed/feed_router.h"
+#include "mainwindow/feed/post_queue.h"
 #include "mainwindow/main_frame/alert_sound.h"
 #include "mainwindow/notice_detail/detail_dialog.h"
 #include "mainwindow/web_tabs/advert_panels.h"
@@ -115,6 +116,7 @@ class MainFrame : public ui::Window,
   // --- maintenance::UpdateListener (update thread) ---
   void ForcedUpdate() override;
   void PackageUpdateFound() override;
+  void UpdateRefused(const std::string& text) override;
 
   // --- maintenance::RestartHost ---
   void ShowMessage(const std::string& text, const std::string& caption) override;
@@ -127,6 +129,8 @@ class MainFrame : public ui::Window,
   bool SearchSoundOn() const { return search_sound_.load() == 1; }
   bool AutomaticLoginOn() const { return automatic_login_.load() == 1; }
   AlertSound& Sound() { return sound_; }
+  // Posts of the dispatch thread not yet handled by the window.
+  std::size_t WaitingPosts() const;
   const display::ListDisplay& AppliedPreferences() const { return preferences_; }
   // The popup menu a button opened last (valid while it is open).
   ui::Menu* LastOpenedMenu() const { return last_menu_; }
@@ -136,7 +140,10 @@ class MainFrame : public ui::Window,
  private:
   // --- response handling (dispatch thread), main_frame_responses.cpp ---
   void OnSessionEvent(const service::SessionEvent& event);
+  // Queues the post for the window (bounded, see feed/post_queue.h) and wakes the window once.
   bool Post(int64_t code, int64_t arg = 0, std::unique_ptr<ui::Payload> payload = nullptr);
+  // User-interface thread: handles the waiting posts in order, a turn's worth at a time.
+  void TakeWaitingPosts();
   void StartPopupAdvertsOnce();
 
   // --- window messages (user-interface thread), main_frame_window_messages.cpp ---
@@ -150,6 +157,9 @@ class MainFrame : public ui::Window,
 
   // --- feed updates (user-interface thread), main_frame_feed.cpp ---
   void OnFeedUpdate(const feed::FeedUpdate& update, ui::Message& message);
+  // Live notices dropped on the way to the window: counted, and the list's older rows go.
+  void OnGoneNotices(feed::FeedKind feed, int64_t count);
+  void ShowCounter(feed::FeedKind feed);
   void ShowWatchedCity();
 
   // --- initialisation, main_frame_init.cpp ---
@@ -219,6 +229,8 @@ class MainFrame : public ui::Window,
   mutable std::mutex mutex_;  // guards the fields below, shared with the dispatch thread
   ui::WindowHandle self_;
   std::unique_ptr<popups::PopupAdvertFetcher> advert_fetcher_;
+  feed::BoundedPostQueue<ui::Message> waiting_posts_;
+  bool take_posts_asked_ = false;  // a kTakeWaitingPosts is on its way to the window
 
   std::atomic<int> automatic_login_{0};
   std::atomic<int> search_sound_{0};

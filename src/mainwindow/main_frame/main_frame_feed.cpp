@@ -40,14 +40,24 @@ void MainFrame::OnFeedUpdate(const feed::FeedUpdate& update, ui::Message& messag
       feed_router_.ApplyCountReply(update.feed, static_cast<int32_t>(message.arg));
       break;
   }
-  if (ui::Control* label = FindControl(names.counter_label)) {
-    label->SetText(feed_router_.Label(update.feed));
-    label->SetFixedWidth(kLabelWidth);
-  }
+  ShowCounter(update.feed);
   if (update == feed::FeedUpdate{feed::FeedKind::kCity, feed::FeedChange::kReset}) ShowWatchedCity();
   if (update == feed::FeedUpdate{feed::FeedKind::kSearch, feed::FeedChange::kAppend} &&
       search_sound_.load() == 1) {
     sound_.Play();
+  }
+}
+
+void MainFrame::OnGoneNotices(feed::FeedKind feed, int64_t count) {
+  if (auto* list = Find<message_list::CMessageListUI>(ControlsOf(feed).list)) list->AppendGone(count);
+  feed_router_.CountAppended(feed, count);
+  ShowCounter(feed);
+}
+
+void MainFrame::ShowCounter(feed::FeedKind feed) {
+  if (ui::Control* label = FindControl(ControlsOf(feed).counter_label)) {
+    label->SetText(feed_router_.Label(feed));
+    label->SetFixedWidth(kLabelWidth);
   }
 }
 

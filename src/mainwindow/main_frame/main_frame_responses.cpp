@@ -15,12 +15,52 @@
 namespace mainframe {
 
 bool MainFrame::Post(int64_t code, int64_t arg, std::unique_ptr<ui::Payload> payload) {
+  ui::Message message;
+  message.id = messages::kWindowMessage;
+  message.code = code;
+  message.arg = arg;
+  message.payload = std::move(payload);
+  ui::WindowHandle self;
+  {
+    std::lock_guard lock(mutex_);
+    if (!self_.IsAlive() || !waiting_posts_.Push(std::move(message))) return false;
+    if (take_posts_asked_) return true;
+    take_posts_asked_ = true;
+    self = self_;
+  }
+  return self.Post(messages::kWindowMessage, messages::kTakeWaitingPosts);
+}
+
+std::size_t MainFrame::WaitingPosts() const {
+  std::lock_guard lock(mutex_);
+  return waiting_posts_.Size();
+}
+
+void MainFrame::TakeWaitingPosts() {
+  for (int handled = 0; handled < feed::kPostsPerWindowTurn; ++handled) {
+    std::optional<feed::BoundedPostQueue<ui::Message>::Waiting> waiting;
+    {
+      std::lock_guard lock(mutex_);
+      waiting = waiting_posts_.Take();
+      if (!waiting) {
+        take_posts_asked_ = false;
+        return;
+      }
+    }
+    // One at a time: a message box opened by one post lets the next ones in, in order.
+    if (waiting->gone_before > 0) {
+      if (std::optional<feed::FeedUpdate> update = feed::UpdateOfCode(waiting->post.code))
+        OnGoneNotices(update->feed, waiting->gone_before);
+    }
+    OnCode(waiting->post.code, waiting->post);
+  }
+  // More wait: input and painting come first, then the next turn.
   ui::WindowHandle self;
   {
     std::lock_guard lock(mutex_);
     self = self_;
   }
-  return self.Post(messages::kWindowMessage, code, arg, std::move(payload));
+  self.Post(messages::kWindowMessage, messages::kTakeWaitingPosts);
 }
 
 void MainFrame::ResponseArrived(const sotp::CPPSotp2& message) {
@@ -96,6 +136,10 @@ void MainFrame::ForcedUpdate() {
 
 void MainFrame::PackageUpdateFound() {
   Post(messages::kPackageUpdate);
+}
+
+void MainFrame::UpdateRefused(const std::string& text) {
+  Post(messages::kUpdateRefused, 0, ui::MakePayload(text));
 }
 
 }  // namespace mainframe

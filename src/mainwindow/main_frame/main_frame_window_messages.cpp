@@ -51,6 +51,9 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
     return;
   }
   switch (code) {
+    case messages::kTakeWaitingPosts:
+      TakeWaitingPosts();
+      break;
     case messages::kShowSearchSummary:
       ShowSearchSummary("");
       break;
@@ -64,6 +67,9 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
       if (hooks_.update_worker) {
         maintenance::HandlePackageUpdate(*this, hooks_.update_worker->package_update().value_or(""));
       }
+      break;
+    case messages::kUpdateRefused:
+      if (const auto* text = message.ValueAs<std::string>()) ShowMessage(*text, maintenance::kUpdateCaption);
       break;
     case messages::kSearchRefused:
       if (const auto* text = message.ValueAs<std::string>())

@@ -71,6 +71,14 @@ void CMessageListUI::Append(std::unique_ptr<CMessageElementUI> record) {
   Invalidate();
 }
 
+void CMessageListUI::AppendGone(int64_t count) {
+  if (count <= 0) return;
+  store_.AppendGone(count);
+  store_.TakeRepaintRequest();
+  SyncScrollBar();
+  Invalidate();
+}
+
 const CMessageElementUI* CMessageListUI::RowAtDisplayRow(int32_t display_row) const {
   return store_.RowAt(store_.SlotOfDisplayRow(display_row));
 }

@@ -56,6 +56,8 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
   // A live notice: the newest slot. With automatic scrolling off the rows being read stay put.
   // Past the live row cap the oldest rows go (their slots then read as outside the store).
   void Append(std::unique_ptr<CMessageElementUI> record);
+  // Live notices that never reached the list under a flood: they and every older row are gone.
+  void AppendGone(int64_t count);
 
   int32_t Announced() const { return store_.Announced(); }
   int32_t SlotCount() const { return store_.SlotCount(); }  // one past the newest slot
