@@ -2,6 +2,7 @@
 // against a real freightd, clicked through with real mouse events.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <filesystem>
 
@@ -97,6 +98,37 @@ TEST_F(DetailWindowTest, DeletingOnesOwnNoticeChangesTheListsRowToo) {
     EXPECT_FALSE(window.FindControl("DelMsgbtn")->IsEnabled());
     return 1;
   });
+}
+
+// Refused answers (any non-zero result) to the telephone fetch and to a deletion change nothing:
+// neither the window nor the list's row; an accepted answer on the same path does.
+TEST_F(DetailWindowTest, RefusedTelephoneAndDeletionAnswersLeaveTheWindowAndTheRowAsTheyAre) {
+  OpenFeed();
+  const int32_t slot = PublishOwnNotice("自己的货源 拒绝测试");
+  ASSERT_GE(slot, 0);
+  const std::string refused_phone = "13900009999";
+  OpenDetail(slot, [&](ui::Window& window) {
+    ui::Control* tel = window.FindControl("detail_tel");
+    const std::string tel_before = tel->Text();
+    for (int32_t refusal : {1, 2, 7, -1}) {
+      SCOPED_TRACE(refusal);
+      Detail(window).ResponseArrived(
+          Reply(sotp::kSignInfoPhone, refusal, {sotp::zavParameter::Text("Phone", refused_phone)}));
+      Detail(window).ResponseArrived(Reply(sotp::kSignDeleteMine, refusal, {}));
+      // Whatever the answers posted to the window has been handled when this returns.
+      QCoreApplication::sendPostedEvents();
+      EXPECT_EQ(tel->Text(), tel_before);
+      EXPECT_TRUE(window.FindControl("DelMsgbtn")->IsEnabled());
+      EXPECT_FALSE(app_.dialogs().Said("信息删除成功！"));
+    }
+    Detail(window).ResponseArrived(
+        Reply(sotp::kSignInfoPhone, sotp::kResultOk, {sotp::zavParameter::Text("Phone", refused_phone)}));
+    EXPECT_TRUE(app_.WaitFor([&] { return tel->Text().find(refused_phone) != std::string::npos; }));
+    return 1;
+  });
+  ASSERT_NE(Master().RowAt(slot), nullptr);
+  EXPECT_NE(Master().RowAt(slot)->Message, "此信息已删除");
+  EXPECT_NE(Master().RowAt(slot)->State, "已删除");
 }
 
 TEST_F(DetailWindowTest, TheProfileButtonShowsThePublishersProfile) {

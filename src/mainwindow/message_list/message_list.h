@@ -139,7 +139,7 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
 
   // --- accessibility: the painted rows as list items with their text as painted ---
   ui::AccessibleRole Role() const override { return ui::AccessibleRole::kList; }
-  std::string AccessibleName() const override { return TooltipOrName(); }
+  std::string AccessibleName() const override { return NameWithoutText(); }
   int AccessibleItemCount() const override { return static_cast<int>(painted_.size()); }
   ui::AccessibleItem AccessibleItemAt(int index) const override;
   // What a double click on the row does.
@@ -147,6 +147,7 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
 
   // --- ui::Control ---
   void Paint(ui::Painter& painter) override;
+  void OnFocus(bool gained) override;
   bool OnMouse(const ui::MouseEvent& event) override;
   bool OnKey(const ui::KeyEvent& event) override;
   void OnResize() override;
