@@ -60,16 +60,9 @@ int InkHeightOfNewestRow(const ui::Window& window, const message_list::CMessageL
 }
 
 TEST_F(MainFrameTest, ColourAndFontChosenInTheSettingsWindowRepaintTheFeed) {
-  ASSERT_EQ(Login(), 0);
-  auto w = Open();
+  auto w = OpenWithTheNewestNoticePainted();
   ASSERT_TRUE(w) << w->LastError();
-  w->Resize(1280, 800);
   auto* master = List(w, "Master");
-  ASSERT_TRUE(app_.WaitFor([&] {
-    const int32_t n = master->Announced();
-    return n > 0 && master->RowAt(n - 1) && !master->RowAt(n - 1)->Message.empty() &&
-           !master->PaintedRows().empty() && master->PaintedRows().front().slot == n - 1;
-  }));
   constexpr uint32_t kGreen = 0x009300;  // row 2, column 4 of the palette
   ASSERT_NE(master->Display().message_colour, kGreen);
   EXPECT_EQ(GreenPixelsOfNewestRow(w.window(), *master), 0);
@@ -111,26 +104,13 @@ TEST_F(MainFrameTest, ColourAndFontChosenInTheSettingsWindowRepaintTheFeed) {
   EXPECT_GT(GreenPixelsOfNewestRow(w.window(), *master), 150);
 }
 
-}  // namespace
-}  // namespace mainframe_test
-
-namespace mainframe_test {
-namespace {
-
 // Every font the settings window offers, chosen at 28 and saved, paints the feed's rows in glyphs
 // of about that size (a face name the markup misread would give its 10-pixel fallback); "恢复默认"
 // gives back the layout's first font.
 TEST_F(MainFrameTest, EveryOfferedFontAt28PaintsReadableRowsAndTheDefaultsRestoreTheFirst) {
-  ASSERT_EQ(Login(), 0);
-  auto w = Open();
+  auto w = OpenWithTheNewestNoticePainted();
   ASSERT_TRUE(w) << w->LastError();
-  w->Resize(1280, 800);
   auto* master = List(w, "Master");
-  ASSERT_TRUE(app_.WaitFor([&] {
-    const int32_t n = master->Announced();
-    return n > 0 && master->RowAt(n - 1) && !master->RowAt(n - 1)->Message.empty() &&
-           !master->PaintedRows().empty() && master->PaintedRows().front().slot == n - 1;
-  }));
 
   // Runs the settings window once: `choose` acts on it, then it is saved.
   const auto run_settings = [&](const std::function<void(display::SettingDialog&)>& choose) {

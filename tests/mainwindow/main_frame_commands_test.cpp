@@ -399,19 +399,11 @@ TEST_F(MainFrameTest, ForcedUpdateLeavesTheRestartLockAndCloses) {
   EXPECT_EQ(client_->ClientStateOf(), sotp::kClientStopped);
 }
 
-}  // namespace
-}  // namespace mainframe_test
-
-namespace mainframe_test {
-namespace {
-
 // Keyboard alone: Tab from the quick search reaches the city tree and the feed, the feed shows a
 // focus mark, the arrow keys move among its rows, and Return opens the detail of the keyed row.
 TEST_F(MainFrameTest, TabFromTheQuickSearchReachesTheFeedAndReturnOpensTheKeyedNotice) {
-  ASSERT_EQ(Login(), 0);
-  auto w = Open();
+  auto w = OpenWithTheNewestNoticePainted();
   ASSERT_TRUE(w) << w->LastError();
-  w->Resize(1280, 800);
   auto* master = List(w, "Master");
   ASSERT_TRUE(app_.WaitFor([&] { return master->PaintedRows().size() >= 2; }));
   QWidget* feed = ui::testing::WidgetOf(master);
