@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "assistant_installers.h"
+#include "deployment/settings.h"
 #include "detail_window_fixture.h"
 #include "maintenance/release_signature.h"
 #include "mainwindow/user_info/user_info_dialog.h"
@@ -249,6 +250,24 @@ TEST_F(DetailDownloadTest, TheSignedInstallerIsFetchedVerifiedRunAndTheAssistant
     EXPECT_TRUE(app_.WaitFor([&] { return detail.NumberMenu() != nullptr; }));
     EXPECT_TRUE(ui::testing::ChooseMenuItem(detail.NumberMenu(), "menu_tel_item"));
     EXPECT_TRUE(app_.WaitFor([&] { return AssistantSaid("dial 031187654321"); })) << AssistantLog();
+    return 1;
+  });
+}
+
+// Without a key to verify it (none in the deployment either) no installer is downloaded.
+TEST_F(DetailDownloadTest, WithoutAKeyNoInstallerIsDownloaded) {
+  ASSERT_TRUE(deployment::Current().update_public_key.empty());
+  detail_hooks_.installer_public_key.clear();
+  Publish(keys_.private_key_hex);
+  OpenFeed();
+  const int32_t slot = LoadedPaintedSlot();
+  ReplaceNotice(slot, "13812345678");
+  OpenDetail(slot, [&](ui::Window& window) {
+    StartDownload(window);
+    EXPECT_TRUE(app_.dialogs().Said("本客户端没有配置验证安装程序的公钥，无法确认下载的安装程序可信，因此不下载。"));
+    EXPECT_FALSE(Detail(window).Downloading());
+    EXPECT_TRUE(window.FindControl("downloadbtn")->IsEnabled());
+    EXPECT_FALSE(fs::exists(platform::DataFolder() / phone_assistant::kInstallerFileName));
     return 1;
   });
 }
