@@ -171,11 +171,21 @@ TEST_F(MainFrameTest, CaptionMenusAndTheSavedAccountsSwitches) {
   ASSERT_EQ(opened_urls_.size(), 1u);
   EXPECT_EQ(opened_urls_[0], deployment::Current().links.at("menu2_6"));
 
-  // The main menu's update check without a newer client.
-  ASSERT_TRUE(w.Click("menubtn"));
-  ASSERT_EQ(w->LastOpenedMenu()->Count(), 5u);
-  ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_title_update"));
-  EXPECT_TRUE(app_.dialogs().Said("您当前使用的软件已经是最新版本。"));
+  // The main menu's update check without a newer client: with a key to verify one, the client
+  // is the newest; without, it says that nothing newer can be verified, not that it is the newest.
+  for (const bool with_key : {true, false}) {
+    SCOPED_TRACE(with_key);
+    deployment::Settings settings = deployment::Current();
+    settings.update_public_key = with_key ? std::string(64, 'a') : std::string();
+    deployment::Install(settings);
+    app_.dialogs().Clear();
+    ASSERT_TRUE(w.Click("menubtn"));
+    ASSERT_EQ(w->LastOpenedMenu()->Count(), 5u);
+    ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_title_update"));
+    EXPECT_EQ(app_.dialogs().Said("您当前使用的软件已经是最新版本。"), with_key);
+    EXPECT_EQ(app_.dialogs().Last().text.find("没有配置验证新版本的公钥") != std::string::npos, !with_key)
+        << app_.dialogs().Last().text;
+  }
 
   // Web tab history: listed newest first; clearing empties the table.
   store::ConfigDB().execDML("insert into TabHistory_tbl (appid,text,url) values (1,'官方网站','http://a/')");
