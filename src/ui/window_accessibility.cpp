@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -207,7 +208,11 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
 QAccessibleInterface* WindowLevelAccessible(QObject* object) {
   if (!object) return nullptr;
   if (object == qApp) return new ApplicationAccessible;
-  if (auto* window = dynamic_cast<WindowWidget*>(object)) return new WindowAccessible(window);
+  // Only a dialog can be a toolkit window: other objects (the web engine's items among them) are
+  // not handed to dynamic_cast, which needs type information those may not carry.
+  if (auto* dialog = qobject_cast<QDialog*>(object)) {
+    if (auto* window = dynamic_cast<WindowWidget*>(dialog)) return new WindowAccessible(window);
+  }
   if (auto* menu = qobject_cast<QMenu*>(object); menu && MenuOfNative(menu)) return new MenuAccessible(menu);
   if (auto* action = qobject_cast<QAction*>(object)) {
     if (QMenu* shown_in = MenuShowingAction(action)) return new MenuItemAccessible(action, shown_in);
