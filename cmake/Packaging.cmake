@@ -89,6 +89,8 @@ set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME vovuzozo)
 set(CPACK_DEBIAN_CLIENT_PACKAGE_SECTION net)
 # The texts are Chinese: a CJK font is needed besides the libraries the binary links.
 set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
+# Chinese is typed through an input method: fcitx5 needs its Qt 6 frontend (ibus's ships with Qt).
+set(CPACK_DEBIAN_CLIENT_PACKAGE_RECOMMENDS "fcitx5-frontend-qt6")
 set(CPACK_DEBIAN_CLIENT_DESCRIPTION "road-freight information client\nHauliers and freight agents log in to the freight-information service, watch\na live list of freight and vehicle notices for a city, search the notices of\nthe whole country and publish notices of their own. Preferences are kept in\nan enciphered local store.")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME freightd)

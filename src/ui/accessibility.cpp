@@ -2,12 +2,16 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <map>
 
+#include "ui/container.h"
 #include "ui/control.h"
 #include "ui/control_widget_internal.h"
+#include "ui/native_internal.h"
 
 namespace ui {
 namespace {
@@ -62,6 +66,15 @@ QString ActionOf(AccessibleRole role) {
     default:
       return QString();
   }
+}
+
+// Runs an accessibility action on the control of the widget once the current event has been
+// handled: the caller (a screen reader over the bus) gets its answer at once, even when the action
+// opens a modal window. Dropped when the widget or its control is gone by then.
+void RunFromEventLoop(QObject* widget, std::function<void(Control&)> action) {
+  QTimer::singleShot(0, widget, [widget, action = std::move(action)] {
+    if (Control* control = ControlOfWidget(widget)) action(*control);
+  });
 }
 
 class ControlAccessible;
@@ -182,7 +195,10 @@ class ControlAccessible : public QAccessibleWidget {
   }
   void doAction(const QString& name) override {
     Control* c = TheControl();
-    if (c && c->IsEnabled() && name == ActionOf(c->Role())) c->DoDefaultAction();
+    if (!c || !c->IsEnabled() || name != ActionOf(c->Role())) return;
+    RunFromEventLoop(object(), [](Control& control) {
+      if (control.IsEnabled()) control.DoDefaultAction();
+    });
   }
 
  private:
@@ -231,11 +247,14 @@ QAccessible::State ItemAccessible::state() const {
 
 void ItemAccessible::doAction(const QString& name) {
   Control* c = list_->TheControl();
-  if (c && name == QAccessibleActionInterface::pressAction() && index_ < c->AccessibleItemCount())
-    c->ActivateAccessibleItem(index_);
+  if (!c || name != QAccessibleActionInterface::pressAction() || index_ >= c->AccessibleItemCount()) return;
+  RunFromEventLoop(list_->object(), [index = index_](Control& control) {
+    if (index < control.AccessibleItemCount()) control.ActivateAccessibleItem(index);
+  });
 }
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
+  if (QAccessibleInterface* window_level = WindowLevelAccessible(object)) return window_level;
   Control* control = ControlOfWidget(object);
   if (!control || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
@@ -261,6 +280,15 @@ void RefreshAccessibleName(QWidget* widget) {
   Control* control = ControlOfWidget(widget);
   if (control && !dynamic_cast<ControlWidget*>(widget))
     widget->setAccessibleName(QString::fromStdString(control->AccessibleName()));
+}
+
+void RefreshAccessibleNames(Control& root) {
+  RefreshAccessibleName(WidgetOf(&root));
+  if (auto* container = dynamic_cast<Container*>(&root)) {
+    for (size_t i = 0; i < container->Count(); ++i) {
+      if (Control* child = container->ItemAt(i)) RefreshAccessibleNames(*child);
+    }
+  }
 }
 
 Control* ControlOfWidget(const QObject* object) {

@@ -59,6 +59,27 @@ bool HasWords(const std::string& utf8) {
 std::string Control::AccessibleName() const {
   std::string name = MarkupToPlainText(Text());
   if ((name.empty() || !HasWords(name)) && !tooltip_.empty()) return tooltip_;
+  if (name.empty()) name = LabelBeside();
+  if (name.empty()) name = name_;
+  return name;
+}
+
+std::string Control::LabelBeside() const {
+  if (!parent_) return std::string();
+  const Control* before = nullptr;
+  for (size_t i = 0; i < parent_->Count(); ++i) {
+    const Control* child = parent_->ItemAt(i);
+    if (child == this) break;
+    if (child && child->IsVisible()) before = child;
+  }
+  if (!before || before->Role() != AccessibleRole::kLabel) return std::string();
+  const std::string label = MarkupToPlainText(before->Text());
+  return HasWords(label) ? label : std::string();
+}
+
+std::string Control::NameWithoutText() const {
+  std::string name = LabelBeside();
+  if (name.empty()) name = tooltip_;
   if (name.empty()) name = name_;
   return name;
 }

@@ -136,10 +136,14 @@ class Control {
   // --- Accessibility (screen readers and UI automation) ---
   virtual AccessibleRole Role() const { return AccessibleRole::kPane; }
   // The visible text without markup; else (also when the text is only a symbol such as "×") the
-  // tooltip; else the control's name.
+  // tooltip; else the label beside it; else the control's name.
   virtual std::string AccessibleName() const;
-  // The name of a control without visible text of its own (an edit, a list, a combo box).
-  std::string TooltipOrName() const { return tooltip_.empty() ? name_ : tooltip_; }
+  // The name of a control without visible text of its own (an edit, a list, a combo box): the
+  // label the user sees beside it, else its tooltip, else the control's name.
+  std::string NameWithoutText() const;
+  // The text of the label just before this control among the visible controls of its parent
+  // ("帐号" before the account edit); empty when that control is not a label with words.
+  std::string LabelBeside() const;
   // What a screen reader says after the name: the tooltip, unless the control has more to tell.
   virtual std::string AccessibleDescription() const { return tooltip_; }
   // Checked (check box, radio button) or selected (page tab, list item).

@@ -1,6 +1,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QWheelEvent>
 
 #include "ui/control.h"
@@ -10,6 +11,9 @@
 
 namespace ui {
 namespace {
+
+// The accent colour of the skin's links and primary buttons.
+constexpr QRgb kFocusMarkColor = 0xFF2F6FB8;
 
 int ButtonOf(Qt::MouseButton button) {
   switch (button) {
@@ -85,6 +89,12 @@ void ControlWidget::paintEvent(QPaintEvent*) {
   qp.setRenderHint(QPainter::TextAntialiasing);
   Painter painter = detail::NativeAccess::MakePainter(qp);
   control_->Paint(painter);
+  if (hasFocus() && (focusPolicy() & Qt::TabFocus)) {
+    // The focus mark: a dotted frame just inside the control, in the skin's accent colour.
+    qp.setPen(QPen(QColor::fromRgba(kFocusMarkColor), 1, Qt::DotLine));
+    qp.setBrush(Qt::NoBrush);
+    qp.drawRect(rect().adjusted(1, 1, -2, -2));
+  }
 }
 
 void ControlWidget::mousePressEvent(QMouseEvent* e) {
@@ -132,11 +142,13 @@ void ControlWidget::keyPressEvent(QKeyEvent* e) {
 
 void ControlWidget::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
+  update();  // the focus mark
   if (control_) control_->OnFocus(true);
 }
 
 void ControlWidget::focusOutEvent(QFocusEvent* e) {
   QWidget::focusOutEvent(e);
+  update();
   if (control_) control_->OnFocus(false);
 }
 

@@ -49,14 +49,6 @@ const QStringList& CjkFaces() {
 
 }  // namespace
 
-std::vector<std::string> InstalledFontFamilies() {
-  std::vector<std::string> names;
-  for (const QString& family : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
-    if (!QFontDatabase::isPrivateFamily(family)) names.push_back(family.toStdString());
-  }
-  return names;
-}
-
 void InstallFaceSubstitutions() {
   static bool done = false;
   if (done) return;

@@ -42,8 +42,9 @@ double TextWidth(const FontSpec& font_spec, std::string_view text);
 // The height of a line of the font, in pixels.
 double LineHeight(const FontSpec& font_spec);
 
-// The font families installed on this machine that can show Simplified Chinese, in the font
-// database's order (the faces a user may choose for Chinese text).
+// The font families installed on this machine that can show Simplified Chinese (the faces a user
+// may choose for Chinese text), each under its Simplified Chinese name where the font gives one
+// ("文泉驿微米黑", not "WenQuanYi Micro Hei"), sorted and without repeats.
 std::vector<std::string> InstalledFontFamilies();
 
 // Forgets cached fonts (the toolkit does it before the application goes).

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "ui/image_string_internal.h"
+#include "ui/native_internal.h"
 #include "ui/markup.h"
 #include "ui/window.h"
 
@@ -46,7 +47,21 @@ QPoint InsideScreen(QPoint at, QSize size) {
   return p;
 }
 
+// Properties tying native menus and actions to the toolkit (see MenuOfNative).
+constexpr char kMenuProperty[] = "vovuzozoMenu";
+constexpr char kShownInProperty[] = "vovuzozoShownIn";
+
 }  // namespace
+
+Menu* MenuOfNative(const QObject* native) {
+  const QVariant v = native ? native->property(kMenuProperty) : QVariant();
+  return v.isValid() ? static_cast<Menu*>(v.value<void*>()) : nullptr;
+}
+
+QMenu* MenuShowingAction(const QAction* action) {
+  const QVariant v = action ? action->property(kShownInProperty) : QVariant();
+  return v.isValid() ? static_cast<QMenu*>(v.value<void*>()) : nullptr;
+}
 
 MenuItem::MenuItem(Menu* menu, QAction* action)
     : Control("MenuElement", nullptr), menu_(menu), action_(action) {}
@@ -78,6 +93,7 @@ bool MenuItem::IsSeparator() const {
 }
 
 Menu::Menu(Window* owner, Menu* parent) : owner_(owner), parent_(parent), native_(new QMenu) {
+  native_->setProperty(kMenuProperty, QVariant::fromValue(static_cast<void*>(this)));
   if (!parent_) {
     QObject::connect(native_, &QMenu::aboutToHide, [this] {
       // The menu object goes after the chosen item's notification has been handled.
@@ -96,6 +112,7 @@ Menu::~Menu() {
 }
 
 MenuItem* Menu::AddAction(QAction* action, const std::string& text, const std::string& name, int64_t tag) {
+  action->setProperty(kShownInProperty, QVariant::fromValue(static_cast<void*>(native_)));
   std::unique_ptr<MenuItem> item(new MenuItem(this, action));
   MenuItem* raw = item.get();
   raw->SetName(name);
@@ -104,6 +121,11 @@ MenuItem* Menu::AddAction(QAction* action, const std::string& text, const std::s
   raw->SetText(text);
   QObject::connect(action, &QAction::triggered, [this, raw] { Chosen(raw); });
   items_.push_back(std::move(item));
+  // A menu filled while it is open grows: it is placed again so that it stays inside the screen.
+  if (native_->isVisible()) {
+    native_->adjustSize();
+    native_->move(InsideScreen(QPoint(anchor_.x, anchor_.y), native_->size()));
+  }
   return raw;
 }
 
@@ -143,6 +165,9 @@ void Menu::Chosen(MenuItem* item) {
   if (item->Submenu() || item->IsSeparator()) return;
   if (!owner_) return;
   Menu* top = Top();
+  // Chosen by the mouse the menu is closed already; chosen through the accessibility bus it is not.
+  if (native_->isVisible()) native_->hide();
+  if (top->native_->isVisible()) top->native_->hide();
   ++top->running_handlers_;
   item->Notify("menu");  // may run a modal window, in whose loop the menu may be retired
   if (--top->running_handlers_ == 0 && top->retired_) {
@@ -159,6 +184,7 @@ void Menu::Retire(std::unique_ptr<Menu> menu) {
 }
 
 void Menu::Popup(Point screen_pos) {
+  anchor_ = screen_pos;
   native_->popup(InsideScreen(QPoint(screen_pos.x, screen_pos.y), native_->sizeHint()));
 }
 

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QWidget>
+#include <vector>
 
 #include "ui/control.h"
 #include "ui/menu.h"
@@ -25,9 +26,29 @@ struct NativeAccess {
   static QPainter& QtPainter(Painter& painter) { return painter.painter_; }
   static QMenu* NativeMenu(const Menu& menu) { return menu.native_; }
   static QAction* Action(const MenuItem& item) { return item.action_; }
+  // What a menu belongs to on the accessibility bus: the item that opens it (a submenu) or the
+  // window that opened it; nullptr when that window has no native window.
+  static QObject* AccessibleParent(const Menu& menu) {
+    if (menu.parent_) return menu.native_->menuAction();
+    return menu.owner_ ? Widget(*menu.owner_) : nullptr;
+  }
+  // The native menus of the window's open menus (not their submenus).
+  static std::vector<QMenu*> OpenMenus(const Window& window) {
+    std::vector<QMenu*> open;
+    for (const auto& menu : window.menus_) {
+      if (menu && menu->native_->isVisible()) open.push_back(menu->native_);
+    }
+    return open;
+  }
 };
 
+
 }  // namespace detail
+
+// The toolkit menu of a native menu, and the native menu an item's action is shown in; nullptr
+// for Qt's own menus and actions.
+Menu* MenuOfNative(const QObject* native);
+QMenu* MenuShowingAction(const QAction* action);
 
 // The Qt widget of a control or window; nullptr for none.
 inline QWidget* WidgetOf(const Control* control) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "ui/accessibility_internal.h"
 #include "ui/control_widget_internal.h"
 #include "ui/fonts_internal.h"
 #include "ui/layout_loader.h"
@@ -212,6 +213,7 @@ void Window::SetRoot(std::unique_ptr<Control> root) {
   root_widget->setParent(widget_);
   root_widget->setGeometry(0, 0, widget_->width(), widget_->height());
   root_widget->setVisible(root_->IsVisible());
+  RefreshAccessibleNames(*root_);
 }
 
 int Window::ShowModal(Window* owner) {

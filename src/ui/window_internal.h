@@ -45,6 +45,8 @@ class WindowWidget : public QDialog {
  public:
   explicit WindowWidget(Window* window);
   void Detach() { window_ = nullptr; }
+  // The toolkit window, or nullptr once it let go of this native window.
+  Window* Owner() const { return window_; }
   void SetCaptionBand(int height) { caption_height_ = height; }
 
  protected:

@@ -94,10 +94,11 @@ def freightctl(*args):
 def main():
     app = wait_for("the client on the accessibility bus", client_app)
 
-    # The login window: account and password edits and the login button, found by role and name.
-    account = wait_for("the account edit", lambda: by_role_name(app, pyatspi.ROLE_TEXT, "usernameedit") or
-                       by_role_name(app, pyatspi.ROLE_COMBO_BOX, "username"))[0]
-    password = wait_for("the password edit", lambda: by_role_name(app, pyatspi.ROLE_PASSWORD_TEXT, "pwdedit"))[0]
+    # The login window: account and password edits, named by the labels the user sees beside them,
+    # and the login button, found by role and name.
+    account = wait_for("the account edit named 帐号", lambda: by_role_name(app, pyatspi.ROLE_TEXT, "帐号"))[0]
+    password = wait_for("the password edit named 密码",
+                        lambda: by_role_name(app, pyatspi.ROLE_PASSWORD_TEXT, "密码"))[0]
     login = wait_for("the login button", lambda: by_role_name(app, pyatspi.ROLE_PUSH_BUTTON, "登 录"))[0]
     check("login button is enabled", login.getState().contains(pyatspi.STATE_ENABLED))
 
@@ -113,6 +114,9 @@ def main():
     # The main window: its title, the rows of the feed list as painted.
     main_window = wait_for("the main window", lambda: [w for w in app if w is not None and w.name == MAIN_TITLE])[0]
     check("main window exposes its title", main_window.name == MAIN_TITLE)
+    check("main window is a frame", main_window.getRole() == pyatspi.ROLE_FRAME)
+    stray = [w.name for w in app if w is not None and w.name == "Offscreen"]
+    check("no stray windows beside the client's own (%s)" % stray, not stray)
     feed = wait_for("the feed list", lambda: by_role_name(main_window, pyatspi.ROLE_LIST, "Master"))[0]
     rows = wait_for("rows in the feed list",
                     lambda: [text_of(r) for r in feed if r is not None and r.getRole() == pyatspi.ROLE_LIST_ITEM
@@ -130,6 +134,32 @@ def main():
     watched = wait_for("freightd to watch 石家庄 for the demo session",
                        lambda: "石家庄" in freightctl("sessions") and freightctl("sessions"))
     check("activating a city of the tree switches the watched city", "石家庄" in watched)
+
+    # The account menu of the caption: its items by name while it is open, "注销" chosen through
+    # the bus; the login window comes back and the service lets the session go.
+    account_button = wait_for("the account button", lambda: [
+        n for n in descendants(main_window, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and
+                               squeezed(n.name).startswith("帐号")) if visible(n)])[0]
+    started = time.monotonic()
+    account_button.queryAction().doAction(0)
+    check("pressing the account button answers at once", time.monotonic() - started < 2)
+    menu = wait_for("the account menu under the main window", lambda: [
+        m for m in main_window if m is not None and m.getRole() in (pyatspi.ROLE_POPUP_MENU, pyatspi.ROLE_MENU)
+        and visible(m)])[0]
+    items = wait_for("the items of the account menu",
+                     lambda: [i for i in menu if i is not None and i.getRole() == pyatspi.ROLE_MENU_ITEM])
+    names = [squeezed(i.name) for i in items]
+    check("account menu lists its items by name (%s)" % ",".join(names),
+          {"个人中心", "官方网站", "取消自动登录", "注销"} <= set(names))
+    logout = [i for i in items if squeezed(i.name) == "注销"][0]
+    check("注销 is enabled and can be pressed", logout.getState().contains(pyatspi.STATE_ENABLED) and
+          logout.queryAction().nActions > 0)
+    started = time.monotonic()
+    logout.queryAction().doAction(0)
+    check("choosing 注销 answers at once", time.monotonic() - started < 2)
+    wait_for("the login window back after 注销", lambda: by_role_name(app, pyatspi.ROLE_TEXT, "帐号"))
+    wait_for("freightd to drop the demo session", lambda: "demo" not in freightctl("sessions"))
+    check("注销 chosen through the bus ends the session", "demo" not in freightctl("sessions"))
 
     failed = [label for label, ok in CHECKS if not ok]
     print("%d passed, %d failed" % (len(CHECKS) - len(failed), len(failed)))

@@ -2,10 +2,19 @@
 # Runs the real client on a private X server with a window manager and the accessibility bus, logged
 # out and pointed at a fresh freightd on loopback, and drives it from outside through AT-SPI with
 # the Python script named first. Usage: run_client_under_atspi.sh SCRIPT BUILD_DIR SOURCE_DIR
-# Everything it starts lives in its own session bus and process group and ends with it.
+# Everything it starts lives in its own session bus, process group and runtime folder (where the
+# accessibility bus and the client's single-instance lock live), and ends with it: the test passes
+# beside a desktop session of the same user, with its own accessibility bus and client.
 set -euo pipefail
 SCRIPT=$1 BUILD=$2 SOURCE=$3
-WORK=$(mktemp -d)
+
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ "${VOVUZOZO_ATSPI_INNER:-0}" != 1 ]; then
+  WORK=$(mktemp -d)
+  mkdir -m 700 "$WORK/runtime"
+  exec env VOVUZOZO_ATSPI_INNER=1 VOVUZOZO_ATSPI_WORK="$WORK" XDG_RUNTIME_DIR="$WORK/runtime" \
+    dbus-run-session -- bash "$0" "$@"
+fi
+WORK=$VOVUZOZO_ATSPI_WORK
 cleanup() {
   local pids=()
   for pid in "${CLIENT_PID:-}" "${SERVICE_PID:-}" "${ATSPI_PID:-}" "${WM_PID:-}" "${X_PID:-}"; do
@@ -15,10 +24,6 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ "${VOVUZOZO_ATSPI_INNER:-0}" != 1 ]; then
-  exec env VOVUZOZO_ATSPI_INNER=1 dbus-run-session -- bash "$0" "$@"
-fi
 
 # A private X server with the first free display number, and a window manager on it.
 exec 3<> "$WORK/displayfd"

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "mainwindow/list_editing/list_items.h"
 #include "store/config_store.h"
@@ -10,6 +15,7 @@
 #include "ui/controls/combo.h"
 #include "ui/controls/list.h"
 #include "ui/testing/app.h"
+#include "ui/testing/native.h"
 
 namespace city_selection {
 namespace {
@@ -69,6 +75,46 @@ TEST_F(CitySelDialogTest, ConfirmReturnsTheChosenPlacesInOrder) {
     ASSERT_TRUE(ui::testing::Click(w.FindControl("createbtn")));
   });
   EXPECT_EQ(result, "河北,石家庄,长安");
+}
+
+// Keyboard alone: Tab goes from the province list to the city list to the chosen places, the arrow
+// keys pick a province and a city, and Return adds the city.
+TEST_F(CitySelDialogTest, PlacesArePickedWithTheKeyboardAlone) {
+  const std::string result = Run([](ui::Window& w) {
+    QWidget* provinces = ui::testing::WidgetOf(w.FindControl("provlist"));
+    QWidget* cities = ui::testing::WidgetOf(w.FindControl("citylist"));
+    QWidget* chosen = ui::testing::WidgetOf(w.FindControl("keywordlist"));
+    w.Activate();
+    provinces->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ui::testing::WaitFor([&] { return QApplication::focusWidget() == provinces; },
+                                     std::chrono::seconds(5)));
+    // Tab order: the province list, then the city list, then the chosen places.
+    std::vector<QWidget*> order;
+    for (int tabs = 0; tabs < 60 && order.size() < 3; ++tabs) {
+      QWidget* focused = QApplication::focusWidget();
+      if ((focused == provinces || focused == cities || focused == chosen) &&
+          std::find(order.begin(), order.end(), focused) == order.end())
+        order.push_back(focused);
+      QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (std::vector<QWidget*>{provinces, cities, chosen}));
+
+    provinces->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(provinces, Qt::Key_Down);  // the first province
+    auto* province_list = w.Find<ui::List>("provlist");
+    ASSERT_EQ(province_list->CurSel(), 0);
+    ASSERT_TRUE(ui::testing::WaitFor([&] { return w.Find<ui::List>("citylist")->ItemCount() > 0; },
+                                     std::chrono::seconds(5)));
+    for (int tabs = 0; tabs < 60 && QApplication::focusWidget() != cities; ++tabs)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), cities);
+    QTest::keyClick(cities, Qt::Key_Down);
+    const std::string city = list_editing::ItemTexts(*w.Find<ui::List>("citylist")).front();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Chosen(w), Words{city});
+    ASSERT_TRUE(ui::testing::Click(w.FindControl("createbtn")));
+  });
+  EXPECT_FALSE(result.empty());
 }
 
 TEST_F(CitySelDialogTest, ClosingOrConfirmingNothingReturnsEmpty) {

@@ -6,11 +6,18 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 
 #include "mainwindow/display_settings/color_picker.h"
 #include "mainwindow/display_settings/picker_layout.h"
+#include "mainwindow/display_settings/setting_choices.h"
 #include "messages/window_messages.h"
 #include "palette_access.h"
 #include "store/config_store.h"
@@ -38,6 +45,12 @@ class Receiver : public ui::Window {
 };
 
 constexpr int64_t kMarker = -1;
+
+std::vector<std::string> ItemsOf(const ui::Combo& combo) {
+  std::vector<std::string> items;
+  for (int i = 0; i < combo.Count(); ++i) items.push_back(combo.ItemText(i));
+  return items;
+}
 
 class SettingDialogTest : public ::testing::Test {
  protected:
@@ -111,10 +124,10 @@ TEST_F(SettingDialogTest, OnlyAChangedWindowWritesAndTellsTheMainWindow) {
     EXPECT_EQ(after.font_size, 20);  // item 3 of the list sizes, item 1 of the detail sizes
     EXPECT_EQ(after.detail_message_size, 20);
     EXPECT_EQ(after.detail_telephone_size, 20);
-    const std::vector<std::string> installed = ui::InstalledFontFamilies();
-    const std::string first_font = installed.empty() ? "宋体" : installed.front();
-    EXPECT_EQ(after.font, first_font);
-    EXPECT_EQ(after.detail_telephone_font, first_font);
+    // The layout's first font, whatever the machine has installed.
+    EXPECT_EQ(after.font, "宋体");
+    EXPECT_EQ(after.detail_message_font, "宋体");
+    EXPECT_EQ(after.detail_telephone_font, "宋体");
   }
 }
 
@@ -191,8 +204,10 @@ TEST_F(SettingDialogTest, StoredFontsAndSizesMissingFromTheOfferAreKeptAndQuotes
                             {odd_font, hostile_font});
   auto w = OpenDialog();
   auto* fonts = w.Find<ui::Combo>("fontcmb");
-  const std::vector<std::string> installed = ui::InstalledFontFamilies();
-  for (size_t i = 0; i < installed.size(); ++i) EXPECT_EQ(fonts->ItemText(static_cast<int>(i)), installed[i]);
+  const std::vector<std::string> offered =
+      FontChoices({"宋体", "微软雅黑", "黑体"}, ui::InstalledFontFamilies(), odd_font);
+  ASSERT_EQ(fonts->Count(), static_cast<int>(offered.size()));
+  for (size_t i = 0; i < offered.size(); ++i) EXPECT_EQ(fonts->ItemText(static_cast<int>(i)), offered[i]);
   EXPECT_EQ(fonts->Text(), odd_font);
   EXPECT_EQ(w.Find<ui::Combo>("fontsizecmb")->Text(), "26");
   EXPECT_EQ(w.Find<ui::Combo>("detailfonttelcmb")->Text(), hostile_font);
@@ -211,6 +226,35 @@ TEST_F(SettingDialogTest, StoredFontsAndSizesMissingFromTheOfferAreKeptAndQuotes
   EXPECT_EQ(after.detail_telephone_font, hostile_font);
   EXPECT_EQ(std::to_string(after.detail_message_size), detail_size->Text());
   EXPECT_EQ(Posted(), kReload);
+}
+
+// The package depends on a Chinese face with a Chinese name (文泉驿微米黑 or the Noto CJK faces):
+// the combos offer it under that name, show every name whole, and each offered face has Chinese.
+TEST_F(SettingDialogTest, FontCombosOfferChineseFacesByTheirChineseNamesShownWhole) {
+  const std::vector<std::string> installed = ui::InstalledFontFamilies();
+  const auto has_chinese = [](const std::string& name) {
+    return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE3; });
+  };
+  EXPECT_TRUE(std::any_of(installed.begin(), installed.end(), has_chinese)) << ::testing::PrintToString(installed);
+  auto w = OpenDialog();
+  for (const char* name : {"fontcmb", "detailfontmsgcmb", "detailfonttelcmb"}) {
+    SCOPED_TRACE(name);
+    auto* fonts = w.Find<ui::Combo>(name);
+    ASSERT_NE(fonts, nullptr);
+    auto* box = dynamic_cast<QComboBox*>(ui::testing::WidgetOf(fonts));
+    ASSERT_NE(box, nullptr);
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const int room =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+    for (int i = 0; i < fonts->Count(); ++i) {
+      const QString item = QString::fromStdString(fonts->ItemText(i));
+      EXPECT_LE(box->fontMetrics().horizontalAdvance(item), room) << item.toStdString();
+      const QFont face(item);
+      EXPECT_TRUE(QFontMetrics(face).inFontUcs4(U'国')) << item.toStdString();
+    }
+    for (const std::string& family : installed) EXPECT_GE(IndexOfFont(ItemsOf(*fonts), family), 0) << family;
+  }
 }
 
 // Pictures of the window and its palette as the user sees them, under <build>/screenshots/: the

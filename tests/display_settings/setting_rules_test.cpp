@@ -67,14 +67,17 @@ TEST(SettingColors, PaletteSitsOnTheAnchorAndStaysOnTheScreen) {
   }
 }
 
-TEST(SettingChoices, StoredFontAndSizeStayOnOfferWhenTheMachineLacksThem) {
-  const std::vector<std::string> installed = {"WenQuanYi Micro Hei", "Noto Sans CJK SC"};
-  EXPECT_EQ(FontChoices(installed, "Noto Sans CJK SC"), installed);
-  EXPECT_EQ(FontChoices(installed, ""), installed);
-  const std::vector<std::string> with_stored = FontChoices(installed, "宋体");
-  ASSERT_EQ(with_stored.size(), 3u);
-  EXPECT_EQ(with_stored[0], "WenQuanYi Micro Hei");  // the defaults still select item 0
-  EXPECT_EQ(IndexOfFont(with_stored, "宋体"), 2);
+TEST(SettingChoices, LayoutFontsComeFirstAndStoredFontAndSizeStayOnOffer) {
+  const std::vector<std::string> layout = {"宋体", "微软雅黑", "黑体"};
+  const std::vector<std::string> installed = {"文泉驿微米黑", "黑体", "Noto Sans CJK SC"};
+  const std::vector<std::string> offered = {"宋体", "微软雅黑", "黑体", "文泉驿微米黑", "Noto Sans CJK SC"};
+  EXPECT_EQ(FontChoices(layout, installed, "Noto Sans CJK SC"), offered);
+  EXPECT_EQ(FontChoices(layout, installed, ""), offered);
+  EXPECT_EQ(FontChoices(layout, {}, "宋体"), layout);  // a machine without a Chinese face
+  const std::vector<std::string> with_stored = FontChoices(layout, installed, "WenQuanYi Micro Hei");
+  ASSERT_EQ(with_stored.size(), offered.size() + 1);
+  EXPECT_EQ(with_stored[0], "宋体");  // the defaults select the layout's first font
+  EXPECT_EQ(IndexOfFont(with_stored, "WenQuanYi Micro Hei"), 5);
 
   const std::vector<std::string> sizes = {"14", "16", "18", "20"};
   EXPECT_EQ(SizeChoices(sizes, 18), sizes);

@@ -5,7 +5,9 @@
 
 #include <QImage>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "main_frame_fixture.h"
 #include "mainwindow/display_settings/setting_dialog.h"
@@ -36,17 +38,31 @@ int GreenPixelsOfNewestRow(const ui::Window& window, const message_list::CMessag
   return green;
 }
 
+// The height in pixels of the tallest band of consecutive pixel rows of the newest row's area that
+// hold dark ink (the message text, in the default black): the height of one line of its glyphs.
+int InkHeightOfNewestRow(const ui::Window& window, const message_list::CMessageListUI& list) {
+  const QImage picture = ui::testing::WidgetOf(window)->grab().toImage();
+  if (list.PaintedRows().empty()) return -1;
+  const ui::Rect& row = list.PaintedRows().front().rect;
+  const QPoint origin = ui::testing::WidgetOf(&list)->mapTo(ui::testing::WidgetOf(window), QPoint(0, 0));
+  int tallest = 0;
+  int band = 0;
+  for (int y = row.top; y < row.bottom; ++y) {
+    bool inked = false;
+    for (int x = row.left; x < row.right && !inked; ++x) {
+      const QRgb p = picture.pixel(origin + QPoint(x, y));
+      inked = std::max({qRed(p), qGreen(p), qBlue(p)}) < 90;
+    }
+    band = inked ? band + 1 : 0;
+    tallest = std::max(tallest, band);
+  }
+  return tallest;
+}
+
 TEST_F(MainFrameTest, ColourAndFontChosenInTheSettingsWindowRepaintTheFeed) {
-  ASSERT_EQ(Login(), 0);
-  auto w = Open();
+  auto w = OpenWithTheNewestNoticePainted();
   ASSERT_TRUE(w) << w->LastError();
-  w->Resize(1280, 800);
   auto* master = List(w, "Master");
-  ASSERT_TRUE(app_.WaitFor([&] {
-    const int32_t n = master->Announced();
-    return n > 0 && master->RowAt(n - 1) && !master->RowAt(n - 1)->Message.empty() &&
-           !master->PaintedRows().empty() && master->PaintedRows().front().slot == n - 1;
-  }));
   constexpr uint32_t kGreen = 0x009300;  // row 2, column 4 of the palette
   ASSERT_NE(master->Display().message_colour, kGreen);
   EXPECT_EQ(GreenPixelsOfNewestRow(w.window(), *master), 0);
@@ -86,6 +102,54 @@ TEST_F(MainFrameTest, ColourAndFontChosenInTheSettingsWindowRepaintTheFeed) {
   ASSERT_TRUE(ui::testing::SaveScreenshot(w.window(), shots / "main_frame_display_settings.png"));
   // Well over the handful a stray green dot could give: a whole line of text.
   EXPECT_GT(GreenPixelsOfNewestRow(w.window(), *master), 150);
+}
+
+// Every font the settings window offers, chosen at 28 and saved, paints the feed's rows in glyphs
+// of about that size (a face name the markup misread would give its 10-pixel fallback); "恢复默认"
+// gives back the layout's first font.
+TEST_F(MainFrameTest, EveryOfferedFontAt28PaintsReadableRowsAndTheDefaultsRestoreTheFirst) {
+  auto w = OpenWithTheNewestNoticePainted();
+  ASSERT_TRUE(w) << w->LastError();
+  auto* master = List(w, "Master");
+
+  // Runs the settings window once: `choose` acts on it, then it is saved.
+  const auto run_settings = [&](const std::function<void(display::SettingDialog&)>& choose) {
+    bool ran = false;
+    app_.dialogs().OnModal([&](ui::Window& child) {
+      auto* dialog = dynamic_cast<display::SettingDialog*>(&child);
+      if (!dialog) return 0;
+      choose(*dialog);
+      ran = true;
+      ui::testing::Click(dialog->FindControl("savebtn"));
+      return dialog->Result();
+    });
+    if (!w.Click("menu7") || !ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu7_1")) return false;
+    return app_.WaitFor([&] { return ran; });
+  };
+
+  std::vector<std::string> offered;
+  ASSERT_TRUE(run_settings([&](display::SettingDialog& dialog) {
+    auto* fonts = dialog.Find<ui::Combo>("fontcmb");
+    for (int i = 0; i < fonts->Count(); ++i) offered.push_back(fonts->ItemText(i));
+  }));
+  ASSERT_GE(offered.size(), 3u);
+  for (size_t i = 0; i < offered.size(); ++i) {
+    SCOPED_TRACE(offered[i]);
+    ASSERT_TRUE(run_settings([&](display::SettingDialog& dialog) {
+      dialog.Find<ui::Combo>("fontcmb")->SelectItem(static_cast<int>(i));
+      auto* sizes = dialog.Find<ui::Combo>("fontsizecmb");
+      for (int s = 0; s < sizes->Count(); ++s) {
+        if (sizes->ItemText(s) == "28") sizes->SelectItem(s);
+      }
+    }));
+    ASSERT_TRUE(app_.WaitFor(
+        [&] { return master->Display().font_face == offered[i] && master->Display().font_size == 28; }));
+    EXPECT_GE(InkHeightOfNewestRow(w.window(), *master), 24);
+  }
+
+  ASSERT_TRUE(run_settings([&](display::SettingDialog& dialog) { ui::testing::Click(dialog.FindControl("defaultbtn")); }));
+  ASSERT_TRUE(app_.WaitFor([&] { return master->Display().font_face == offered.front(); }));
+  EXPECT_EQ(offered.front(), "宋体");
 }
 
 }  // namespace

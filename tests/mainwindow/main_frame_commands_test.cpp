@@ -3,6 +3,11 @@
 // switches, display preferences and highlight keywords.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
 #include <fstream>
 
 #include "deployment/settings.h"
@@ -12,8 +17,8 @@
 #include "store/config_store.h"
 #include "store/saved_accounts.h"
 #include "ui/controls/combo.h"
-#include "ui/fonts.h"
 #include "ui/menu.h"
+#include "ui/testing/native.h"
 
 namespace mainframe_test {
 namespace {
@@ -166,11 +171,21 @@ TEST_F(MainFrameTest, CaptionMenusAndTheSavedAccountsSwitches) {
   ASSERT_EQ(opened_urls_.size(), 1u);
   EXPECT_EQ(opened_urls_[0], deployment::Current().links.at("menu2_6"));
 
-  // The main menu's update check without a newer client.
-  ASSERT_TRUE(w.Click("menubtn"));
-  ASSERT_EQ(w->LastOpenedMenu()->Count(), 5u);
-  ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_title_update"));
-  EXPECT_TRUE(app_.dialogs().Said("您当前使用的软件已经是最新版本。"));
+  // The main menu's update check without a newer client: with a key to verify one, the client
+  // is the newest; without, it says that nothing newer can be verified, not that it is the newest.
+  for (const bool with_key : {true, false}) {
+    SCOPED_TRACE(with_key);
+    deployment::Settings settings = deployment::Current();
+    settings.update_public_key = with_key ? std::string(64, 'a') : std::string();
+    deployment::Install(settings);
+    app_.dialogs().Clear();
+    ASSERT_TRUE(w.Click("menubtn"));
+    ASSERT_EQ(w->LastOpenedMenu()->Count(), 5u);
+    ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_title_update"));
+    EXPECT_EQ(app_.dialogs().Said("您当前使用的软件已经是最新版本。"), with_key);
+    EXPECT_EQ(app_.dialogs().Last().text.find("没有配置验证新版本的公钥") != std::string::npos, !with_key)
+        << app_.dialogs().Last().text;
+  }
 
   // Web tab history: listed newest first; clearing empties the table.
   store::ConfigDB().execDML("insert into TabHistory_tbl (appid,text,url) values (1,'官方网站','http://a/')");
@@ -354,7 +369,15 @@ TEST_F(MainFrameTest, CustomisedSearchMenuListsAndRunsSavedSearches) {
   EXPECT_TRUE(line.starts_with(kept)) << shown;
   EXPECT_TRUE(kept.ends_with("]") || kept.ends_with(",") || kept.ends_with("+") || kept.ends_with("中搜索"))
       << shown;
-  EXPECT_LE(ui::TextWidth(label->Font(), shown), label->Pos().Width());
+  // Drawn whole: no glyph runs into the label's right edge, where it would be clipped mid-character.
+  const QImage picture = ui::testing::WidgetOf(label)->grab().toImage();
+  ASSERT_FALSE(picture.isNull());
+  const QRgb background = picture.pixel(picture.width() - 1, 0);
+  int inked = 0;
+  for (int x = picture.width() - 2; x < picture.width(); ++x) {
+    for (int y = 0; y < picture.height(); ++y) inked += picture.pixel(x, y) != background;
+  }
+  EXPECT_EQ(inked, 0) << shown;
 }
 
 TEST_F(MainFrameTest, StartRestoresTheNewestSearchWhenThePanelWasShown) {
@@ -384,6 +407,58 @@ TEST_F(MainFrameTest, ForcedUpdateLeavesTheRestartLockAndCloses) {
   std::getline(lock, content);
   EXPECT_EQ(content, "lock");
   EXPECT_EQ(client_->ClientStateOf(), sotp::kClientStopped);
+}
+
+// Keyboard alone: Tab from the quick search reaches the city tree and the feed, the feed shows a
+// focus mark, the arrow keys move among its rows, and Return opens the detail of the keyed row.
+TEST_F(MainFrameTest, TabFromTheQuickSearchReachesTheFeedAndReturnOpensTheKeyedNotice) {
+  auto w = OpenWithTheNewestNoticePainted();
+  ASSERT_TRUE(w) << w->LastError();
+  auto* master = List(w, "Master");
+  ASSERT_TRUE(app_.WaitFor([&] { return master->PaintedRows().size() >= 2; }));
+  QWidget* feed = ui::testing::WidgetOf(master);
+  QWidget* tree = ui::testing::WidgetOf(w.Find("gamelist"));
+  QWidget* search = ui::testing::WidgetOf(w.Find("stsearchedt"));
+  w->Activate();
+  search->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(app_.WaitFor([&] { return QApplication::focusWidget() == search; }));
+
+  bool tree_reached = false;
+  for (int tabs = 0; tabs < 200 && QApplication::focusWidget() != feed; ++tabs) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    tree_reached = tree_reached || QApplication::focusWidget() == tree;
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+  }
+  ASSERT_EQ(QApplication::focusWidget(), feed);
+  for (int tabs = 0; tabs < 200 && !tree_reached; ++tabs) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    tree_reached = QApplication::focusWidget() == tree;
+  }
+  EXPECT_TRUE(tree_reached);
+  tree->setFocus(Qt::TabFocusReason);
+  feed->setFocus(Qt::TabFocusReason);
+
+  // The focus mark: the feed's picture differs from the one it has without the focus.
+  const QImage focused = feed->grab().toImage();
+  search->setFocus(Qt::TabFocusReason);
+  const QImage unfocused = feed->grab().toImage();
+  EXPECT_NE(focused, unfocused);
+  feed->setFocus(Qt::TabFocusReason);
+
+  // Down once: the second row shown is keyed; Return opens its notice.
+  const int32_t second = master->PaintedRows()[1].slot;
+  QTest::keyClick(feed, Qt::Key_Down);
+  QTest::keyClick(feed, Qt::Key_Down);
+  QTest::keyClick(feed, Qt::Key_Up);
+  std::string opened;
+  app_.dialogs().OnModal([&](ui::Window& child) {
+    opened = child.ClassName();
+    return 0;
+  });
+  QTest::keyClick(feed, Qt::Key_Return);
+  ASSERT_TRUE(app_.WaitFor([&] { return !opened.empty(); }));
+  EXPECT_EQ(opened, "DetailDialog");
+  EXPECT_EQ(master->ActivatedRow(), master->RowAt(second));
 }
 
 }  // namespace

@@ -108,6 +108,20 @@ int MainFrameTest::Login(const std::string& account, const std::string& password
   return LoginOn(*client_, watcher_, account, password, "test-machine");
 }
 
+ui::testing::WindowDriver<mainframe::MainFrame> MainFrameTest::OpenWithTheNewestNoticePainted() {
+  EXPECT_EQ(Login(), 0);
+  auto w = Open();
+  if (!w) return w;
+  w->Resize(1280, 800);
+  message_list::CMessageListUI* master = List(w, "Master");
+  EXPECT_TRUE(app_.WaitFor([&] {
+    const int32_t n = master->Announced();
+    return n > 0 && master->RowAt(n - 1) && !master->RowAt(n - 1)->Message.empty() &&
+           !master->PaintedRows().empty() && master->PaintedRows().front().slot == n - 1;
+  }));
+  return w;
+}
+
 ui::testing::WindowDriver<mainframe::MainFrame> MainFrameTest::Open() {
   mainframe::MainFrameHooks hooks;
   hooks.end_process = [this] { ++ended_; };

@@ -59,6 +59,9 @@ class MainFrameTest : public ::testing::Test {
   // Logs the client in; the login result.
   int Login(const std::string& account = "demo", const std::string& password = "demo");
   ui::testing::WindowDriver<mainframe::MainFrame> Open();
+  // Logs in and opens the main window at 1280 x 800; returns once the city feed has painted its
+  // newest notice at the top (a false driver when the window could not be made).
+  ui::testing::WindowDriver<mainframe::MainFrame> OpenWithTheNewestNoticePainted();
   message_list::CMessageListUI* List(const ui::testing::WindowDriver<mainframe::MainFrame>& w,
                                      const char* name) {
     return w.Find<message_list::CMessageListUI>(name);

@@ -65,14 +65,15 @@ TEST_F(ListInputTest, ClicksSelectAndReportTheChange) {
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{});
 }
 
+// Return does what a double click does: the notice opens from the keyboard alone.
 TEST_F(ListInputTest, ReturnActivatesTheClickedRow) {
   QTest::keyClick(ListWidget(), Qt::Key_Return);  // no row has been clicked
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{});
   Click(4);
   TakeEvents();
   QTest::keyClick(ListWidget(), Qt::Key_Return);
-  EXPECT_EQ(TakeEvents(), std::vector<std::string>{"itemactivate:Master:0:0"});
-  EXPECT_EQ(window().activated_ids, std::vector<int32_t>{4});
+  EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"itemactivate:Master:0:0", "itemdblclick:Master:0:0"}));
+  EXPECT_EQ(window().activated_ids, (std::vector<int32_t>{4, 4}));
 }
 
 TEST_F(ListInputTest, SelectRowOperation) {
@@ -81,7 +82,7 @@ TEST_F(ListInputTest, SelectRowOperation) {
   EXPECT_TRUE(list_->SelectRow(SlotOf(0), false));  // the same slot: no notification
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{Select(SlotOf(0), -1)});
   QTest::keyClick(ListWidget(), Qt::Key_Return);  // the focused row takes Return
-  EXPECT_EQ(TakeEvents(), std::vector<std::string>{"itemactivate:Master:0:0"});
+  EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"itemactivate:Master:0:0", "itemdblclick:Master:0:0"}));
 
   // An empty slot cannot be selected, and the old selection is gone all the same.
   list_->Reset(100);

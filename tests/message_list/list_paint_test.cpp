@@ -133,6 +133,7 @@ TEST_F(ListTest, PlaceholderIsOneLineOfTheListFontTall) {
   list_->SetDisplaySettings(DisplaySettings{});
   PaintNow();
   blank = list_->PaintedRows()[1].rect;
+  ListWidget()->clearFocus();  // the focus mark is drawn over the rows' edges
   QImage image = ListWidget()->grab().toImage();
   for (int y = blank.top; y < blank.bottom - 1; ++y) {
     for (int x = blank.left; x < blank.right; ++x) {

@@ -2,10 +2,12 @@
 // against a real freightd, clicked through with real mouse events.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <filesystem>
 
 #include "assistant_installers.h"
+#include "deployment/settings.h"
 #include "detail_window_fixture.h"
 #include "maintenance/release_signature.h"
 #include "mainwindow/user_info/user_info_dialog.h"
@@ -97,6 +99,37 @@ TEST_F(DetailWindowTest, DeletingOnesOwnNoticeChangesTheListsRowToo) {
     EXPECT_FALSE(window.FindControl("DelMsgbtn")->IsEnabled());
     return 1;
   });
+}
+
+// Refused answers (any non-zero result) to the telephone fetch and to a deletion change nothing:
+// neither the window nor the list's row; an accepted answer on the same path does.
+TEST_F(DetailWindowTest, RefusedTelephoneAndDeletionAnswersLeaveTheWindowAndTheRowAsTheyAre) {
+  OpenFeed();
+  const int32_t slot = PublishOwnNotice("自己的货源 拒绝测试");
+  ASSERT_GE(slot, 0);
+  const std::string refused_phone = "13900009999";
+  OpenDetail(slot, [&](ui::Window& window) {
+    ui::Control* tel = window.FindControl("detail_tel");
+    const std::string tel_before = tel->Text();
+    for (int32_t refusal : {1, 2, 7, -1}) {
+      SCOPED_TRACE(refusal);
+      Detail(window).ResponseArrived(
+          Reply(sotp::kSignInfoPhone, refusal, {sotp::zavParameter::Text("Phone", refused_phone)}));
+      Detail(window).ResponseArrived(Reply(sotp::kSignDeleteMine, refusal, {}));
+      // Whatever the answers posted to the window has been handled when this returns.
+      QCoreApplication::sendPostedEvents();
+      EXPECT_EQ(tel->Text(), tel_before);
+      EXPECT_TRUE(window.FindControl("DelMsgbtn")->IsEnabled());
+      EXPECT_FALSE(app_.dialogs().Said("信息删除成功！"));
+    }
+    Detail(window).ResponseArrived(
+        Reply(sotp::kSignInfoPhone, sotp::kResultOk, {sotp::zavParameter::Text("Phone", refused_phone)}));
+    EXPECT_TRUE(app_.WaitFor([&] { return tel->Text().find(refused_phone) != std::string::npos; }));
+    return 1;
+  });
+  ASSERT_NE(Master().RowAt(slot), nullptr);
+  EXPECT_NE(Master().RowAt(slot)->Message, "此信息已删除");
+  EXPECT_NE(Master().RowAt(slot)->State, "已删除");
 }
 
 TEST_F(DetailWindowTest, TheProfileButtonShowsThePublishersProfile) {
@@ -217,6 +250,24 @@ TEST_F(DetailDownloadTest, TheSignedInstallerIsFetchedVerifiedRunAndTheAssistant
     EXPECT_TRUE(app_.WaitFor([&] { return detail.NumberMenu() != nullptr; }));
     EXPECT_TRUE(ui::testing::ChooseMenuItem(detail.NumberMenu(), "menu_tel_item"));
     EXPECT_TRUE(app_.WaitFor([&] { return AssistantSaid("dial 031187654321"); })) << AssistantLog();
+    return 1;
+  });
+}
+
+// Without a key to verify it (none in the deployment either) no installer is downloaded.
+TEST_F(DetailDownloadTest, WithoutAKeyNoInstallerIsDownloaded) {
+  ASSERT_TRUE(deployment::Current().update_public_key.empty());
+  detail_hooks_.installer_public_key.clear();
+  Publish(keys_.private_key_hex);
+  OpenFeed();
+  const int32_t slot = LoadedPaintedSlot();
+  ReplaceNotice(slot, "13812345678");
+  OpenDetail(slot, [&](ui::Window& window) {
+    StartDownload(window);
+    EXPECT_TRUE(app_.dialogs().Said("本客户端没有配置验证安装程序的公钥，无法确认下载的安装程序可信，因此不下载。"));
+    EXPECT_FALSE(Detail(window).Downloading());
+    EXPECT_TRUE(window.FindControl("downloadbtn")->IsEnabled());
+    EXPECT_FALSE(fs::exists(platform::DataFolder() / phone_assistant::kInstallerFileName));
     return 1;
   });
 }

@@ -147,6 +147,30 @@ TEST_F(ControlsTest, ListItemsSelectClickAndActivate) {
   EXPECT_FALSE(dynamic_cast<ListElement*>(D().Find("row0"))->IsSelected());
 }
 
+// Keyboard alone: Tab reaches the list as a whole (not each row), and the keys move the selection
+// from where it is: arrows by one, Home and End to the ends, Page Up and Down by a page.
+TEST_F(ControlsTest, TabReachesAListAndItsKeysMoveTheSelection) {
+  auto* list = D().Find<List>("lst");
+  EXPECT_TRUE(testing::WidgetOf(list)->focusPolicy() & Qt::TabFocus);
+  EXPECT_FALSE(testing::WidgetOf(D().Find("row0"))->focusPolicy() & Qt::TabFocus);
+  struct Case {
+    int from;
+    KeyEvent::Key key;
+    int to;
+  };
+  const Case cases[] = {
+      {0, KeyEvent::Key::kDown, 1},   {2, KeyEvent::Key::kDown, 2},     {1, KeyEvent::Key::kUp, 0},
+      {0, KeyEvent::Key::kUp, 0},     {2, KeyEvent::Key::kHome, 0},     {0, KeyEvent::Key::kEnd, 2},
+      {0, KeyEvent::Key::kPageDown, 2}, {2, KeyEvent::Key::kPageUp, 0}, {-1, KeyEvent::Key::kDown, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+    list->SelectItem(c.from, false);
+    ASSERT_TRUE(testing::PressKey(list, c.key));
+    EXPECT_EQ(list->CurSel(), c.to);
+  }
+}
+
 // The selection stays on its item when other items come and go, and is gone with its item (a
 // "delete" button must never remove a neighbour of the row the user chose).
 TEST_F(ControlsTest, ListSelectionFollowsItsItem) {

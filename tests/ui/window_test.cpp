@@ -302,6 +302,18 @@ TEST_F(WindowTest, MenusOpenInsideTheScreen) {
     menu->Close();
     app_.WaitFor([&] { return !testing::NativeMenuOf(menu)->isVisible(); });
   }
+  // A menu filled after it opened (the recent-pages menu) is placed again as it grows: wide and
+  // long items added at the bottom right corner still leave it inside the screen.
+  test::WriteSkinFile("empty_menu.xml", "<Menu/>");
+  Menu* menu = w->OpenMenu("empty_menu.xml", Point{area.right() - 5, area.bottom() - 5});
+  ASSERT_NE(menu, nullptr) << w->LastError();
+  for (int i = 0; i < 12; ++i) menu->AddItem("很长的最近浏览页面标题，第" + std::to_string(i) + "项", "recent");
+  ASSERT_TRUE(app_.WaitFor([&] { return testing::NativeMenuOf(menu)->isVisible(); }));
+  const QRect placed = testing::NativeMenuOf(menu)->geometry();
+  EXPECT_GT(placed.width(), 150);
+  EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                     << placed.height();
+  menu->Close();
 }
 
 TEST_F(WindowTest, BrokenMenuFileOpensNothing) {

@@ -5,6 +5,7 @@ namespace {
 
 constexpr char kTitlePrefix[] = "  {f 宋体 15 bold} ";
 constexpr char kTitleSuffix[] = "{/f}";
+constexpr char kCloseTooltip[] = "关闭 ";  // followed by the tab's title
 constexpr int kCloseSize = 12;
 constexpr int kCloseRightInset = 17;  // from the option's right edge to the button's left edge
 constexpr int kCloseTopInset = 5;
@@ -55,6 +56,8 @@ COptionUIA::COptionUIA() {
 
 void COptionUIA::SetText(const std::string& title) {
   if (option_) option_->SetText(TabOptionText(title));
+  // An image without words: the tooltip names the button, for the pointer and a screen reader.
+  if (close_) close_->SetToolTip(kCloseTooltip + title);
 }
 
 std::string COptionUIA::Text() const {

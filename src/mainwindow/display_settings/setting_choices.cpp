@@ -1,10 +1,16 @@
 #include "mainwindow/display_settings/setting_choices.h"
 
 #include <charconv>
+#include <utility>
 
 namespace display {
 
-std::vector<std::string> FontChoices(std::vector<std::string> offered, const std::string& stored) {
+std::vector<std::string> FontChoices(std::vector<std::string> layout, const std::vector<std::string>& installed,
+                                     const std::string& stored) {
+  std::vector<std::string> offered = std::move(layout);
+  for (const std::string& name : installed) {
+    if (IndexOfFont(offered, name) < 0) offered.push_back(name);
+  }
   if (!stored.empty() && IndexOfFont(offered, stored) < 0) offered.push_back(stored);
   return offered;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// What the settings window's font and size combos offer: the fonts installed on the machine and
-// the sizes of the layout, each followed by the stored value when it is not among them, so that
-// opening and saving the window never silently replaces a stored font or size.
+// What the settings window's font and size combos offer: the layout's fonts followed by the
+// Chinese faces installed on the machine, and the sizes of the layout, each followed by the stored
+// value when it is not among them, so that opening and saving the window never silently replaces
+// a stored font or size, and the layout's fonts (item 0 is the default) are always on offer.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,8 +10,10 @@
 
 namespace display {
 
-// The offered names plus the stored one at the end when it is neither empty nor offered.
-std::vector<std::string> FontChoices(std::vector<std::string> offered, const std::string& stored);
+// The layout's names, then the installed ones the layout lacks, then the stored one when it is
+// neither empty nor among them.
+std::vector<std::string> FontChoices(std::vector<std::string> layout, const std::vector<std::string>& installed,
+                                     const std::string& stored);
 
 // The size a combo item stands for: its text as a decimal number above 0.
 std::optional<int> SizeOfItem(std::string_view text);

@@ -103,11 +103,9 @@ void SettingDialog::OnInit() {
   const std::vector<std::string> installed = ui::InstalledFontFamilies();
   for (const FontPair& pair : kFontPairs) {
     if (auto* fonts = Find<ui::Combo>(pair.font_combo)) {
-      // Without an installed Chinese face the layout's names stay on offer.
-      const std::vector<std::string> offered = installed.empty() ? Items(*fonts) : installed;
       const std::string stored_font = stored ? (*stored).*pair.font : std::string();
-      const std::vector<std::string> items = FontChoices(offered, stored_font);
-      Refill(*fonts, items, stored ? IndexOfFont(items, stored_font) : (installed.empty() ? -1 : 0));
+      const std::vector<std::string> items = FontChoices(Items(*fonts), installed, stored_font);
+      Refill(*fonts, items, stored ? IndexOfFont(items, stored_font) : -1);
     }
     if (auto* sizes = Find<ui::Combo>(pair.size_combo)) {
       const int stored_size = stored ? (*stored).*pair.size : 0;

@@ -3,6 +3,7 @@
 // and what their items do.
 #include <cstdio>
 
+#include "deployment/settings.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/web_tabs/tab_history.h"
 #include "messages/window_messages.h"
@@ -15,6 +16,7 @@
 #include "store/saved_accounts.h"
 #include "store/store_failure.h"
 #include "ui/container.h"
+#include "ui/dialogs.h"
 #include "ui/menu.h"
 
 namespace mainframe {
@@ -22,6 +24,10 @@ namespace {
 
 constexpr char kTabHistoryItem[] = "menu_tabhistory_item";
 constexpr char kClearTabHistory[] = "清除历史记录";
+// The update check when the deployment gives no key to verify a new client with.
+constexpr char kUnverifiableUpdatesText[] =
+    "本客户端没有配置验证新版本的公钥，无法确认新版本可信，因此不会下载和安装新版本；"
+    "请向服务商获取配置了公钥的客户端。";
 
 }  // namespace
 
@@ -152,7 +158,13 @@ void MainFrame::OnMenu(ui::Control& item) {
       maintenance::HandlePackageUpdate(*this, *package_update);
     } else {
       const bool started = hooks_.update_worker && hooks_.update_worker->update_started();
-      maintenance::HandleUpdateMenu(*this, started, platform::DataFolder());
+      if (!started && deployment::Current().update_public_key.empty()) {
+        // Nothing newer can be verified, so nothing newer is installed: "already the newest
+        // version" would hide that, whatever the service announced.
+        ui::MessageBox(this, kUnverifiableUpdatesText, maintenance::kUpdateCaption);
+      } else {
+        maintenance::HandleUpdateMenu(*this, started, platform::DataFolder());
+      }
     }
   } else if (name == "menu_title_exit") {
     StopAndClose();

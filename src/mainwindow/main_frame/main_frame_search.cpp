@@ -10,8 +10,9 @@
 #include "search/search_core/search_summary.h"
 #include "service/zav_base_client.h"
 #include "ui/controls/combo.h"
+#include "ui/controls/label.h"
 #include "ui/dialogs.h"
-#include "ui/fonts.h"
+#include "ui/markup_escape.h"
 
 namespace mainframe {
 
@@ -40,7 +41,7 @@ void MainFrame::ShowSearchPanel(const std::string& title) {
 
 void MainFrame::ShowSearchSummary(const std::string& title) {
   if (ui::Control* panel = FindControl("searchpanle")) panel->SetVisible(true);
-  ui::Control* notify = FindControl("txtsearchnotify");
+  auto* notify = Find<ui::Label>("txtsearchnotify");
   if (!title.empty()) {
     // A panel opened with its own title ("我的发布") shows that instead of a search summary.
     if (notify) notify->SetText(title);
@@ -52,13 +53,13 @@ void MainFrame::ShowSearchSummary(const std::string& title) {
   const search::ShownSummary shown =
       search::ShowSearchSummary(store::ConfigDB(), last, client_.Profile().default_city);
   if (notify) {
-    // Shortened at a word boundary to the label's width; the whole line stays in its tooltip.
+    // Shortened at a word boundary to what the label draws unclipped, measured as it draws its
+    // markup (the keywords are the user's: escaped); the whole line stays in its tooltip.
     const std::string& line = shown.summary.notify_text;
-    const ui::FontSpec font = notify->Font();
-    const int room = notify->Pos().Width();
-    notify->SetText(room <= 0 ? line : search::FitSummary(line, [&](const std::string& candidate) {
-      return ui::TextWidth(font, candidate) <= room;
-    }));
+    const bool laid_out = notify->Pos().Width() > 0;
+    notify->SetText(ui::EscapeMarkup(!laid_out ? line : search::FitSummary(line, [&](const std::string& candidate) {
+      return notify->TextFits(ui::EscapeMarkup(candidate));
+    })));
     notify->SetToolTip(line);
   }
   if (ui::Control* bar = FindControl("stsearchedt")) bar->SetText(shown.summary.bar_text);

@@ -27,7 +27,7 @@ CMessageListUI::CMessageListUI() : CMessageListUI(std::make_unique<feed::RowDele
 
 CMessageListUI::CMessageListUI(std::unique_ptr<feed::RowDeleter> deleter)
     : ui::Container("CMessageListUI"), store_(static_cast<IMessageOwnerUI*>(this), std::move(deleter)) {
-  SetFocusPolicy(ui::FocusPolicy::kClick);
+  SetFocusPolicy(ui::FocusPolicy::kTabAndClick);
 }
 
 // The store (and with it the deletion thread) goes after the widget's children.
@@ -401,11 +401,59 @@ void CMessageListUI::Activate(int32_t slot, bool double_click) {
 }
 
 bool CMessageListUI::OnKey(const ui::KeyEvent& event) {
-  if (event.key == ui::KeyEvent::Key::kReturn && IsEnabled() && store_.RowAt(focused_slot_)) {
-    Activate(focused_slot_, false);
+  using Key = ui::KeyEvent::Key;
+  if (!IsEnabled()) return false;
+  if (event.key == Key::kReturn) {
+    if (!store_.RowAt(focused_slot_)) return false;
+    // Return does what a double click does, so that a notice opens from the keyboard alone.
+    Activate(focused_slot_, true);
     return true;
   }
-  return false;
+  // The rows as shown, top to bottom; the keyed row moves among them and the list scrolls at
+  // their ends, as it does for the wheel.
+  const auto shown_at = [&]() -> int {
+    for (size_t i = 0; i < painted_.size(); ++i) {
+      if (painted_[i].slot == focused_slot_) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  switch (event.key) {
+    case Key::kUp:
+    case Key::kDown: {
+      const int at = shown_at();
+      const int next = at < 0 ? 0 : at + (event.key == Key::kUp ? -1 : 1);
+      if (next < 0) {
+        LineUp();
+      } else if (next >= static_cast<int>(painted_.size())) {
+        LineDown();
+      } else {
+        focused_slot_ = painted_[static_cast<size_t>(next)].slot;
+        SelectRow(focused_slot_, true);
+      }
+      return true;
+    }
+    case Key::kPageUp:
+      PageUp();
+      return true;
+    case Key::kPageDown:
+      PageDown();
+      return true;
+    case Key::kHome:
+      ScrollHome();
+      return true;
+    case Key::kEnd:
+      ScrollEnd();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMessageListUI::OnFocus(bool gained) {
+  ui::Container::OnFocus(gained);
+  // Reached by Tab: the top row shown takes the keys, so that Return opens something at once.
+  if (gained && !store_.RowAt(focused_slot_) && !painted_.empty()) focused_slot_ = painted_.front().slot;
+  Invalidate();
 }
 
 // --- attributes ---

@@ -141,7 +141,7 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
 
   // --- accessibility: the painted rows as list items with their text as painted ---
   ui::AccessibleRole Role() const override { return ui::AccessibleRole::kList; }
-  std::string AccessibleName() const override { return TooltipOrName(); }
+  std::string AccessibleName() const override { return NameWithoutText(); }
   // Only the painted rows are items, so the whole list's length is told here ("共100行").
   std::string AccessibleDescription() const override;
   int AccessibleItemCount() const override { return static_cast<int>(painted_.size()); }
@@ -151,6 +151,7 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
 
   // --- ui::Control ---
   void Paint(ui::Painter& painter) override;
+  void OnFocus(bool gained) override;
   bool OnMouse(const ui::MouseEvent& event) override;
   bool OnKey(const ui::KeyEvent& event) override;
   void OnResize() override;

@@ -12,7 +12,7 @@ namespace ui {
 class Combo : public Control {
  public:
   AccessibleRole Role() const override { return AccessibleRole::kComboBox; }
-  std::string AccessibleName() const override { return TooltipOrName(); }
+  std::string AccessibleName() const override { return NameWithoutText(); }
   Combo();
   int Count() const;
   // Appends an item; returns its index.

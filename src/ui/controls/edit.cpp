@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <algorithm>
 
+#include "ui/accessibility_internal.h"
 #include "ui/control_widget_internal.h"
 #include "ui/fonts_internal.h"
 #include "ui/native_internal.h"
@@ -93,6 +94,12 @@ Edit::Edit() : Control("Edit", new LineEditWidget(this)) {
   UpdateStyle();
 }
 
+std::string Edit::AccessibleName() const {
+  std::string name = LabelBeside();
+  if (name.empty()) name = edit_->placeholderText().toStdString();
+  return name.empty() ? NameWithoutText() : name;
+}
+
 std::string Edit::Text() const {
   return edit_->text().toStdString();
 }
@@ -157,6 +164,7 @@ AttributeStatus Edit::SetAttr(const std::string& name, const std::string& value)
     SetMaxChar(*v);
   } else if (name == "tipvalue" || name == "placeholder") {
     edit_->setPlaceholderText(QString::fromStdString(value));
+    RefreshAccessibleName(edit_);
   } else if (name == "bordercolor" || name == "bkcolor") {
     auto c = ParseColor(value);
     if (!c) return AttributeStatus::kBadValue;

@@ -17,7 +17,8 @@ class Edit : public Control {
   AccessibleRole Role() const override {
     return IsPassword() ? AccessibleRole::kPasswordText : AccessibleRole::kText;
   }
-  std::string AccessibleName() const override { return TooltipOrName(); }
+  // The label beside it, else its placeholder, else its tooltip, else its control name.
+  std::string AccessibleName() const override;
   Edit();
   std::string Text() const override;
   void SetText(const std::string& text) override;
@@ -44,7 +45,7 @@ class Edit : public Control {
 class RichEdit : public Control {
  public:
   AccessibleRole Role() const override { return AccessibleRole::kText; }
-  std::string AccessibleName() const override { return TooltipOrName(); }
+  std::string AccessibleName() const override { return NameWithoutText(); }
   RichEdit();
   std::string Text() const override;
   void SetText(const std::string& text) override;

@@ -1,5 +1,8 @@
 #include "ui/controls/label.h"
 
+#include <cmath>
+
+#include "ui/fonts.h"
 #include "ui/painter.h"
 
 namespace ui {
@@ -21,6 +24,12 @@ void Label::PaintText(Painter& painter, Color color) {
   } else {
     painter.DrawText(text, rect, Font(), color, TextAlign());
   }
+}
+
+bool Label::TextFits(const std::string& text) const {
+  const int room = TextRect().Width();
+  if (ShowHtml()) return MeasureMarkupWidth(text, TextStyle(0)) <= room;
+  return std::ceil(TextWidth(Font(), text)) <= room;
 }
 
 void Label::Paint(Painter& painter) {

@@ -19,6 +19,9 @@ class Label : public Control {
   std::string LinkTarget(int index) const;
   // Links of the last paint (for tests and custom controls).
   const std::vector<LinkArea>& Links() const { return links_; }
+  // Whether the text, set as this label's text, would be drawn on one line within its text area,
+  // measured as the label draws it (markup when it shows markup), so that nothing of it is clipped.
+  bool TextFits(const std::string& text) const;
 
  protected:
   explicit Label(std::string class_name);

@@ -176,7 +176,8 @@ void ListContainerElement::Paint(Painter& painter) {
 
 List::List() : Container("List", LayoutKind::kVertical) {
   EnableVScrollBar(true);
-  SetFocusPolicy(FocusPolicy::kClick);
+  // Tab reaches the list as a whole; the keys then move among its items.
+  SetFocusPolicy(FocusPolicy::kTabAndClick);
 }
 
 Control* List::AddItem(std::unique_ptr<Control> item) {
@@ -239,6 +240,15 @@ bool List::OnKey(const KeyEvent& event) {
     case KeyEvent::Key::kEnd:
       target = count - 1;
       break;
+    case KeyEvent::Key::kPageUp:
+    case KeyEvent::Key::kPageDown: {
+      const Control* first = Item(0);
+      const int item_height = first && first->Pos().Height() > 0 ? first->Pos().Height() : 1;
+      const int page = std::max(1, Pos().Height() / item_height - 1);
+      target = event.key == KeyEvent::Key::kPageUp ? std::max(0, current - page)
+                                                   : std::min(count - 1, std::max(current, 0) + page);
+      break;
+    }
     case KeyEvent::Key::kReturn:
       if (selected_) selected_->Notify("itemactivate");
       return selected_ != nullptr;

@@ -100,7 +100,7 @@ struct ListItemStyle {
 class List : public Container {
  public:
   AccessibleRole Role() const override { return AccessibleRole::kList; }
-  std::string AccessibleName() const override { return TooltipOrName(); }
+  std::string AccessibleName() const override { return NameWithoutText(); }
   List();
   // Items (the list's children in order).
   Control* AddItem(std::unique_ptr<Control> item);
