@@ -11,26 +11,14 @@ import time
 
 import pyatspi
 
-DEADLINE_S = 30
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_driver import application_of, by_role_name, descendants, squeezed, text_of, visible, wait_for  # noqa: E402
+
 CLIENT_PID = int(os.environ["CLIENT_PID"])
 FREIGHTCTL = os.environ["FREIGHTCTL"]
 FREIGHTD_DATA = os.environ["FREIGHTD_DATA"]
 MAIN_TITLE = "闻洛物流全国网"
 CHECKS = []
-
-
-def wait_for(what, probe, deadline_s=DEADLINE_S):
-    end = time.monotonic() + deadline_s
-    while True:
-        try:
-            value = probe()
-        except Exception:  # the tree changes under us while windows open and close
-            value = None
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.2)
 
 
 def check(label, condition):
@@ -39,51 +27,7 @@ def check(label, condition):
 
 
 def client_app():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        if app is not None and app.get_process_id() == CLIENT_PID:
-            return app
-    return None
-
-
-def descendants(root, predicate):
-    found = []
-
-    def walk(node, depth):
-        if node is None or depth > 40:
-            return
-        try:
-            if predicate(node):
-                found.append(node)
-            for child in node:
-                walk(child, depth + 1)
-        except Exception:
-            pass
-
-    walk(root, 0)
-    return found
-
-
-def visible(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def squeezed(text):
-    return "".join((text or "").split())
-
-
-def by_role_name(root, role, name):
-    """Visible nodes of the role whose name is the given one, white space aside ("登    录")."""
-    return [n for n in descendants(root, lambda n: n.getRole() == role and squeezed(n.name) == squeezed(name))
-            if visible(n)]
-
-
-def text_of(node):
-    try:
-        t = node.queryText()
-        return t.getText(0, t.characterCount)
-    except NotImplementedError:
-        return node.name
+    return application_of(CLIENT_PID)
 
 
 def freightctl(*args):
