@@ -95,10 +95,13 @@ def sample(record, pid, stop):
 
 
 def growth(samples, column, from_minute, to_minute):
-    def at(minute):
-        near = [s for s in samples if s[0] >= minute * 60]
-        return near[0][column] if near else samples[-1][column]
-    first, last = at(from_minute), at(to_minute)
+    """Median of the samples in the two minutes from from_minute against that of the last two
+    minutes before to_minute: one sample lands before or after a reconnection's socket."""
+    def median_between(start_s, end_s):
+        values = sorted(s[column] for s in samples if start_s <= s[0] < end_s) or [samples[-1][column]]
+        return values[len(values) // 2]
+    first = median_between(from_minute * 60, (from_minute + 2) * 60)
+    last = median_between((to_minute - 2) * 60, to_minute * 60 + SAMPLE_EVERY_S)
     return first, last, (last - first) * 100.0 / first if first else 0.0
 
 
@@ -170,8 +173,9 @@ def report(record, args):
     if len(record.samples) >= 2:
         for column, what, unit in ((1, "resident memory", "kB"), (2, "threads", ""), (3, "open files", "")):
             first, last, percent = growth(record.samples, column, 5, args.minutes)
-            print("- %s: %s %s at minute 5, %s at the end (%+.1f %%); peak %s" % (
-                what, first, unit, last, percent, max(s[column] for s in record.samples)))
+            print("- %s (median of two minutes): %s %s from minute 5, %s at the end (%+.1f %%); range %s-%s" % (
+                what, first, unit, last, percent, min(s[column] for s in record.samples),
+                max(s[column] for s in record.samples)))
 
 
 if __name__ == "__main__":
