@@ -17,13 +17,14 @@ function(vovuzozo_library name)
 endfunction()
 
 # vovuzozo_test(NAME LABEL unit|integration|ui SOURCES ... DEPS ... [NO_MAIN])
-# NO_MAIN: the test brings its own main (for example one that creates the Qt application) and
-# calls testsupport::InstallIsolation() itself.
+# NO_MAIN: the test brings its own main and calls testsupport::InstallIsolation() itself.
+# WINDOW_MAIN: the window tests' main (tests/support/window_test_main.cpp): isolation, the
+# offscreen platform and one toolkit for the run.
 # One GoogleTest binary per folder; each case is its own CTest test, discovered when ctest runs.
 # Every case gets its own temporary HOME and XDG folders from the test_support main, and UI tests
 # the offscreen platform, so nothing touches the real user's files or needs a display.
 function(vovuzozo_test name)
-  cmake_parse_arguments(ARG "NO_MAIN" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN;WINDOW_MAIN" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -31,7 +32,9 @@ function(vovuzozo_test name)
     set(ARG_TIMEOUT 120)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_NO_MAIN)
+  if(ARG_WINDOW_MAIN)
+    target_link_libraries(${name} PRIVATE test_window_main test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
+  elseif(ARG_NO_MAIN)
     target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
   else()
     target_link_libraries(${name} PRIVATE test_support_main test_support ${ARG_DEPS} GTest::gtest GTest::gmock)

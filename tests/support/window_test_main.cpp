@@ -1,6 +1,9 @@
+// The entry point of the window tests: each case isolated like every test, on the offscreen
+// platform unless a display was asked for, inside one toolkit for the whole run.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QByteArray>
+#include <QtGlobal>
 
 #include "support/isolation.h"
 #include "ui/toolkit.h"
