@@ -304,7 +304,7 @@ void FreightService::Impl::HandleMessage(const std::shared_ptr<Connection>& c, c
   }
   if (m.IsActiveItem()) {
     const bool known = SessionOf(c, m.SessionIdOf()) != nullptr;
-    Send(c, m.ComposeSessionReply(known ? 0 : sotp::kResultSessionUnknown, m.SessionIdOf()));
+    Send(c, m.ComposeSessionReply(known ? sotp::kResultOk : sotp::kResultSessionUnknown, m.SessionIdOf()));
     return;
   }
   if (m.IsCloseItem()) {
@@ -498,7 +498,7 @@ void FreightService::Impl::SendSearchPage(const std::shared_ptr<Connection>& c, 
 void FreightService::Impl::Publish(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
   auto account = store_->AccountById(s.user_id);
   if (!account) {
-    Reply(c, m, -1, MessageParam("请先登录"));
+    Reply(c, m, sotp::kResultError, MessageParam("请先登录"));
     return;
   }
   if (account->test_user) {
