@@ -299,7 +299,7 @@ void FreightService::Impl::HandleMessage(const std::shared_ptr<Connection>& c, c
     c->session_id = s.id;
     sessions_[s.id] = std::move(s);
     session_count_ = sessions_.size();
-    Send(c, m.ComposeSessionReply(0, c->session_id));
+    Send(c, m.ComposeSessionReply(sotp::kResultOk, c->session_id));
     return;
   }
   if (m.IsActiveItem()) {
@@ -312,7 +312,7 @@ void FreightService::Impl::HandleMessage(const std::shared_ptr<Connection>& c, c
       EndSession(c->session_id);
       c->session_id.clear();
     }
-    Send(c, m.ComposeSessionReply(0, m.SessionIdOf()));
+    Send(c, m.ComposeSessionReply(sotp::kResultOk, m.SessionIdOf()));
     return;
   }
   Session* s = SessionOf(c, m.SessionIdOf());
