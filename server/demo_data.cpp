@@ -6,6 +6,7 @@
 #include "notice_store.h"
 #include "password_hash.h"
 #include "places/city_list.h"
+#include "sotp/vocabulary.h"
 
 namespace freightd {
 namespace {
@@ -51,13 +52,13 @@ Notice NoticeMaker::Make(const City& city, const std::vector<int32_t>& publisher
   const auto& cities = DemoCities();
   const City& other = Pick(cities);
   Notice n;
-  n.type = std::uniform_int_distribution<int>(1, 2)(random_);
+  n.type = std::uniform_int_distribution<int>(sotp::kNoticeFreight, sotp::kNoticeVehicle)(random_);
   n.user_id = publishers.empty() ? 0 : Pick(publishers);
   n.city_id = city.code;
   n.from_city = city.name;
   n.to_city = other.name;
   n.phone = Telephone();
-  if (n.type == 1) {
+  if (n.type == sotp::kNoticeFreight) {
     n.message = city.name + "到" + other.name + "，有" + Pick(kWeights) + Pick(kGoods) + "，求" +
                 Pick(kLengths) + Pick(kBodies) + "车，" + Pick(kPrices) + "，" + Pick(kExtras) + "。";
   } else {

@@ -11,10 +11,11 @@
 #include "deployment/settings.h"
 #include "reply_params.h"
 #include "search_query.h"
-#include "stored_text.h"
 #include "service_impl.h"
 #include "sotp/parameter.h"
 #include "sotp/vocabulary.h"
+#include "sotp/wire_names.h"
+#include "stored_text.h"
 
 namespace freightd {
 namespace {
@@ -23,7 +24,6 @@ using sotp::zavParameter;
 using sotp::zavParameterMap;
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kPageSize = 30;
 constexpr char kSearchTooSoonText[] = "搜索太频繁，请稍后再试";
 
 int64_t NowMs() {
@@ -299,12 +299,12 @@ void FreightService::Impl::HandleMessage(const std::shared_ptr<Connection>& c, c
     c->session_id = s.id;
     sessions_[s.id] = std::move(s);
     session_count_ = sessions_.size();
-    Send(c, m.ComposeSessionReply(0, c->session_id));
+    Send(c, m.ComposeSessionReply(sotp::kResultOk, c->session_id));
     return;
   }
   if (m.IsActiveItem()) {
     const bool known = SessionOf(c, m.SessionIdOf()) != nullptr;
-    Send(c, m.ComposeSessionReply(known ? 0 : sotp::kResultSessionUnknown, m.SessionIdOf()));
+    Send(c, m.ComposeSessionReply(known ? sotp::kResultOk : sotp::kResultSessionUnknown, m.SessionIdOf()));
     return;
   }
   if (m.IsCloseItem()) {
@@ -312,7 +312,7 @@ void FreightService::Impl::HandleMessage(const std::shared_ptr<Connection>& c, c
       EndSession(c->session_id);
       c->session_id.clear();
     }
-    Send(c, m.ComposeSessionReply(0, m.SessionIdOf()));
+    Send(c, m.ComposeSessionReply(sotp::kResultOk, m.SessionIdOf()));
     return;
   }
   Session* s = SessionOf(c, m.SessionIdOf());
@@ -339,12 +339,12 @@ void FreightService::Impl::HandleCall(const std::shared_ptr<Connection>& c, Sess
       return;
     case sotp::kSignHistoryPage: {
       Reply(c, m, sotp::kResultOk);
-      if (s.watch.active) SendCityPage(c, s, m.ReadInt("Page"));
+      if (s.watch.active) SendCityPage(c, s, m.ReadInt(sotp::wire::kPage));
       return;
     }
     case sotp::kSignSearchPage: {
       Reply(c, m, sotp::kResultOk);
-      if (s.search.active) SendSearchPage(c, s, m.ReadInt("Page"));
+      if (s.search.active) SendSearchPage(c, s, m.ReadInt(sotp::wire::kPage));
       return;
     }
     case sotp::kSignSearch:
@@ -358,7 +358,7 @@ void FreightService::Impl::HandleCall(const std::shared_ptr<Connection>& c, Sess
       Publish(c, s, m);
       return;
     case sotp::kSignUserInfo: {
-      auto account = store_->AccountById(m.ReadInt("UserID"));
+      auto account = store_->AccountById(m.ReadInt(sotp::wire::kUserID));
       if (!account) {
         Reply(c, m, sotp::kResultError, MessageParam("用户不存在"));
         return;
@@ -367,18 +367,18 @@ void FreightService::Impl::HandleCall(const std::shared_ptr<Connection>& c, Sess
       return;
     }
     case sotp::kSignInfoPhone: {
-      auto notice = store_->NoticeById(m.ReadInt("MsgID"));
+      auto notice = store_->NoticeById(m.ReadInt(sotp::wire::kMsgID));
       if (notice && notice->state == kDeletedState) {
         Reply(c, m, sotp::kResultNoticeDeleted, MessageParam(kNoticeDeletedText));
         return;
       }
       zavParameterMap p;
-      p.Insert(zavParameter::Text("Phone", notice ? notice->phone : std::string()));
+      p.Insert(zavParameter::Text(sotp::wire::kPhone, notice ? notice->phone : std::string()));
       Reply(c, m, notice ? sotp::kResultOk : sotp::kResultError, p);
       return;
     }
     case sotp::kSignDeleteMine: {
-      const bool deleted = store_->MarkDeleted(m.ReadInt("GlobalID"), s.user_id);
+      const bool deleted = store_->MarkDeleted(m.ReadInt(sotp::wire::kGlobalID), s.user_id);
       Reply(c, m, deleted ? sotp::kResultOk : sotp::kResultError,
             deleted ? zavParameterMap() : MessageParam("只能删除自己发布的信息"));
       return;
@@ -388,18 +388,18 @@ void FreightService::Impl::HandleCall(const std::shared_ptr<Connection>& c, Sess
       s.search.active = true;
       s.search.results = store_->NoticesOf(s.user_id, config_.max_search_results);
       zavParameterMap p;
-      p.Insert(zavParameter::Int("MsgCount", static_cast<int32_t>(s.search.results.size())));
+      p.Insert(zavParameter::Int(sotp::wire::kMsgCount, static_cast<int32_t>(s.search.results.size())));
       Reply(c, m, sotp::kResultOk, p);
       SendSearchPage(c, s, 1);
       return;
     }
     case sotp::kSignExtract: {
-      const std::string text = m.ReadText("Msg");
+      const std::string text = m.ReadText(sotp::wire::kMsg);
       if (!FitsStoredText(text, config_.protocol)) {
         Reply(c, m, sotp::kResultTextTooLong, MessageParam(kTextTooLongText));
         return;
       }
-      store_->AddExtract(m.ReadInt("GlobalID"), s.user_id, text);
+      store_->AddExtract(m.ReadInt(sotp::wire::kGlobalID), s.user_id, text);
       Reply(c, m, sotp::kResultOk);
       return;
     }
@@ -417,15 +417,15 @@ int32_t FreightService::Impl::CityCodeOf(const std::string& name) const {
 void FreightService::Impl::ChangeCity(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
   WatchState w;
   w.active = true;
-  w.city_name = m.ReadText("City");
-  w.city_id = m.ReadInt("CityID");
+  w.city_name = m.ReadText(sotp::wire::kCity);
+  w.city_id = m.ReadInt(sotp::wire::kCityID);
   if (w.city_id == 0) w.city_id = CityCodeOf(w.city_name);
-  w.type = m.ReadInt("Type");
+  w.type = m.ReadInt(sotp::wire::kType);
   w.snapshot = store_->LatestId();
   s.watch = w;
   RecordSession(s);
   zavParameterMap p;
-  p.Insert(zavParameter::Int("MsgCount", store_->CountCity(w.city_id, w.type, w.snapshot)));
+  p.Insert(zavParameter::Int(sotp::wire::kMsgCount, store_->CountCity(w.city_id, w.type, w.snapshot)));
   Reply(c, m, sotp::kResultOk, p);
   SendCityPage(c, s, 1);
 }
@@ -433,8 +433,9 @@ void FreightService::Impl::ChangeCity(const std::shared_ptr<Connection>& c, Sess
 void FreightService::Impl::SendCityPage(const std::shared_ptr<Connection>& c, const Session& s,
                                         int32_t page) {
   if (page < 1) return;
-  const int32_t offset = (page - 1) * kPageSize;
-  const auto notices = store_->CityPage(s.watch.city_id, s.watch.type, s.watch.snapshot, offset, kPageSize);
+  const int32_t offset = (page - 1) * sotp::kPageSize;
+  const auto notices =
+      store_->CityPage(s.watch.city_id, s.watch.type, s.watch.snapshot, offset, sotp::kPageSize);
   for (size_t i = 0; i < notices.size(); ++i)
     Send(c, sotp::ComposePush(sotp::kSignNotice, NoticeParams(notices[i], offset + static_cast<int32_t>(i))));
 }
@@ -452,9 +453,10 @@ void FreightService::Impl::Search(const std::shared_ptr<Connection>& c, Session&
     Reply(c, m, sotp::kResultError, MessageParam("请先登录"));
     return;
   }
-  const ParsedSearch parsed =
-      ParseSearch(m.ReadText("FromCity"), m.ReadText("KeyWord1"), super ? std::string() : m.ReadText("KeyWord2"),
-                  {limits.max_search_cities, limits.max_search_keywords}, {account->user_type, account->city});
+  const ParsedSearch parsed = ParseSearch(
+      m.ReadText(sotp::wire::kFromCity), m.ReadText(sotp::wire::kKeyWord1),
+      super ? std::string() : m.ReadText(sotp::wire::kKeyWord2),
+      {limits.max_search_cities, limits.max_search_keywords}, {account->user_type, account->city});
   if (parsed.refusal != SearchRefusal::kNone) {
     // The running search stays as it was: a refused one has no results to replace them.
     const int32_t code = parsed.refusal == SearchRefusal::kTooLarge ? sotp::kResultSearchTooLarge
@@ -468,7 +470,7 @@ void FreightService::Impl::Search(const std::shared_ptr<Connection>& c, Session&
   q.cities = parsed.query.cities;
   q.any_of = parsed.query.any_of;
   q.all_of = parsed.query.all_of;
-  q.type = m.ReadInt("MsgType");
+  q.type = m.ReadInt(sotp::wire::kMsgType);
   s.last_search = now;
   if (parsed.query.every_city || !q.cities.empty()) {
     NoticeSearch search{q.cities, q.type, q.any_of, q.all_of, limits.search_scan_window, config_.max_search_results};
@@ -478,7 +480,7 @@ void FreightService::Impl::Search(const std::shared_ptr<Connection>& c, Session&
   }
   s.search = std::move(q);
   zavParameterMap p;
-  p.Insert(zavParameter::Int("MsgCount", static_cast<int32_t>(s.search.results.size())));
+  p.Insert(zavParameter::Int(sotp::wire::kMsgCount, static_cast<int32_t>(s.search.results.size())));
   Reply(c, m, sotp::kResultOk, p);
   SendSearchPage(c, s, 1);
 }
@@ -486,8 +488,8 @@ void FreightService::Impl::Search(const std::shared_ptr<Connection>& c, Session&
 void FreightService::Impl::SendSearchPage(const std::shared_ptr<Connection>& c, const Session& s,
                                           int32_t page) {
   if (page < 1) return;
-  const size_t offset = static_cast<size_t>(page - 1) * kPageSize;
-  for (size_t i = offset; i < s.search.results.size() && i < offset + kPageSize; ++i) {
+  const size_t offset = static_cast<size_t>(page - 1) * sotp::kPageSize;
+  for (size_t i = offset; i < s.search.results.size() && i < offset + sotp::kPageSize; ++i) {
     if (auto notice = store_->NoticeById(s.search.results[i]))
       Send(c, sotp::ComposePush(sotp::kSignSearchNotice, NoticeParams(*notice, static_cast<int32_t>(i))));
   }
@@ -496,36 +498,36 @@ void FreightService::Impl::SendSearchPage(const std::shared_ptr<Connection>& c, 
 void FreightService::Impl::Publish(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
   auto account = store_->AccountById(s.user_id);
   if (!account) {
-    Reply(c, m, -1, MessageParam("请先登录"));
+    Reply(c, m, sotp::kResultError, MessageParam("请先登录"));
     return;
   }
   if (account->test_user) {
-    Reply(c, m, 1);
+    Reply(c, m, sotp::kPublishTestUser);
     return;
   }
   const int64_t now = NowMs();
   PublishPace& pace = PaceOf(account->user_id);
   if (pace.today >= account->daily_limit) {
-    Reply(c, m, 2);
+    Reply(c, m, sotp::kPublishDailyLimit);
     return;
   }
   const auto last = pace.last_ms;
   if (account->send_interval > 0 && last &&
       now - *last < static_cast<int64_t>(account->send_interval) * 1000) {
-    Reply(c, m, 3);
+    Reply(c, m, sotp::kPublishTooFrequent);
     return;
   }
   Notice n;
-  n.type = m.ReadInt("Type") == 2 ? 2 : 1;
+  n.type = m.ReadInt(sotp::wire::kType) == sotp::kNoticeVehicle ? sotp::kNoticeVehicle : sotp::kNoticeFreight;
   n.user_id = account->user_id;
-  n.to_city = m.ReadText("SendToCity");
-  n.from_city = m.ReadText("StartCity");
-  n.city_id = m.ReadInt("CityID");
+  n.to_city = m.ReadText(sotp::wire::kSendToCity);
+  n.from_city = m.ReadText(sotp::wire::kStartCity);
+  n.city_id = m.ReadInt(sotp::wire::kCityID);
   if (n.city_id == 0) n.city_id = CityCodeOf(n.to_city);
-  n.message = m.ReadText("Msg");
-  n.phone = m.ReadText("Tel");
+  n.message = m.ReadText(sotp::wire::kMsg);
+  n.phone = m.ReadText(sotp::wire::kTel);
   if (n.message.empty() || n.phone.empty() || n.city_id == 0) {
-    Reply(c, m, -1, MessageParam("信息不完整"));
+    Reply(c, m, sotp::kResultError, MessageParam("信息不完整"));
     return;
   }
   for (const std::string* text : {&n.message, &n.phone, &n.to_city, &n.from_city}) {
@@ -540,7 +542,7 @@ void FreightService::Impl::Publish(const std::shared_ptr<Connection>& c, Session
   ++pace.today;
   pace.last_ms = now;
   zavParameterMap p;
-  p.Insert(zavParameter::Int("GlobalID", static_cast<int32_t>(n.global_id)));
+  p.Insert(zavParameter::Int(sotp::wire::kGlobalID, static_cast<int32_t>(n.global_id)));
   Reply(c, m, sotp::kResultOk, p);
   PushLive(n);
 }

@@ -20,6 +20,7 @@
 #include "portal_page.h"
 #include "service_impl.h"
 #include "sotp/vocabulary.h"
+#include "sotp/wire_names.h"
 #include "web_advert_pages.h"
 
 namespace freightd {
@@ -252,7 +253,8 @@ void FreightService::Impl::StartAdmin() {
       if (!account) return int64_t{0};
       Notice n;
       n.user_id = account->user_id;
-      n.type = request.get_param_value("type") == "2" ? 2 : 1;
+      n.type = request.get_param_value("type") == std::to_string(sotp::kNoticeVehicle) ? sotp::kNoticeVehicle
+                                                                                       : sotp::kNoticeFreight;
       n.to_city = request.get_param_value("city");
       n.from_city = request.has_param("from") ? request.get_param_value("from") : n.to_city;
       n.message = request.get_param_value("text");
@@ -280,13 +282,13 @@ void FreightService::Impl::StartAdmin() {
   };
   server.Post("/offline", push(sotp::kSignOfflineOrder, false, [](const httplib::Request& request) {
                 sotp::zavParameterMap p;
-                p.Insert(sotp::zavParameter::Text("Reason", request.get_param_value("reason")));
+                p.Insert(sotp::zavParameter::Text(sotp::wire::kReason, request.get_param_value("reason")));
                 return p;
               }));
   server.Post("/notice", push(sotp::kSignServiceNotice, false, [](const httplib::Request& request) {
                 sotp::zavParameterMap p;
-                p.Insert(sotp::zavParameter::Text("Title", request.get_param_value("title")));
-                p.Insert(sotp::zavParameter::Text("Content", request.get_param_value("content")));
+                p.Insert(sotp::zavParameter::Text(sotp::wire::kTitle, request.get_param_value("title")));
+                p.Insert(sotp::zavParameter::Text(sotp::wire::kContent, request.get_param_value("content")));
                 return p;
               }));
   server.Post("/kick",

@@ -6,6 +6,7 @@
 #include "reply_params.h"
 #include "service_impl.h"
 #include "sotp/vocabulary.h"
+#include "sotp/wire_names.h"
 
 namespace freightd {
 namespace {
@@ -20,7 +21,7 @@ void FreightService::Impl::SendCallResult(const std::shared_ptr<Connection>& c, 
 }
 
 void FreightService::Impl::Login(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
-  const std::string name = m.ReadText("Account");
+  const std::string name = m.ReadText(sotp::wire::kAccount);
   const auto at = guesses_->Admit(name, c->peer, std::chrono::steady_clock::now());
   if (!at) {
     Reply(c, m, sotp::kResultError, MessageParam(kTooManyLogins));
@@ -30,8 +31,9 @@ void FreightService::Impl::Login(const std::shared_ptr<Connection>& c, Session& 
   StoredPassword stored = store_->PasswordOf(name).value_or(dummy_password_);
   auto timer = std::make_shared<asio::steady_timer>(io_, *at);
   std::weak_ptr<Connection> weak = c;
-  timer->async_wait([this, timer, weak, address = c->peer, session_id = s.id, call_id = m.CallIdOf(), sign = m.SignOf(), name,
-                     stored = std::move(stored), password = m.ReadText("Password")](asio::error_code error) {
+  timer->async_wait([this, timer, weak, address = c->peer, session_id = s.id, call_id = m.CallIdOf(),
+                     sign = m.SignOf(), name, stored = std::move(stored),
+                     password = m.ReadText(sotp::wire::kPassword)](asio::error_code error) {
     if (error) return;
     asio::post(hashing_, [this, weak, address, session_id, call_id, sign, name, stored, password] {
       const PasswordCost& cost = config_.protocol.password_cost;

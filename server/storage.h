@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "sotp/vocabulary.h"
+
 namespace freightd {
 
 struct Account {
@@ -37,7 +39,7 @@ struct StoredPassword {
 
 struct Notice {
   int64_t global_id = 0;
-  int32_t type = 1;  // 1 freight, 2 vehicle
+  int32_t type = sotp::kNoticeFreight;  // a sotp::NoticeType
   int32_t user_id = 0;
   int32_t city_id = 0;  // area code without its leading zero
   std::string from_city, to_city, message, phone;

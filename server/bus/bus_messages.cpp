@@ -3,6 +3,7 @@
 #include "reply_params.h"
 #include "sotp/message.h"
 #include "sotp/vocabulary.h"
+#include "sotp/wire_names.h"
 
 namespace freightd {
 
@@ -18,16 +19,16 @@ std::optional<BusDelivery> ReadBusMessage(const std::string& subject, const std:
   sotp::CPPSotp2 m;
   if (!m.Parse(body)) return std::nullopt;
   Notice n;
-  n.global_id = m.ReadInt("GlobalID");
-  n.type = m.ReadInt("TypeID");
-  n.user_id = m.ReadInt("UserID");
+  n.global_id = m.ReadInt(sotp::wire::kGlobalID);
+  n.type = m.ReadInt(sotp::wire::kTypeID);
+  n.user_id = m.ReadInt(sotp::wire::kUserID);
   n.city_id = target->city_id;
-  n.from_city = m.ReadText("FromCity");
-  n.to_city = m.ReadText("ToCity");
-  n.message = m.ReadText("Message");
-  n.phone = m.ReadText("Phone");
-  n.state = m.ReadText("State");
-  n.send_time = m.ReadText("SendTime");
+  n.from_city = m.ReadText(sotp::wire::kFromCity);
+  n.to_city = m.ReadText(sotp::wire::kToCity);
+  n.message = m.ReadText(sotp::wire::kMessage);
+  n.phone = m.ReadText(sotp::wire::kPhone);
+  n.state = m.ReadText(sotp::wire::kState);
+  n.send_time = m.ReadText(sotp::wire::kSendTime);
   delivery.notice = std::move(n);
   return delivery;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "sotp/message.h"
+#include "sotp/wire_names.h"
 
 namespace service {
 namespace {
@@ -48,35 +49,35 @@ std::string LocalKeywordListEntry(const std::string& local_keywords) {
 }
 
 void ReadAccountProfile(const ParameterLookup& lookup, AccountProfile& p) {
-  p.account = Text(lookup, "Account");
-  p.user_id = Integer(lookup, "UserID");
-  p.name = Text(lookup, "Name");
-  p.rank = Text(lookup, "Rank");
-  p.city = Text(lookup, "City");
-  p.town = Text(lookup, "Town");
-  p.default_city = Text(lookup, "DefaultCity");
-  p.create_city = Text(lookup, "CreateCity");
-  p.phone1 = Text(lookup, "Phone1");
-  p.phone2 = Text(lookup, "Phone2");
-  p.mobile = Text(lookup, "Mobile");
-  p.net_phone = Text(lookup, "NetPhone");
-  p.user_type = Text(lookup, "UserType");
-  p.gender = MapGender(Text(lookup, "Gender"));
-  p.card_id = Text(lookup, "CardID");
-  p.company = Text(lookup, "Company");
-  p.credit_site = Text(lookup, "CreditSite");
-  p.yellow_pages = Text(lookup, "YellowPages");
-  p.web_site = Text(lookup, "WebSite");
-  p.address = Text(lookup, "Address");
-  p.real_name = Text(lookup, "RealName");
-  if (lookup("SendInterval")) {
-    const int32_t interval = Integer(lookup, "SendInterval");
+  p.account = Text(lookup, sotp::wire::kAccount);
+  p.user_id = Integer(lookup, sotp::wire::kUserID);
+  p.name = Text(lookup, sotp::wire::kName);
+  p.rank = Text(lookup, sotp::wire::kRank);
+  p.city = Text(lookup, sotp::wire::kCity);
+  p.town = Text(lookup, sotp::wire::kTown);
+  p.default_city = Text(lookup, sotp::wire::kDefaultCity);
+  p.create_city = Text(lookup, sotp::wire::kCreateCity);
+  p.phone1 = Text(lookup, sotp::wire::kPhone1);
+  p.phone2 = Text(lookup, sotp::wire::kPhone2);
+  p.mobile = Text(lookup, sotp::wire::kMobile);
+  p.net_phone = Text(lookup, sotp::wire::kNetPhone);
+  p.user_type = Text(lookup, sotp::wire::kUserType);
+  p.gender = MapGender(Text(lookup, sotp::wire::kGender));
+  p.card_id = Text(lookup, sotp::wire::kCardID);
+  p.company = Text(lookup, sotp::wire::kCompany);
+  p.credit_site = Text(lookup, sotp::wire::kCreditSite);
+  p.yellow_pages = Text(lookup, sotp::wire::kYellowPages);
+  p.web_site = Text(lookup, sotp::wire::kWebSite);
+  p.address = Text(lookup, sotp::wire::kAddress);
+  p.real_name = Text(lookup, sotp::wire::kRealName);
+  if (lookup(sotp::wire::kSendInterval)) {
+    const int32_t interval = Integer(lookup, sotp::wire::kSendInterval);
     p.send_interval = interval == 0 ? kDefaultPublishInterval : interval;
   }
-  p.vip_id = Text(lookup, "VIPID");
-  p.number = Text(lookup, "Number");
-  p.local_keyword_list = LocalKeywordListEntry(Text(lookup, "LocalKeyWord"));
-  p.client_ip = Text(lookup, "ClientIP");
+  p.vip_id = Text(lookup, sotp::wire::kVIPID);
+  p.number = Text(lookup, sotp::wire::kNumber);
+  p.local_keyword_list = LocalKeywordListEntry(Text(lookup, sotp::wire::kLocalKeyWord));
+  p.client_ip = Text(lookup, sotp::wire::kClientIP);
 }
 
 }  // namespace service

@@ -5,6 +5,7 @@
 
 #include "sotp/message.h"
 #include "sotp/vocabulary.h"
+#include "sotp/wire_names.h"
 
 namespace service {
 namespace {
@@ -147,7 +148,8 @@ bool LoginSession::Receive(const sotp::CPPSotp2& message) {
       const int32_t code = message.ResultCode();
       LoginRefused refused{
           code,
-          LoginResultText(code, code == sotp::kResultError ? message.ReadText("Message") : std::string()),
+          LoginResultText(
+              code, code == sotp::kResultError ? message.ReadText(sotp::wire::kMessage) : std::string()),
           code == sotp::kResultError ? kErrorCaption : kNoticeCaption};
       link_.Stop();  // no pushes and no re-login until a new login starts
       Publish(refused);
@@ -158,10 +160,10 @@ bool LoginSession::Receive(const sotp::CPPSotp2& message) {
       Publish(LoggedInElsewhere{});
       break;
     case sotp::kSignOfflineOrder:
-      Publish(OfflineOrder{message.ReadText("Reason")});
+      Publish(OfflineOrder{message.ReadText(sotp::wire::kReason)});
       break;
     case sotp::kSignServiceNotice:
-      Publish(ServiceNotice{message.ReadText("Title"), message.ReadText("Content")});
+      Publish(ServiceNotice{message.ReadText(sotp::wire::kTitle), message.ReadText(sotp::wire::kContent)});
       break;
     default:
       break;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "sotp/vocabulary.h"
+#include "sotp/wire_names.h"
 
 namespace service {
 namespace {
@@ -40,10 +41,10 @@ std::string ServiceOperations::CityCodes(const std::string& city_names) const {
 
 bool ServiceOperations::AccRegister(const std::string& account, const std::string& password,
                                     const std::string& machine) {
-  return Call(
-      sotp::kSignLogin, "AccRegister",
-      {OutParam::Text("Account", account), OutParam::Text("Password", password),
-       OutParam::Text("Machine", machine), OutParam::Int("ClientType", 0), OutParam::Int("VerCode", 36)});
+  return Call(sotp::kSignLogin, "AccRegister",
+              {OutParam::Text(sotp::wire::kAccount, account), OutParam::Text(sotp::wire::kPassword, password),
+               OutParam::Text(sotp::wire::kMachine, machine), OutParam::Int(sotp::wire::kClientType, 0),
+               OutParam::Int(sotp::wire::kVerCode, 36)});
 }
 
 bool ServiceOperations::CityChange(const std::string& city, int32_t type) {
@@ -58,8 +59,8 @@ bool ServiceOperations::CityChange(const std::string& city, int32_t type) {
   }
   const std::string code = city_codes_ ? city_codes_(city) : std::string();
   const bool sent = Call(sotp::kSignCityChange, "CityChange",
-                         {OutParam::Int("CityID", CodeAsInteger(code)), OutParam::Int("Type", type),
-                          OutParam::Text("City", city)});
+                         {OutParam::Int(sotp::wire::kCityID, CodeAsInteger(code)),
+                          OutParam::Int(sotp::wire::kType, type), OutParam::Text(sotp::wire::kCity, city)});
   if (!sent) {
     // A city that never reached the service is not watched: the next change must go out.
     std::lock_guard lock(mutex_);
@@ -82,12 +83,12 @@ bool ServiceOperations::WatchAfterLogin(const std::string& default_city) {
 
 bool ServiceOperations::GetHistoryMsg(int32_t page) {
   if (page < 1) return true;
-  return Call(sotp::kSignHistoryPage, "GetHistoryMsg", {OutParam::Int("Page", page)});
+  return Call(sotp::kSignHistoryPage, "GetHistoryMsg", {OutParam::Int(sotp::wire::kPage, page)});
 }
 
 bool ServiceOperations::SearchPageMsg(int32_t page) {
   if (page < 1) return true;
-  return Call(sotp::kSignSearchPage, "SearchPageMsg", {OutParam::Int("Page", page)});
+  return Call(sotp::kSignSearchPage, "SearchPageMsg", {OutParam::Int(sotp::wire::kPage, page)});
 }
 
 bool ServiceOperations::SearchMsg(const std::string& cities, const std::string& key_word1,
@@ -101,8 +102,9 @@ bool ServiceOperations::SearchMsg(const std::string& cities, const std::string& 
     my_messages_ = false;
   }
   return Call(sotp::kSignSearch, "SearchMsg",
-              {OutParam::Text("FromCity", CityCodes(cities)), OutParam::Text("KeyWord1", key_word1),
-               OutParam::Text("KeyWord2", key_word2), OutParam::Int("MsgType", type)});
+              {OutParam::Text(sotp::wire::kFromCity, CityCodes(cities)),
+               OutParam::Text(sotp::wire::kKeyWord1, key_word1),
+               OutParam::Text(sotp::wire::kKeyWord2, key_word2), OutParam::Int(sotp::wire::kMsgType, type)});
 }
 
 std::vector<OutParam> ServiceOperations::PublishParams(int32_t type, const std::string& destination,
@@ -111,12 +113,12 @@ std::vector<OutParam> ServiceOperations::PublishParams(int32_t type, const std::
   const std::string number = GetLoginValues().number;
   const std::string published = number.empty() ? text : "闻洛:" + number + " " + text;
   const std::string code = city_codes_ ? city_codes_(destination) : std::string();
-  return {OutParam::Int("Type", type),
-          OutParam::Int("CityID", CodeAsInteger(code)),
-          OutParam::Text("SendToCity", destination),
-          OutParam::Text("StartCity", start),
-          OutParam::Text("Msg", published),
-          OutParam::Text("Tel", telephone)};
+  return {OutParam::Int(sotp::wire::kType, type),
+          OutParam::Int(sotp::wire::kCityID, CodeAsInteger(code)),
+          OutParam::Text(sotp::wire::kSendToCity, destination),
+          OutParam::Text(sotp::wire::kStartCity, start),
+          OutParam::Text(sotp::wire::kMsg, published),
+          OutParam::Text(sotp::wire::kTel, telephone)};
 }
 
 bool ServiceOperations::LogisticInfoSend(int32_t type, const std::string& destination,
@@ -139,15 +141,15 @@ bool ServiceOperations::LogisticInfoReSend(int32_t type, const std::string& dest
 }
 
 bool ServiceOperations::GetUserInfo(int32_t user_id) {
-  return Call(sotp::kSignUserInfo, "GetUserInfo", {OutParam::Int("UserID", user_id)});
+  return Call(sotp::kSignUserInfo, "GetUserInfo", {OutParam::Int(sotp::wire::kUserID, user_id)});
 }
 
 bool ServiceOperations::GetInfoPhone(int32_t message_id) {
-  return Call(sotp::kSignInfoPhone, "GetInfoPhone", {OutParam::Int("MsgID", message_id)});
+  return Call(sotp::kSignInfoPhone, "GetInfoPhone", {OutParam::Int(sotp::wire::kMsgID, message_id)});
 }
 
 bool ServiceOperations::DeleteMyMsg(int32_t global_id) {
-  return Call(sotp::kSignDeleteMine, "DeleteMyMsg", {OutParam::Int("GlobalID", global_id)});
+  return Call(sotp::kSignDeleteMine, "DeleteMyMsg", {OutParam::Int(sotp::wire::kGlobalID, global_id)});
 }
 
 bool ServiceOperations::GetMyMsg() {
@@ -155,7 +157,8 @@ bool ServiceOperations::GetMyMsg() {
     std::lock_guard lock(mutex_);
     my_messages_ = true;
   }
-  return Call(sotp::kSignMyNotices, "GetMyMsg", {OutParam::Int("UserID", GetLoginValues().user_id)});
+  return Call(sotp::kSignMyNotices, "GetMyMsg",
+              {OutParam::Int(sotp::wire::kUserID, GetLoginValues().user_id)});
 }
 
 bool ServiceOperations::SuperSearch(const std::string& cities, const std::string& key_word, int32_t type) {
@@ -168,13 +171,13 @@ bool ServiceOperations::SuperSearch(const std::string& cities, const std::string
     my_messages_ = false;
   }
   return Call(sotp::kSignSuperSearch, "SuperSearch",
-              {OutParam::Text("FromCity", CityCodes(cities)), OutParam::Text("KeyWord1", key_word),
-               OutParam::Int("MsgType", type)});
+              {OutParam::Text(sotp::wire::kFromCity, CityCodes(cities)),
+               OutParam::Text(sotp::wire::kKeyWord1, key_word), OutParam::Int(sotp::wire::kMsgType, type)});
 }
 
 bool ServiceOperations::ExtractMsg(int32_t global_id, const std::string& text) {
   return Call(sotp::kSignExtract, "ExtractMsg",
-              {OutParam::Int("GlobalID", global_id), OutParam::Text("Msg", text)});
+              {OutParam::Int(sotp::wire::kGlobalID, global_id), OutParam::Text(sotp::wire::kMsg, text)});
 }
 
 bool ServiceOperations::CanPublishNow() const {

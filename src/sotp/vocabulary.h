@@ -1,7 +1,8 @@
 #pragma once
 // The protocol's numbers, defined once for the client and for the reference service: the sign
 // that every call carries and its response repeats (also the sign of each message the service
-// sends unasked), and the result codes that responses carry.
+// sends unasked), the result codes that responses carry, the notice types and the page size.
+// The parameter names are in sotp/wire_names.h.
 #include <cstdint>
 
 namespace sotp {
@@ -43,5 +44,21 @@ enum ResultCode : int32_t {
   kResultTextTooLong = 23,     // a text is longer than the service keeps
   kResultSearchTooSoon = 24,   // the session searched a moment ago
 };
+
+// Result codes of a publication (LogisticInfoSend) beside kResultOk and kResultError.
+enum PublishResult : int32_t {
+  kPublishTestUser = 1,     // a test account may not publish
+  kPublishDailyLimit = 2,   // the account's notices for today are used up
+  kPublishTooFrequent = 3,  // too soon after the last publication
+};
+
+// The type of a notice ("Type", "TypeID", "MsgType").
+enum NoticeType : int32_t {
+  kNoticeFreight = 1,  // goods looking for a vehicle
+  kNoticeVehicle = 2,  // a vehicle looking for goods
+};
+
+// Notices per page of the city feed and of the search results.
+inline constexpr int32_t kPageSize = 30;
 
 }  // namespace sotp

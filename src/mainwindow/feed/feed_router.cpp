@@ -2,6 +2,7 @@
 
 #include "messages/window_messages.h"
 #include "sotp/message.h"
+#include "sotp/wire_names.h"
 
 namespace feed {
 namespace {
@@ -41,8 +42,8 @@ std::optional<FeedPost> FeedRouter::Route(const sotp::CPPSotp2& message, bool ow
   if (std::optional<FeedKind> counted = CountedFeedOfSign(sign)) {
     // The counter changes only when the window applies the reset, after every live notice posted
     // before this reply: set here, a notice appended meanwhile would count on top of the reply.
-    return FeedPost{CodeOf({*counted, FeedChange::kReset}), AnnouncedLength(message.ReadInt("MsgCount")),
-                    nullptr};
+    return FeedPost{CodeOf({*counted, FeedChange::kReset}),
+                    AnnouncedLength(message.ReadInt(sotp::wire::kMsgCount)), nullptr};
   }
   std::optional<NoticeRoute> route = RouteOfSign(sign);
   if (!route) return std::nullopt;

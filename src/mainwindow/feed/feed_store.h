@@ -16,6 +16,7 @@
 #include "mainwindow/feed/feed_limits.h"
 #include "mainwindow/feed/message_element.h"
 #include "mainwindow/feed/row_deleter.h"
+#include "sotp/vocabulary.h"
 
 namespace feed {
 
@@ -32,7 +33,7 @@ struct FeedView {
 
 class FeedStore {
  public:
-  static constexpr int32_t kPageLines = 30;
+  static constexpr int32_t kPageLines = sotp::kPageSize;
 
   // `owner` is the list, set on every row the store takes. Rows discarded by a reset go to
   // `deleter`; without one they are destroyed at once. `live_row_cap` bounds the live notices kept.

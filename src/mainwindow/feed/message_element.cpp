@@ -3,6 +3,7 @@
 #include "mainwindow/feed/feed_kind.h"
 #include "sotp/message.h"
 #include "sotp/vocabulary.h"
+#include "sotp/wire_names.h"
 
 namespace feed {
 
@@ -35,18 +36,18 @@ std::unique_ptr<CMessageElementUI> BuildRecord(const sotp::CPPSotp2& message, bo
   if (message.SignOf() == sotp::kSignLiveSearchNotice && own_notices_shown) return nullptr;
 
   auto row = std::make_unique<CMessageElementUI>();
-  row->ID = IntOrMissing(message, "ID");
-  row->GlobalID = IntOrMissing(message, "GlobalID");
-  row->UserID = IntOrMissing(message, "UserID");
-  row->TypeID = IntOrMissing(message, "TypeID");
-  row->CityID = IntOrMissing(message, "CityID");
-  row->LineNum = IntOrMissing(message, "LineNum");
-  row->FromCity = TextOrEmpty(message, "FromCity");
-  row->ToCity = TextOrEmpty(message, "ToCity");
-  row->Message = TextOrEmpty(message, "Message");
-  row->Phone = TextOrEmpty(message, "Phone");
-  row->SendTime = TextOrEmpty(message, "SendTime");
-  row->State = TextOrEmpty(message, "State");
+  row->ID = IntOrMissing(message, sotp::wire::kID);
+  row->GlobalID = IntOrMissing(message, sotp::wire::kGlobalID);
+  row->UserID = IntOrMissing(message, sotp::wire::kUserID);
+  row->TypeID = IntOrMissing(message, sotp::wire::kTypeID);
+  row->CityID = IntOrMissing(message, sotp::wire::kCityID);
+  row->LineNum = IntOrMissing(message, sotp::wire::kLineNum);
+  row->FromCity = TextOrEmpty(message, sotp::wire::kFromCity);
+  row->ToCity = TextOrEmpty(message, sotp::wire::kToCity);
+  row->Message = TextOrEmpty(message, sotp::wire::kMessage);
+  row->Phone = TextOrEmpty(message, sotp::wire::kPhone);
+  row->SendTime = TextOrEmpty(message, sotp::wire::kSendTime);
+  row->State = TextOrEmpty(message, sotp::wire::kState);
   if (route->live) row->SendTime = TrimLiveSendTime(row->SendTime);
   return row;
 }

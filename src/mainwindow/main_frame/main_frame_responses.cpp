@@ -11,6 +11,7 @@
 #include "service/zav_base_client.h"
 #include "sotp/message.h"
 #include "sotp/vocabulary.h"
+#include "sotp/wire_names.h"
 
 namespace mainframe {
 
@@ -71,7 +72,8 @@ void MainFrame::ResponseArrived(const sotp::CPPSotp2& message) {
       message.CarriesResult() && message.ResultCode() != sotp::kResultOk) {
     // A refused search (too large, beyond the account's scope, too soon) is told to the user; the
     // results of the previous search stay.
-    Post(messages::kSearchRefused, message.ResultCode(), ui::MakePayload(message.ReadText("Message")));
+    Post(messages::kSearchRefused, message.ResultCode(),
+         ui::MakePayload(message.ReadText(sotp::wire::kMessage)));
     return;
   }
   if (std::optional<feed::FeedPost> post =

@@ -13,6 +13,7 @@
 #include "service/zav_base_client.h"
 #include "sotp/message.h"
 #include "sotp/vocabulary.h"
+#include "sotp/wire_names.h"
 #include "store/config_store.h"
 #include "ui/dialogs.h"
 #include "ui/markup_escape.h"
@@ -104,7 +105,7 @@ void DetailDialog::ResponseArrived(const sotp::CPPSotp2& message) {
   if (message.ResultCode() != sotp::kResultOk) return;
   if (message.SignOf() == sotp::kSignInfoPhone) {
     self_.Post(messages::kWindowMessage, messages::kTelephoneArrived, 0,
-               ui::MakePayload(message.ReadText("Phone")));
+               ui::MakePayload(message.ReadText(sotp::wire::kPhone)));
   } else if (message.SignOf() == sotp::kSignDeleteMine) {
     self_.Post(messages::kWindowMessage, messages::kNoticeDeleted);
   }

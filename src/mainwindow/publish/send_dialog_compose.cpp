@@ -7,6 +7,7 @@
 #include "mainwindow/publish_history/publish_history_dialog.h"
 #include "mainwindow/resend_manager/resend_manager_dialog.h"
 #include "service/zav_base_client.h"
+#include "sotp/vocabulary.h"
 #include "ui/container.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
@@ -157,9 +158,9 @@ void SendDialog::OpenHistory(int page) {
   ui::RunModal(history, this);
   const HistoryPick& pick = history.Pick();
   const std::string k = std::to_string(page);
-  if (pick.type == 1) {
+  if (pick.type == sotp::kNoticeFreight) {
     if (auto* option = OptionOf("goodstype" + k)) option->Selected(true);
-  } else if (pick.type == 2) {
+  } else if (pick.type == sotp::kNoticeVehicle) {
     if (auto* option = OptionOf("carstype" + k)) option->Selected(true);
   }
   if (!pick.text.empty()) {

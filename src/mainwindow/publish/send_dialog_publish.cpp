@@ -6,6 +6,7 @@
 #include "mainwindow/publish/send_dialog.h"
 #include "messages/window_messages.h"
 #include "service/zav_base_client.h"
+#include "sotp/vocabulary.h"
 #include "store/store_failure.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
@@ -84,7 +85,7 @@ void SendDialog::Publish(int page) {
   // The call; a refusal or a failed send reads as "too frequent".
   if (!client_.LogisticInfoSend(notice.type, notice.destination, notice.departure, notice.content,
                                 notice.contact)) {
-    Handle().Post(messages::kWindowMessage, messages::kPublishResult, publish::kResultTooFrequent);
+    Handle().Post(messages::kWindowMessage, messages::kPublishResult, sotp::kPublishTooFrequent);
     return;
   }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/publish_history/publish_history_dialog.h"
 
 #include "mainwindow/publish_history/text_rows.h"
+#include "sotp/vocabulary.h"
 #include "ui/container.h"
 #include "ui/controls/list.h"
 
@@ -12,8 +13,8 @@ constexpr int kTypeColumnWidth = 60;
 }  // namespace
 
 std::string NoticeTypeText(int32_t type) {
-  if (type == 1) return "货源";
-  if (type == 2) return "车源";
+  if (type == sotp::kNoticeFreight) return "货源";
+  if (type == sotp::kNoticeVehicle) return "车源";
   return {};
 }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/user_info/profile_labels.h"
 
 #include "sotp/message.h"
+#include "sotp/wire_names.h"
 
 namespace user_info {
 namespace {
@@ -11,11 +12,13 @@ struct LabelRow {
 };
 
 constexpr LabelRow kLabels[] = {
-    {"txtuserrank", "Rank"},          {"txtusercity", "City"},     {"txtcreditsite", "CreditSite"},
-    {"txtyellowpage", "YellowPages"}, {"txtphone1", "Phone1"},     {"txtphone2", "Phone2"},
-    {"txtmobile", "Mobile"},          {"txtnetphone", "NetPhone"}, {"txtusername", "Name"},
-    {"txtrealname", "RealName"},      {"txtcompany", "Company"},   {"txtaddress", "Address"},
-    {"txtwebsite", "WebSite"},
+    {"txtuserrank", sotp::wire::kRank},         {"txtusercity", sotp::wire::kCity},
+    {"txtcreditsite", sotp::wire::kCreditSite}, {"txtyellowpage", sotp::wire::kYellowPages},
+    {"txtphone1", sotp::wire::kPhone1},         {"txtphone2", sotp::wire::kPhone2},
+    {"txtmobile", sotp::wire::kMobile},         {"txtnetphone", sotp::wire::kNetPhone},
+    {"txtusername", sotp::wire::kName},         {"txtrealname", sotp::wire::kRealName},
+    {"txtcompany", sotp::wire::kCompany},       {"txtaddress", sotp::wire::kAddress},
+    {"txtwebsite", sotp::wire::kWebSite},
 };
 
 constexpr char kEmptyWebSite[] = "http://";

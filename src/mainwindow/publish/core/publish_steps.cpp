@@ -54,13 +54,13 @@ service::ResendTask MakeResendTask(const PublishedNotice& n, uint32_t tick, int3
 
 std::string ResultText(int32_t code) {
   switch (code) {
-    case 0:
+    case sotp::kResultOk:
       return "{f 微软雅黑 20}    信息发布成功！{/f}";
-    case 1:
+    case sotp::kPublishTestUser:
       return "{f 微软雅黑 20}    测试用户不允许发布信息！{/f}";
-    case 2:
+    case sotp::kPublishDailyLimit:
       return "{f 微软雅黑 20}    您今天发布信息条数已达上限！{/f}";
-    case 3:
+    case sotp::kPublishTooFrequent:
       return "{f 微软雅黑 20}    您发布信息过于频繁！{/f}";
     default:
       return "{f 微软雅黑 20}    因网络错误，信息发布失败，请重新发布！{/f}";

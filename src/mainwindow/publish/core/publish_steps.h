@@ -6,6 +6,7 @@
 #include <string>
 
 #include "service/resend_schedule.h"
+#include "sotp/vocabulary.h"
 
 namespace publish {
 
@@ -18,8 +19,6 @@ inline constexpr char kSameAsDepartureText[] = "与出发城市相同";
 inline constexpr char kResultTitle[] = "{f 微软雅黑 20}{c #FF0000}发布提示{/c}{/f}";
 // The result popup closes by itself after this many seconds.
 inline constexpr uint32_t kResultPopupSeconds = 5;
-// The result code the window gives itself when the publish call did not go out.
-inline constexpr int32_t kResultTooFrequent = 3;
 
 // True when the account's type says it composes only through the builder, menus and insert
 // buttons: the character of the type second from the end is "1".
@@ -43,7 +42,7 @@ std::string PublishedDestination(const std::string& chosen, const std::string& d
 
 // What a registration puts into the task table; `tick` is the task key and its last send.
 struct PublishedNotice {
-  int32_t type = 1;
+  int32_t type = sotp::kNoticeFreight;
   std::string content, contact, departure, destination;
 };
 service::ResendTask MakeResendTask(const PublishedNotice& notice, uint32_t tick, int32_t interval_minutes,
