@@ -346,7 +346,8 @@ std::vector<int64_t> NoticeStore::SearchNotices(const NoticeSearch& q) const {
   sql += " ORDER BY global_id DESC LIMIT ?";
   Statement s(db_, sql.c_str());
   int i = 1;
-  s.Bind(i++, q.type).Bind(i++, q.type);
+  s.Bind(i++, q.type);  // the type, twice: "? = 0 OR type = ?"
+  s.Bind(i++, q.type);
   for (int32_t city : q.cities) s.Bind(i++, city);
   s.Bind(i++, static_cast<int64_t>(q.scan));
   for (const auto& word : q.any_of) s.Bind(i++, word);
