@@ -9,6 +9,7 @@ open files every 30 s and ends with a table of figures. Run it through run-soak.
 import argparse
 import os
 import random
+import signal
 import subprocess
 import sys
 import tempfile
@@ -115,6 +116,8 @@ def main():
     parser.add_argument("--first", default="", help="steps to take first, by name: city,type,search,publish,account")
     args = parser.parse_args()
     rng = random.Random(args.seed)
+    # A stopped run still ends the X server, freightd and the client it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     # A call the client cannot answer at once (its modal windows) is not waited for at length.
     Atspi.set_timeout(3000, 15000)
 

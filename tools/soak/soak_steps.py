@@ -15,6 +15,8 @@ CITIES = [("河北", "石家庄"), ("河北", "保定"), ("山东", "济南"), (
 # The notice types of the type menu, in its order: all, freight (1), vehicles (2).
 TYPES = [("全部信息", 0), ("货源信息", 1), ("车源信息", 2)]
 KEYWORDS = ["钢材", "水泥", "煤炭", "化肥"]
+# The quick search edit is named by its placeholder (by its control name in older builds).
+QUICK_SEARCH_NAMES = ("输入关键字，空格分隔", "stsearchedt")
 KEY_DOWN, KEY_RETURN, KEY_ESCAPE = 0xFF54, 0xFF0D, 0xFF1B
 # Publications closer than the account's interval (30 s in the demo) are refused by the window.
 PUBLISH_SPACING_S = 40
@@ -110,7 +112,7 @@ class Client:
         keyword = self.rng.choice(KEYWORDS)
         window = self.main_window()
         edit = bus.wait_for("the quick search edit", lambda: [n for n in bus.descendants(
-            window, lambda n: n.getRole() == pyatspi.ROLE_TEXT and bus.squeezed(n.name) in ("stsearchedt", "搜索关键字"))
+            window, lambda n: n.getRole() == pyatspi.ROLE_TEXT and bus.squeezed(n.name) in QUICK_SEARCH_NAMES)
             if bus.visible(n)])[0]
         bus.type_into(edit, keyword)
         bus.act(bus.wait_for("the search button", lambda: bus.by_role_name(window, pyatspi.ROLE_PUSH_BUTTON, "搜索"))[0])
