@@ -218,6 +218,11 @@ size_t OpenDescriptors() {
 // the whole queue (one failure per pending connection, each closing an older one), resting lets
 // one failure through per rest.
 TEST_F(ConnectionAbuse, AcceptingRestsAfterEveryFailureForWantOfDescriptors) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The undefined-behaviour checker probes memory through a pipe when it checks a virtual call's
+  // type: with no descriptor left it reports every such call in freightd as a fault of its own.
+  GTEST_SKIP() << "needs descriptors the sanitizer runtime would take";
+#endif
   config.limits.connections.max_connections_per_address = 1000;
   config.limits.connections.max_connections = 1000;
   config.limits.connections.accept_pause = 200ms;
