@@ -11,6 +11,7 @@
 #include "store/config_store.h"
 #include "store/saved_accounts.h"
 #include "store/store_failure.h"
+#include "text/history_combo_text.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
 #include "ui/controls/edit.h"
@@ -177,9 +178,9 @@ void LoginDialog::OnLogin() {
   StartLogin();
 }
 
-void LoginDialog::OnAccountChosen(const std::string& text) {
+void LoginDialog::OnAccountChosen(const std::string& chosen) {
   auto* combo = Find<ui::Combo>("username");
-  if (text == kClearHistory) {
+  if (chosen == text::kClearHistoryItem) {
     try {
       store::SavedAccounts(store::ConfigDB()).Clear();
     } catch (const CppSQLite3Exception& e) {
@@ -189,15 +190,15 @@ void LoginDialog::OnAccountChosen(const std::string& text) {
     }
     if (combo) {
       combo->RemoveAll();
-      combo->AddItem(kClearHistory);
+      combo->AddItem(text::kClearHistoryItem);
     }
     if (ui::Control* user = FindControl("usernameedit")) user->SetText("");
     return;
   }
-  if (ui::Control* user = FindControl("usernameedit")) user->SetText(text);
+  if (ui::Control* user = FindControl("usernameedit")) user->SetText(chosen);
   std::optional<store::SavedAccount> row;
   try {
-    row = store::SavedAccounts(store::ConfigDB()).Find(text);
+    row = store::SavedAccounts(store::ConfigDB()).Find(chosen);
   } catch (const CppSQLite3Exception& e) {
     store::LogStoreFailure("reading a saved account", e);  // the password stays to be typed
   }
@@ -279,7 +280,7 @@ void LoginDialog::FillAccountNames() {
   } catch (const CppSQLite3Exception& e) {
     store::LogStoreFailure("listing the saved accounts", e);  // the list offers none
   }
-  combo->AddItem(kClearHistory);
+  combo->AddItem(text::kClearHistoryItem);
 }
 
 void LoginDialog::StartLogin() {

@@ -28,7 +28,6 @@ using MainWindowFactory = std::function<bool()>;
 
 class LoginDialog : public ui::Window {
  public:
-  static constexpr const char* kClearHistory = "清除历史记录...";
   // The status line while a login waits for its answer, and once it waited too long.
   static constexpr const char* kConnectingText = "正在连接服务器…";
   static constexpr const char* kUnreachableText = "无法连接服务器，请检查网络或服务器设置";

@@ -12,6 +12,7 @@
 #include "support/isolation.h"
 #include "support/loopback_service.h"
 #include "support/loopback_session.h"
+#include "text/history_combo_text.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
 #include "ui/testing/app.h"
@@ -277,7 +278,9 @@ TEST_F(LoginDialogTest, AutomaticLoginCanBeHeldBack) {
     EXPECT_TRUE(Checked(w.Find("autologinchk")));
     // A login starts synchronously when the window opens, or not at all.
     EXPECT_EQ(w.Find("loginstatus")->Text(), automatic ? login::LoginDialog::kConnectingText : "");
-    if (!automatic) ASSERT_TRUE(w.Click("loginbtn"));
+    if (!automatic) {
+      ASSERT_TRUE(w.Click("loginbtn"));
+    }
     ASSERT_TRUE(app_.WaitFor([&] { return main_windows_ == 1; }));
     client_->Halt();
   }
@@ -332,7 +335,7 @@ TEST_F(LoginDialogTest, SavedAccountsAreOfferedAndCanBeCleared) {
   ASSERT_EQ(combo->Count(), 3);
   EXPECT_EQ(combo->ItemText(0), "demo");
   EXPECT_EQ(combo->ItemText(1), "hebei");
-  EXPECT_EQ(combo->ItemText(2), login::LoginDialog::kClearHistory);
+  EXPECT_EQ(combo->ItemText(2), text::kClearHistoryItem);
 
   combo->SelectItem(1);
   EXPECT_EQ(w.Find("usernameedit")->Text(), "hebei");

@@ -5,6 +5,7 @@
 
 #include "search/search_core/custom_search_list.h"
 #include "store/config_store.h"
+#include "store/store_failure.h"
 #include "ui/container.h"
 #include "ui/controls/button.h"
 #include "ui/controls/label.h"
@@ -69,8 +70,9 @@ void SearchMgrDialog::Refill() {
     for (const search::CustomSearchRow& row : search::ReadCustomSearchesNewestFirst(store::ConfigDB())) {
       list->AddItem(MakeRow(position++, row));
     }
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
     // An unreadable table shows an empty list.
+    store::LogStoreFailure("reading the saved searches", error);
   }
 }
 
@@ -87,7 +89,9 @@ void SearchMgrDialog::OnClick(const std::string& sender) {
     if (!list || list->CurSel() < 0) return;
     try {
       search::DeleteCustomSearch(store::ConfigDB(), static_cast<int>(list->Item(list->CurSel())->Tag()));
-    } catch (const CppSQLite3Exception&) {
+    } catch (const CppSQLite3Exception& error) {
+      // The list is filled again from the store, so the user sees the search still there.
+      store::LogStoreFailure("deleting a saved search", error);
     }
     Refill();
   } else if (sender == "upbtn") {
@@ -110,7 +114,8 @@ void SearchMgrDialog::Move(int step) {
   try {
     search::ExchangeCustomSearches(store::ConfigDB(), static_cast<int>(selected->Tag()),
                                    static_cast<int>(neighbour->Tag()));
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("moving a saved search", error);  // the rows stay where they were
     return;
   }
   // Each row keeps its position and its id; the descriptions change places with the searches.

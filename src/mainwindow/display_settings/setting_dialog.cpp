@@ -8,6 +8,7 @@
 #include "mainwindow/display_settings/setting_choices.h"
 #include "messages/window_messages.h"
 #include "store/config_store.h"
+#include "store/store_failure.h"
 #include "ui/controls/combo.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
@@ -159,7 +160,8 @@ void SettingDialog::Save() {
   ClosePicker();
   try {
     WriteSettingRow(store::ConfigDB(), RowOnScreen());
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("saving the display settings", error);
     ui::MessageBox(this, kSaveFailedText);
     return;
   }

@@ -7,6 +7,7 @@
 #include "mainwindow/web_tabs/web_browser.h"
 #include "service/zav_base_client.h"
 #include "store/config_store.h"
+#include "store/store_failure.h"
 
 namespace mainframe {
 namespace {
@@ -168,7 +169,9 @@ void MainFrame::CloseSearchPanel() {
   try {
     store::ConfigDB().execDML("update Setting2_tbl set setvalue=? where setname=?",
                               {"false", "ShowSearchPanel"});
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    // The panel is closed for now; the next start may show it again.
+    store::LogStoreFailure("saving that the search panel is closed", error);
   }
 }
 

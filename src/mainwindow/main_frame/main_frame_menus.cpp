@@ -68,8 +68,9 @@ void MainFrame::OpenCustomSearchMenu() {
       menu->AddItem(std::to_string(number++) + "." + search::CustomSearchDescription(row.request),
                     "menu_csearch_item", row.id);
     }
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
     // An unreadable table leaves the saved searches out.
+    store::LogStoreFailure("reading the saved searches", error);
   }
   menu->AddSeparator(search::kMenuSeparatorName);
   ui::MenuItem* history = menu->AddSubmenu("搜索历史", "menu_historysearch");
@@ -93,7 +94,8 @@ void MainFrame::OpenTabHistoryMenu() {
     for (const webtabs::TabHistoryRow& row : webtabs::TabHistoryRows(store::ConfigDB())) {
       menu->AddItem(row.text, kTabHistoryItem, row.id);
     }
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("reading the web tab history", error);  // only the clearing item shows
   }
   menu->AddSeparator(search::kMenuSeparatorName);
   menu->AddItem(kClearTabHistory, kTabHistoryItem, 0);
@@ -107,7 +109,8 @@ void MainFrame::OnTabHistoryItem(ui::Control& item) {
     }
     const auto row = webtabs::TabHistoryRowById(store::ConfigDB(), item.Tag());
     if (row) OpenWebTab(row->text, row->url);
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
+    store::LogStoreFailure("reading or clearing the web tab history", error);
   }
 }
 

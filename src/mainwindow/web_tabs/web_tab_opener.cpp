@@ -6,6 +6,7 @@
 #include "mainwindow/web_tabs/tab_history.h"
 #include "mainwindow/web_tabs/web_browser.h"
 #include "store/cppsqlite3.h"
+#include "store/store_failure.h"
 
 namespace webtabs {
 namespace {
@@ -27,8 +28,9 @@ WebTabOutcome OpenOrSelectWebTab(const WebTabPlace& place, CppSQLite3DB& db, con
 
   try {
     RememberOpenedTab(db, title, address);
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
     // The tab opens without a history entry; the user asked for the page, not for the history.
+    store::LogStoreFailure("recording an opened web tab", error);
   }
 
   auto tab = std::make_unique<citytree::COptionUIA>();

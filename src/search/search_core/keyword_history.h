@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "store/cppsqlite3.h"
+#include "text/history_combo_text.h"
 
 namespace search {
 
-// The last item of every history drop-down; choosing it clears that history.
-inline constexpr char kClearHistoryItem[] = "清除历史记录...";
+using text::kClearHistoryItem;
 
 // The combo's items top to bottom: the keywords newest first, then kClearHistoryItem.
 std::vector<std::string> KeywordComboItems(CppSQLite3DB& db);

@@ -1,5 +1,7 @@
 #include "mainwindow/display_settings/core/setting_row.h"
 
+#include "store/store_failure.h"
+
 namespace display {
 
 namespace {
@@ -24,8 +26,9 @@ std::optional<SettingRow> ReadSettingRow(CppSQLite3DB& db) {
     row.detail_telephone_font = q.getStringField("detailtelfont");
     row.detail_telephone_size = q.getIntField("detailtelsize");
     return row;
-  } catch (const CppSQLite3Exception&) {
+  } catch (const CppSQLite3Exception& error) {
     // An unreadable table counts as an empty one: every reader shows its defaults.
+    store::LogStoreFailure("reading the display settings", error);
     return std::nullopt;
   }
 }
