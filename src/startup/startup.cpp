@@ -60,9 +60,6 @@ int Run(const StartupInputs& inputs) {
 
   PrepareDataFolder(inputs.folders.data_folder);
   if (inputs.hooks.set_resource_root) inputs.hooks.set_resource_root(beginning.data_folder);
-  if (inputs.hooks.install_crash_handler) {
-    inputs.hooks.install_crash_handler(CrashHandlerSetup{kProductName, true, beginning.program_folder});
-  }
   CreateDataSubfolders(beginning.data_folder);
   beginning.running_client = RunningClient(inputs);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The points where the start-up hands over to parts that live elsewhere: the UI toolkit, the
-// crash handler, the update worker, the service session and the windows. An empty hook is
+// crash handler's instance lock, the update worker, the service session and the windows. (The
+// crash handler itself is installed by main before anything else starts.) An empty hook is
 // skipped; without a login window the start-up ends at the point where it would open it.
 #include <filesystem>
 #include <functional>
@@ -8,17 +9,9 @@
 
 namespace startup {
 
-struct CrashHandlerSetup {
-  std::string caption;                   // the caption of the crash handler's messages
-  bool setup_messages = true;            // it may tell the user when it cannot be installed
-  std::filesystem::path program_folder;  // where the dump is written
-};
-
 struct StartupHooks {
   // Gives the UI toolkit the data folder as its resource root (both modes).
   std::function<void(const std::filesystem::path& data_folder)> set_resource_root;
-  // Installs the crash handler (both modes).
-  std::function<void(const CrashHandlerSetup& setup)> install_crash_handler;
   // The single-instance lock's descriptor once the lock is held, and -1 when the start-up lets go
   // of it: a crash releases the lock before it waits for its report.
   std::function<void(int descriptor)> instance_lock_held;

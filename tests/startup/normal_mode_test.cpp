@@ -26,7 +26,6 @@ TEST_F(StartupTest, NormalModeRunsItsStepsInOrderAndHandsOverToTheLoginWindow) {
 
   EXPECT_EQ(log_.events(), (Events{
                                "resource root " + DataFolder().string(),
-                               "crash handler 闻洛物流全国网 messages " + program_folder,
                                "update worker",
                                "toolkit",
                                "open store " + DataFolder().string(),
@@ -126,8 +125,8 @@ TEST_F(StartupTest, SecondStartAnsweredNoLeavesTheRunningClientAndWritesNothing)
   EXPECT_EQ(Run(), startup::kExitOk);
 
   const Events events = log_.events();
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[2], kQuestion);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1], kQuestion);
   EXPECT_TRUE(other.Running());
   EXPECT_EQ(platform::ReadInstanceProcessId(startup::kInstanceRecordName),
             static_cast<uint32_t>(other.pid()));
@@ -149,8 +148,8 @@ TEST_F(StartupTest, SecondStartAnsweredYesEndsTheRunningClientAndTakesOver) {
   const Events events = log_.events();
   const Events expected_start{kQuestion, "terminate " + std::to_string(other.pid()), "pause 1000",
                               "update worker"};
-  ASSERT_GE(events.size(), 6u);
-  EXPECT_EQ(Events(events.begin() + 2, events.begin() + 6), expected_start);
+  ASSERT_GE(events.size(), 5u);
+  EXPECT_EQ(Events(events.begin() + 1, events.begin() + 5), expected_start);
   EXPECT_EQ(record_during_login, std::to_string(getpid()));
   EXPECT_TRUE(std::filesystem::exists(DesktopEntryFile()));
   EXPECT_TRUE(log_.Contains("login"));
@@ -167,8 +166,8 @@ TEST_F(StartupTest, SecondStartAnsweredYesWithoutRecordPausesAndContinues) {
   EXPECT_EQ(Run(), startup::kExitOk);
 
   const Events events = log_.events();
-  ASSERT_GE(events.size(), 5u);
-  EXPECT_EQ(Events(events.begin() + 2, events.begin() + 5),
+  ASSERT_GE(events.size(), 4u);
+  EXPECT_EQ(Events(events.begin() + 1, events.begin() + 4),
             (Events{kQuestion, "pause 1000", "update worker"}));
   EXPECT_TRUE(other.Running()) << "nothing is known to end";
   EXPECT_EQ(record_during_login, std::to_string(getpid()));
@@ -216,8 +215,8 @@ TEST_F(StartupTest, InstanceRecordThatCannotBeCreatedEndsWithCode1) {
   inputs_.instance_record_name = std::string(300, 'R');  // longer than any shared-memory name
   EXPECT_EQ(Run(), startup::kExitNoInstanceRecord);
   const Events events = log_.events();
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[2], "message 提示: 软件无法启动，可能您系统中存在与本软件有冲突的程序！");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1], "message 提示: 软件无法启动，可能您系统中存在与本软件有冲突的程序！");
 }
 
 TEST_F(StartupTest, DesktopEntryUnlessTheProgramLivesOnTheDesktop) {

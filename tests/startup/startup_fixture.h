@@ -205,10 +205,6 @@ class StartupTest : public ::testing::Test {
     hooks.set_resource_root = [this](const std::filesystem::path& folder) {
       log_.Add("resource root " + folder.string());
     };
-    hooks.install_crash_handler = [this](const startup::CrashHandlerSetup& setup) {
-      log_.Add("crash handler " + setup.caption + " " + (setup.setup_messages ? "messages " : "") +
-               setup.program_folder.string());
-    };
     hooks.start_update_worker = [this] { log_.Add("update worker"); };
     hooks.prepare_toolkit = [this] {
       log_.Add("toolkit");

@@ -52,8 +52,8 @@ TEST_F(UpdateModeTest, ReplacesTheClientAndRestartsItOnlyWhenAskedTo) {
     EXPECT_FALSE(std::filesystem::exists(Marker()));
     const Events expected_tail = c.marker ? Events{"start " + installed_.string()} : Events{};
     const Events events = log_.events();
-    ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(Events(events.begin() + 2, events.end()), expected_tail) << "no waiting, no store, no window";
+    ASSERT_GE(events.size(), 1u);
+    EXPECT_EQ(Events(events.begin() + 1, events.end()), expected_tail) << "no waiting, no store, no window";
     if (c.marker) {
       EXPECT_TRUE(testsupport::WaitFor([&] { return ReadAll(StartsFile()) == "started\n"; }));
     }
@@ -87,8 +87,8 @@ TEST_F(UpdateModeTest, WaitsForTheRunningClientBeforeReplacingIt) {
 
   EXPECT_EQ(exit_code, startup::kExitOk);
   const Events events = log_.events();
-  ASSERT_EQ(events.size(), 5u);
-  EXPECT_EQ(Events(events.begin() + 2, events.end()), (Events{wait_event, "waited", "pause 1000"}));
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(Events(events.begin() + 1, events.end()), (Events{wait_event, "waited", "pause 1000"}));
   EXPECT_EQ(ReadAll(installed_), kNewBuild);
   EXPECT_FALSE(std::filesystem::exists(update_copy_));
 }
@@ -120,7 +120,7 @@ TEST_F(UpdateModeTest, RecordOfAKilledClientIsNotWaitedFor) {
 TEST_F(UpdateModeTest, FailedCopyIsNotReportedAndTheUpdateCopyStillGoes) {
   command_line_ = "-silentupdate " + (testsupport::CaseDir() / "no such folder" / "vovuzozo").string();
   EXPECT_EQ(Run(command_line_), startup::kExitOk);
-  EXPECT_EQ(log_.events().size(), 2u) << "no message";
+  EXPECT_EQ(log_.events().size(), 1u) << "no message";
   EXPECT_FALSE(std::filesystem::exists(update_copy_));
 }
 
