@@ -16,8 +16,8 @@
 #include <QWidget>
 
 #include "mainwindow/display_settings/color_picker.h"
-#include "mainwindow/display_settings/picker_layout.h"
-#include "mainwindow/display_settings/setting_choices.h"
+#include "mainwindow/display_settings/core/picker_layout.h"
+#include "mainwindow/display_settings/core/setting_choices.h"
 #include "messages/window_messages.h"
 #include "palette_access.h"
 #include "store/config_store.h"

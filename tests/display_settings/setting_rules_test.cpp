@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/display_settings/core/setting_colors.h"
-#include "mainwindow/display_settings/picker_layout.h"
-#include "mainwindow/display_settings/setting_choices.h"
+#include "mainwindow/display_settings/core/picker_layout.h"
+#include "mainwindow/display_settings/core/setting_choices.h"
 
 namespace display {
 namespace {

@@ -1,4 +1,4 @@
-#include "mainwindow/list_editing/list_rules.h"
+#include "mainwindow/list_editing/core/list_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -117,8 +117,9 @@ TEST(WireNames, NoSourceFileSpellsAWireNameOutsideTheSchema) {
   const std::set<std::string> names = SchemaNames();
   std::set<std::pair<std::string, std::string>> other_format_seen;
   std::vector<std::string> literals;
-  for (const auto& [file, text] : SourceFiles()) {
-    for (const std::string& hit : QuotedNames(text, names)) {
+  for (const auto& source : SourceFiles()) {
+    const std::string& file = source.first;  // a named variable: lambdas may capture it
+    for (const std::string& hit : QuotedNames(source.second, names)) {
       const auto other =
           std::find_if(std::begin(kOtherFormats), std::end(kOtherFormats), [&](const OtherFormat& o) {
             return file == o.file && hit.ends_with('"' + std::string(o.word) + '"');

@@ -1,4 +1,4 @@
-#include "mainwindow/user_info/profile_labels.h"
+#include "mainwindow/user_info/core/profile_labels.h"
 
 #include <gtest/gtest.h>
 

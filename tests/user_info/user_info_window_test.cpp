@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "main_frame_fixture.h"
-#include "mainwindow/user_info/profile_labels.h"
+#include "mainwindow/user_info/core/profile_labels.h"
 #include "mainwindow/user_info/user_info_dialog.h"
 #include "messages/window_messages.h"
 #include "service/zav_base_client.h"

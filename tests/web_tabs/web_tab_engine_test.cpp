@@ -30,7 +30,7 @@
 #include "deployment/settings.h"
 #include "mainwindow/city_tree/option_ui_a.h"
 #include "mainwindow/web_tabs/ie_browser_ui.h"
-#include "mainwindow/web_tabs/tab_history.h"
+#include "mainwindow/web_tabs/core/tab_history.h"
 #include "store/config_store.h"
 #include "support/isolation.h"
 #include "ui/container.h"

@@ -1,9 +1,9 @@
 // The rules of web tab addresses and of the web engine's start, without a window.
 #include <gtest/gtest.h>
 
-#include "mainwindow/web_tabs/address_placeholders.h"
-#include "mainwindow/web_tabs/engine_environment.h"
-#include "mainwindow/web_tabs/user_gesture_gate.h"
+#include "mainwindow/web_tabs/core/address_placeholders.h"
+#include "mainwindow/web_tabs/core/engine_environment.h"
+#include "mainwindow/web_tabs/core/user_gesture_gate.h"
 
 namespace webtabs {
 namespace {

@@ -1,6 +1,6 @@
 #include "mainwindow/city_selection/city_sel_dialog.h"
 
-#include "mainwindow/list_editing/list_rules.h"
+#include "mainwindow/list_editing/core/list_rules.h"
 #include "places/city_list.h"
 #include "store/config_store.h"
 #include "ui/container.h"

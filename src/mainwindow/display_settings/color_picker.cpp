@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "mainwindow/display_settings/picker_layout.h"
+#include "mainwindow/display_settings/core/picker_layout.h"
 #include "ui/container.h"
 #include "ui/controls/button.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mainwindow/display_settings/color_picker.h"
-#include "mainwindow/display_settings/setting_choices.h"
+#include "mainwindow/display_settings/core/setting_choices.h"
 #include "messages/window_messages.h"
 #include "store/config_store.h"
 #include "store/store_failure.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/list_editing/list_rules.h"
+#include "mainwindow/list_editing/core/list_rules.h"
 #include "store/cppsqlite3.h"
 #include "ui/notification.h"
 #include "ui/window.h"

@@ -5,7 +5,7 @@
 
 #include "deployment/settings.h"
 #include "mainwindow/main_frame/main_frame.h"
-#include "mainwindow/web_tabs/tab_history.h"
+#include "mainwindow/web_tabs/core/tab_history.h"
 #include "messages/window_messages.h"
 #include "platform/folders.h"
 #include "search/search_core/custom_search_list.h"

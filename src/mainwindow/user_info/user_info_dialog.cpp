@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "mainwindow/user_info/profile_labels.h"
+#include "mainwindow/user_info/core/profile_labels.h"
 #include "messages/window_messages.h"
 #include "service/zav_base_client.h"
 #include "sotp/message.h"

@@ -19,8 +19,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
-#include "mainwindow/web_tabs/engine_environment.h"
-#include "mainwindow/web_tabs/user_gesture_gate.h"
+#include "mainwindow/web_tabs/core/engine_environment.h"
+#include "mainwindow/web_tabs/core/user_gesture_gate.h"
 #include "platform/clock.h"
 #include "ui/hosted_widget.h"
 

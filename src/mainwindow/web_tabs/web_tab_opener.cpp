@@ -3,7 +3,7 @@
 #include "mainwindow/city_tree/option_ui_a.h"
 #include "mainwindow/city_tree/tab_bar.h"
 #include "mainwindow/web_tabs/ie_browser_ui.h"
-#include "mainwindow/web_tabs/tab_history.h"
+#include "mainwindow/web_tabs/core/tab_history.h"
 #include "mainwindow/web_tabs/web_browser.h"
 #include "store/cppsqlite3.h"
 #include "store/store_failure.h"

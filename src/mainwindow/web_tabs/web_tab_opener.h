@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "mainwindow/web_tabs/address_placeholders.h"
+#include "mainwindow/web_tabs/core/address_placeholders.h"
 #include "ui/container.h"
 
 class CppSQLite3DB;

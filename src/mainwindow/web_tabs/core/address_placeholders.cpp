@@ -1,4 +1,4 @@
-#include "mainwindow/web_tabs/address_placeholders.h"
+#include "mainwindow/web_tabs/core/address_placeholders.h"
 
 #include <algorithm>
 #include <cctype>

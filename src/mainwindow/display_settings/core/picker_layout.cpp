@@ -1,4 +1,4 @@
-#include "mainwindow/display_settings/picker_layout.h"
+#include "mainwindow/display_settings/core/picker_layout.h"
 
 #include <algorithm>
 

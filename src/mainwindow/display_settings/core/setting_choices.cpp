@@ -1,4 +1,4 @@
-#include "mainwindow/display_settings/setting_choices.h"
+#include "mainwindow/display_settings/core/setting_choices.h"
 
 #include <charconv>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "mainwindow/web_tabs/tab_history.h"
+#include "mainwindow/web_tabs/core/tab_history.h"
 
 #include "store/cppsqlite3.h"
 

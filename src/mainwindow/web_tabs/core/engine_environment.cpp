@@ -1,4 +1,4 @@
-#include "mainwindow/web_tabs/engine_environment.h"
+#include "mainwindow/web_tabs/core/engine_environment.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/web_tabs/user_gesture_gate.h"
+#include "mainwindow/web_tabs/core/user_gesture_gate.h"
 
 namespace webtabs {
 
