@@ -1,5 +1,3 @@
-#include <httplib.h>
-
 #include <algorithm>
 #include <ctime>
 #include <iostream>
@@ -7,7 +5,7 @@
 #include <tuple>
 
 #include "bus/bus_messages.h"
-#include "crash_reports.h"
+#include "http/crash_reports.h"
 #include "deployment/settings.h"
 #include "reply_params.h"
 #include "search_query.h"
@@ -118,8 +116,10 @@ ListeningPorts FreightService::Impl::Start() {
         });
   }
 
-  StartHttp();
-  StartAdmin();
+  http_ = std::make_unique<PublicHttp>(config_, *this, files_);
+  ports.http = http_->Start();
+  admin_ = std::make_unique<AdminHttp>(config_, *this, files_);
+  ports.admin = admin_->Start();
 
   tcp_->Start();
   ReceiveEcho();
@@ -158,10 +158,8 @@ void FreightService::Impl::Stop() {
     closed.set_value();
   });
   closed.get_future().wait_for(std::chrono::seconds(5));
-  if (http_) http_->stop();
-  if (admin_) admin_->stop();
-  if (http_thread_.joinable()) http_thread_.join();
-  if (admin_thread_.joinable()) admin_thread_.join();
+  if (http_) http_->Stop();
+  if (admin_) admin_->Stop();
   bus_.reset();  // no more messages posted to the loop
   hashing_.join();  // a password being checked finishes; its answer is dropped with the loop
   io_.stop();
@@ -355,7 +353,7 @@ void FreightService::Impl::HandleCall(const std::shared_ptr<Connection>& c, Sess
       return;
     case sotp::kSignPublish:
     case sotp::kSignRepublish:
-      Publish(c, s, m);
+      PublishCall(c, s, m);
       return;
     case sotp::kSignUserInfo: {
       auto account = store_->AccountById(m.ReadInt(sotp::wire::kUserID));
@@ -495,7 +493,7 @@ void FreightService::Impl::SendSearchPage(const std::shared_ptr<Connection>& c, 
   }
 }
 
-void FreightService::Impl::Publish(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
+void FreightService::Impl::PublishCall(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
   auto account = store_->AccountById(s.user_id);
   if (!account) {
     Reply(c, m, sotp::kResultError, MessageParam("请先登录"));
@@ -587,7 +585,7 @@ void FreightService::Impl::DeliverNotice(const Notice& n) {
 
 // ---- Admin operations ------------------------------------------------------
 
-std::string FreightService::Impl::SessionsText() const {
+std::string FreightService::Impl::ListSessions() const {
   // This node's sessions as it holds them (those not logged in too), the other nodes' from the
   // store; by node, then session.
   struct Line {
@@ -693,6 +691,63 @@ void FreightService::Impl::DeliverFromBus(const std::string& subject, const std:
       DeliverToAll(std::make_shared<const std::string>(sotp::EncodeFrame(body, key_)));
       return;
   }
+}
+
+// ---- What the web endpoints ask ---------------------------------------------------------------
+
+void FreightService::Impl::StoreReports(std::vector<CrashReport> reports) {
+  OnLoop([this, &reports] {
+    for (auto& report : reports) {
+      report.node = registry_->node();
+      store_->AddReport(report);
+    }
+  });
+}
+
+std::string FreightService::Impl::ReportsText() {
+  return OnLoop([this] { return freightd::ReportsText(store_->Reports()); });
+}
+
+std::optional<CrashReport> FreightService::Impl::ReportNamed(const std::string& name) {
+  const auto id = ReportIdInName(name);
+  auto report = id ? OnLoop([this, id] { return store_->ReportById(*id); }) : std::nullopt;
+  if (!report || ReportName(report->received_ms, report->id, report->file_name) != name) return std::nullopt;
+  return report;
+}
+
+bool FreightService::Impl::DeleteReportNamed(const std::string& name) {
+  const auto id = ReportIdInName(name);
+  return id && OnLoop([this, id, &name] {
+           auto report = store_->ReportById(*id);
+           return report && ReportName(report->received_ms, report->id, report->file_name) == name &&
+                  store_->DeleteReport(*id);
+         });
+}
+
+std::string FreightService::Impl::SessionsText() {
+  return OnLoop([this] { return ListSessions(); });
+}
+
+int64_t FreightService::Impl::Publish(const OperatorNotice& notice) {
+  return OnLoop([this, &notice] {
+    auto account = notice.account.empty() ? std::optional<Account>(DefaultPublisher())
+                                          : store_->FindAccount(notice.account);
+    if (!account) return int64_t{0};
+    Notice n;
+    n.user_id = account->user_id;
+    n.type = notice.type;
+    n.to_city = notice.to_city;
+    n.from_city = notice.from_city.value_or(n.to_city);
+    n.message = notice.text;
+    n.phone = notice.phone.value_or(account->mobile);
+    if (n.message.empty()) return int64_t{0};
+    return AdminPublish(n);
+  });
+}
+
+int FreightService::Impl::Push(const std::string& account, int32_t sign, const sotp::zavParameterMap& params,
+                               bool logout) {
+  return OnLoop([&] { return account.empty() ? PushToAll(sign, params) : PushToAccount(account, sign, params, logout); });
 }
 
 // ---- Facade --------------------------------------------------------------------------------

@@ -24,15 +24,14 @@
 #include "net/tcp_listener.h"
 #include "notice_store.h"
 #include "open_storage.h"
-#include "report_quota.h"
+#include "http/admin_http.h"
+#include "http/operator_files.h"
+#include "http/public_http.h"
+#include "http/service_operations.h"
 #include "password_hash.h"
 #include "session_registry.h"
 #include "sotp/frame.h"
 #include "sotp/message.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace freightd {
 
@@ -69,7 +68,7 @@ struct Session {
 bool MatchesKeywords(const std::string& text, const std::vector<std::string>& any_of,
                      const std::vector<std::string>& all_of);
 
-class FreightService::Impl {
+class FreightService::Impl : public ServiceOperations {
  public:
   explicit Impl(ServiceConfig config);
   ~Impl();
@@ -91,19 +90,25 @@ class FreightService::Impl {
     return result.get();
   }
 
+  // What the web endpoints ask (any thread; run on the loop).
+  void StoreReports(std::vector<CrashReport> reports) override;
+  std::string ReportsText() override;
+  std::optional<CrashReport> ReportNamed(const std::string& name) override;
+  bool DeleteReportNamed(const std::string& name) override;
+  std::string SessionsText() override;
+  int64_t Publish(const OperatorNotice& notice) override;
+  int Push(const std::string& account, int32_t sign, const sotp::zavParameterMap& params, bool logout) override;
+
+ private:
   // Admin operations (event-loop thread).
-  std::string SessionsText() const;
+  std::string ListSessions() const;
   int64_t AdminPublish(const Notice& notice);
   int PushToAccount(const std::string& account, int32_t sign, const sotp::zavParameterMap& params,
                     bool logout);
   int PushToAll(int32_t sign, const sotp::zavParameterMap& params);
   Account DefaultPublisher() const;
-  std::optional<Account> FindAccount(const std::string& name) const { return store_->FindAccount(name); }
   int32_t CityCodeOf(const std::string& name) const;
 
-  const ServiceConfig& config() const { return config_; }
-
- private:
   // TCP: the listener owns the connections.
   void Send(const std::shared_ptr<Connection>& c, const std::string& plaintext) { tcp_->Send(c, plaintext); }
   void SendFrame(const std::shared_ptr<Connection>& c, const std::shared_ptr<const std::string>& frame) {
@@ -129,7 +134,7 @@ class FreightService::Impl {
   void SendCityPage(const std::shared_ptr<Connection>& c, const Session& s, int32_t page);
   void Search(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m, bool super);
   void SendSearchPage(const std::shared_ptr<Connection>& c, const Session& s, int32_t page);
-  void Publish(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
+  void PublishCall(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
   void PushLive(const Notice& n);
   // Delivery to this node's own sessions, of what came in directly or through the bus.
   void DeliverNotice(const Notice& n);
@@ -145,10 +150,6 @@ class FreightService::Impl {
   void EndSession(const std::string& id);
   void ScheduleHeartbeat();
   void ScheduleReportRetention();  // now, then daily
-
-  // HTTP
-  void StartHttp();
-  void StartAdmin();
 
   ServiceConfig config_;
   std::string key_;
@@ -182,11 +183,9 @@ class FreightService::Impl {
   asio::thread_pool hashing_{1};
   StoredPassword dummy_password_;
 
-  std::unique_ptr<httplib::Server> http_, admin_;
-  std::thread http_thread_, admin_thread_;
-  std::mutex files_mutex_;  // release.json and adverts.json
-  std::mutex quota_mutex_;
-  ReportQuota report_quota_{config_.limits.reports};
+  OperatorFiles files_{config_.data_dir};
+  std::unique_ptr<PublicHttp> http_;
+  std::unique_ptr<AdminHttp> admin_;
   asio::steady_timer retention_timer_{io_};
 
   std::mutex stop_mutex_;

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "crash_reports.h"
+#include "http/crash_reports.h"
 #include "demo_data.h"
 #include "open_storage.h"
 #include "password_hash.h"
