@@ -3,7 +3,6 @@
 #include <httplib.h>
 
 #include <charconv>
-#include <chrono>
 #include <exception>
 #include <iostream>
 
@@ -13,6 +12,7 @@
 #include "http/portal_page.h"
 #include "http/web_advert_pages.h"
 #include "net/guarded_http_server.h"
+#include "wall_clock.h"
 
 namespace freightd {
 namespace {
@@ -28,12 +28,6 @@ bool IsPlainFileName(const std::string& name) {
     if (!ok) return false;
   }
   return true;
-}
-
-int64_t WallClockMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 // The body length a request announces; 0 when it announces none (or nonsense).
