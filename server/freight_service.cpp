@@ -3,7 +3,7 @@
 #include "demo_data.h"
 #include "deployment/settings.h"
 #include "http/crash_reports.h"
-#include "open_storage.h"
+#include "storage/open_storage.h"
 #include "service_impl.h"
 #include "wall_clock.h"
 

@@ -25,7 +25,7 @@
 #include "net/tcp_listener.h"
 #include "protocol/protocol_handler.h"
 #include "session_registry.h"
-#include "storage.h"
+#include "storage/storage.h"
 
 namespace freightd {
 

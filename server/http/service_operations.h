@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sotp/parameter.h"
-#include "storage.h"
+#include "storage/storage.h"
 
 namespace freightd {
 

@@ -6,7 +6,7 @@
 #include "bus/bus_messages.h"
 #include "protocol/live_matching.h"
 #include "protocol/protocol_handler.h"
-#include "notice_store.h"
+#include "storage/notice_store.h"
 #include "protocol/reply_params.h"
 #include "sotp/frame.h"
 #include "sotp/vocabulary.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "protocol/session.h"
-#include "storage.h"
+#include "storage/storage.h"
 
 namespace freightd {
 

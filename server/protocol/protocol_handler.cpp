@@ -3,13 +3,13 @@
 #include <random>
 
 #include "protocol/live_matching.h"
-#include "notice_store.h"
+#include "storage/notice_store.h"
 #include "protocol/reply_params.h"
 #include "protocol/search_query.h"
 #include "sotp/parameter.h"
 #include "sotp/vocabulary.h"
 #include "sotp/wire_names.h"
-#include "stored_text.h"
+#include "storage/stored_text.h"
 #include "wall_clock.h"
 
 namespace freightd {

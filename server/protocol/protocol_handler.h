@@ -25,7 +25,7 @@
 #include "protocol/session.h"
 #include "session_registry.h"
 #include "sotp/message.h"
-#include "storage.h"
+#include "storage/storage.h"
 
 namespace freightd {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "freight_service.h"
-#include "open_storage.h"
+#include "storage/open_storage.h"
 #include "password_hash.h"
 #include "sotp/vocabulary.h"
 #include "support/loopback_service.h"
