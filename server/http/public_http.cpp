@@ -1,6 +1,7 @@
 #include "http/public_http.h"
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include <charconv>
 #include <exception>
@@ -16,6 +17,11 @@
 
 namespace freightd {
 namespace {
+
+// Blocks from this size up are mapped on their own and go back to the system when freed. An
+// upload's body (up to 16 MiB, grown as it arrives) and its copies are such blocks; left to the
+// allocator's moving threshold they end in the worker threads' heaps and stay resident.
+constexpr int kOwnMappingBytes = 1 << 20;
 
 constexpr const char* kDefaultRelease = "{\"VerCode\":36,\"url\":\"\",\"isimm\":0,\"VerName\":\"1.0.3.5\"}";
 
@@ -48,6 +54,7 @@ PublicHttp::~PublicHttp() {
 }
 
 uint16_t PublicHttp::Start() {
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
   server_ = std::make_unique<GuardedHttpServer>(config_.limits.http);
   std::filesystem::create_directories(config_.data_dir / "syslog");
   Route();
