@@ -3,8 +3,8 @@
 #include "demo_data.h"
 #include "deployment/settings.h"
 #include "http/crash_reports.h"
-#include "storage/open_storage.h"
 #include "service_impl.h"
+#include "storage/open_storage.h"
 #include "wall_clock.h"
 
 namespace freightd {
@@ -21,7 +21,8 @@ ListeningPorts FreightService::Impl::Start() {
   std::filesystem::create_directories(config_.data_dir);
   store_ = OpenStorage(config_.store, config_.data_dir, config_.limits.wal);
   if (store_->Empty()) {
-    publishers_ = SeedDemoData(*store_, config_.seed, config_.notices_per_city, config_.protocol.password_cost);
+    publishers_ =
+        SeedDemoData(*store_, config_.seed, config_.notices_per_city, config_.protocol.password_cost);
   } else {
     publishers_ = PublisherIds(*store_);
   }
@@ -61,10 +62,10 @@ ListeningPorts FreightService::Impl::Start() {
         });
   }
 
-  protocol_ = std::make_unique<ProtocolHandler>(
-      io_, config_, key_, *store_, *registry_, *tcp_, [this](const std::string& subject, const std::string& body) {
-        if (bus_) bus_->Publish(subject, body);
-      });
+  protocol_ = std::make_unique<ProtocolHandler>(io_, config_, key_, *store_, *registry_, *tcp_,
+                                                [this](const std::string& subject, const std::string& body) {
+                                                  if (bus_) bus_->Publish(subject, body);
+                                                });
 
   http_ = std::make_unique<PublicHttp>(config_, *this, files_);
   ports.http = http_->Start();
@@ -75,8 +76,8 @@ ListeningPorts FreightService::Impl::Start() {
   ReceiveEcho();
   ScheduleHeartbeat();
   ScheduleReportRetention();
-  demo_ = std::make_unique<DemoTraffic>(io_, *store_, config_.simulate_rate, config_.seed, publishers_, WallClockMs,
-                                        [this](const Notice& n) { protocol_->PushLive(n); });
+  demo_ = std::make_unique<DemoTraffic>(io_, *store_, config_.simulate_rate, config_.seed, publishers_,
+                                        WallClockMs, [this](const Notice& n) { protocol_->PushLive(n); });
   demo_->Start();
   loop_ = std::thread([this] {
     for (;;) {
@@ -110,7 +111,7 @@ void FreightService::Impl::Stop() {
   closed.get_future().wait_for(std::chrono::seconds(5));
   if (http_) http_->Stop();
   if (admin_) admin_->Stop();
-  bus_.reset();  // no more messages posted to the loop
+  bus_.reset();              // no more messages posted to the loop
   protocol_->JoinHashing();  // a password being checked finishes; its answer is dropped with the loop
   io_.stop();
   if (loop_.joinable()) loop_.join();
@@ -234,7 +235,8 @@ int64_t FreightService::Impl::Publish(const OperatorNotice& notice) {
 int FreightService::Impl::Push(const std::string& account, int32_t sign, const sotp::zavParameterMap& params,
                                bool logout) {
   return OnLoop([&] {
-    return account.empty() ? protocol_->PushToAll(sign, params) : protocol_->PushToAccount(account, sign, params, logout);
+    return account.empty() ? protocol_->PushToAll(sign, params)
+                           : protocol_->PushToAccount(account, sign, params, logout);
   });
 }
 

@@ -4,8 +4,8 @@
 #ifndef ASIO_STANDALONE
 #define ASIO_STANDALONE
 #endif
-#include <asio.hpp>
 #include <array>
+#include <asio.hpp>
 #include <condition_variable>
 #include <future>
 #include <memory>
@@ -49,7 +49,8 @@ class FreightService::Impl : public ServiceOperations {
   bool DeleteReportNamed(const std::string& name) override;
   std::string SessionsText() override;
   int64_t Publish(const OperatorNotice& notice) override;
-  int Push(const std::string& account, int32_t sign, const sotp::zavParameterMap& params, bool logout) override;
+  int Push(const std::string& account, int32_t sign, const sotp::zavParameterMap& params,
+           bool logout) override;
 
  private:
   // Runs `work` on the event-loop thread and waits for its result.

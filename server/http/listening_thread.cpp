@@ -7,8 +7,10 @@
 
 namespace freightd {
 
-uint16_t BindServer(httplib::Server& server, const std::string& address, uint16_t port, const std::string& what) {
-  const int bound = port == 0 ? server.bind_to_any_port(address) : (server.bind_to_port(address, port) ? port : -1);
+uint16_t BindServer(httplib::Server& server, const std::string& address, uint16_t port,
+                    const std::string& what) {
+  const int bound =
+      port == 0 ? server.bind_to_any_port(address) : (server.bind_to_port(address, port) ? port : -1);
   if (bound <= 0) throw std::runtime_error("cannot listen for " + what + " on port " + std::to_string(port));
   return static_cast<uint16_t>(bound);
 }

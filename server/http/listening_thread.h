@@ -13,7 +13,8 @@ namespace freightd {
 
 // Binds the server to the address and port (0: a free one); returns the port. Throws
 // std::runtime_error naming `what` when it cannot.
-uint16_t BindServer(httplib::Server& server, const std::string& address, uint16_t port, const std::string& what);
+uint16_t BindServer(httplib::Server& server, const std::string& address, uint16_t port,
+                    const std::string& what);
 // Starts listening on `thread` and returns once the server runs.
 void ListenOnThread(httplib::Server& server, std::thread& thread);
 // Stops the server and joins its thread.

@@ -92,9 +92,10 @@ void PublicHttp::Route() {
   });
   // The operator's adverts.json, else the demo's adverts when asked for, else none.
   const std::string default_adverts = config_.demo_adverts ? CompactJson(DemoAdverts()) : "[]";
-  server.Get("/loginpopupad.aspx", [this, default_adverts](const httplib::Request&, httplib::Response& response) {
-    response.set_content(files_.Read("adverts.json", default_adverts), "application/json; charset=utf-8");
-  });
+  server.Get(
+      "/loginpopupad.aspx", [this, default_adverts](const httplib::Request&, httplib::Response& response) {
+        response.set_content(files_.Read("adverts.json", default_adverts), "application/json; charset=utf-8");
+      });
   server.Get(R"(/syslog/([^/]+))", [data](const httplib::Request& request, httplib::Response& response) {
     const std::string name = request.matches[1];
     const auto file = data / "syslog" / name;

@@ -6,10 +6,10 @@
 #include "bus/bus_messages.h"
 #include "protocol/live_matching.h"
 #include "protocol/protocol_handler.h"
-#include "storage/notice_store.h"
 #include "protocol/reply_params.h"
 #include "sotp/frame.h"
 #include "sotp/vocabulary.h"
+#include "storage/notice_store.h"
 #include "wall_clock.h"
 
 namespace freightd {
@@ -77,8 +77,8 @@ int64_t ProtocolHandler::Publish(const Notice& notice) {
   return n.global_id;
 }
 
-int ProtocolHandler::PushToAccount(const std::string& account, int32_t sign, const sotp::zavParameterMap& params,
-                                   bool logout) {
+int ProtocolHandler::PushToAccount(const std::string& account, int32_t sign,
+                                   const sotp::zavParameterMap& params, bool logout) {
   const std::string plaintext = sotp::ComposePush(sign, params);
   // Sessions of other nodes are not known here: the count is this node's.
   if (bus_publish_) bus_publish_(AccountPushSubject(account, logout), plaintext);
@@ -86,8 +86,8 @@ int ProtocolHandler::PushToAccount(const std::string& account, int32_t sign, con
                           logout);
 }
 
-int ProtocolHandler::DeliverToAccount(const std::string& account, const std::shared_ptr<const std::string>& frame,
-                                      bool logout) {
+int ProtocolHandler::DeliverToAccount(const std::string& account,
+                                      const std::shared_ptr<const std::string>& frame, bool logout) {
   int count = 0;
   for (auto& [id, s] : sessions_) {
     if (s.account != account) continue;

@@ -16,7 +16,7 @@ constexpr char kTooManyLogins[] = "登录尝试过于频繁，请稍后再试";
 }  // namespace
 
 void ProtocolHandler::SendCallResult(const std::shared_ptr<Connection>& c, int32_t call_id, int32_t sign,
-                                          int32_t result, const sotp::zavParameterMap& params) {
+                                     int32_t result, const sotp::zavParameterMap& params) {
   Send(c, sotp::ComposeCallResponse(result, call_id, sign, params));
 }
 
@@ -54,9 +54,8 @@ void ProtocolHandler::Login(const std::shared_ptr<Connection>& c, Session& s, so
 }
 
 void ProtocolHandler::FinishLogin(const std::weak_ptr<Connection>& weak, const std::string& address,
-                                       const std::string& session_id,
-                                       int32_t call_id, int32_t sign, const std::string& name,
-                                       PasswordCheck check, const std::string& rehashed) {
+                                  const std::string& session_id, int32_t call_id, int32_t sign,
+                                  const std::string& name, PasswordCheck check, const std::string& rehashed) {
   auto c = weak.lock();
   const bool right = check != PasswordCheck::kWrong;
   guesses_.Answered(name, address, right, std::chrono::steady_clock::now());

@@ -3,12 +3,12 @@
 #include <random>
 
 #include "protocol/live_matching.h"
-#include "storage/notice_store.h"
 #include "protocol/reply_params.h"
 #include "protocol/search_query.h"
 #include "sotp/parameter.h"
 #include "sotp/vocabulary.h"
 #include "sotp/wire_names.h"
+#include "storage/notice_store.h"
 #include "storage/stored_text.h"
 #include "wall_clock.h"
 
@@ -243,8 +243,7 @@ void ProtocolHandler::ChangeCity(const std::shared_ptr<Connection>& c, Session& 
   SendCityPage(c, s, 1);
 }
 
-void ProtocolHandler::SendCityPage(const std::shared_ptr<Connection>& c, const Session& s,
-                                        int32_t page) {
+void ProtocolHandler::SendCityPage(const std::shared_ptr<Connection>& c, const Session& s, int32_t page) {
   if (page < 1) return;
   const int32_t offset = (page - 1) * sotp::kPageSize;
   const auto notices =
@@ -254,7 +253,7 @@ void ProtocolHandler::SendCityPage(const std::shared_ptr<Connection>& c, const S
 }
 
 void ProtocolHandler::Search(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m,
-                                  bool super) {
+                             bool super) {
   const ProtocolLimits& limits = config_.protocol;
   const auto now = Clock::now();
   if (s.last_search && now - *s.last_search < limits.min_search_interval) {
@@ -272,8 +271,8 @@ void ProtocolHandler::Search(const std::shared_ptr<Connection>& c, Session& s, s
       {limits.max_search_cities, limits.max_search_keywords}, {account->user_type, account->city});
   if (parsed.refusal != SearchRefusal::kNone) {
     // The running search stays as it was: a refused one has no results to replace them.
-    const int32_t code = parsed.refusal == SearchRefusal::kTooLarge ? sotp::kResultSearchTooLarge
-                                                                     : sotp::kResultOutOfScope;
+    const int32_t code =
+        parsed.refusal == SearchRefusal::kTooLarge ? sotp::kResultSearchTooLarge : sotp::kResultOutOfScope;
     Reply(c, m, code, MessageParam(parsed.message));
     return;
   }
@@ -286,7 +285,8 @@ void ProtocolHandler::Search(const std::shared_ptr<Connection>& c, Session& s, s
   q.type = m.ReadInt(sotp::wire::kMsgType);
   s.last_search = now;
   if (parsed.query.every_city || !q.cities.empty()) {
-    NoticeSearch search{q.cities, q.type, q.any_of, q.all_of, limits.search_scan_window, config_.max_search_results};
+    NoticeSearch search{
+        q.cities, q.type, q.any_of, q.all_of, limits.search_scan_window, config_.max_search_results};
     q.results = store_.SearchNotices(search);
   } else {
     q.live = false;  // only cities the service does not know: nothing now, nothing later
@@ -298,8 +298,7 @@ void ProtocolHandler::Search(const std::shared_ptr<Connection>& c, Session& s, s
   SendSearchPage(c, s, 1);
 }
 
-void ProtocolHandler::SendSearchPage(const std::shared_ptr<Connection>& c, const Session& s,
-                                          int32_t page) {
+void ProtocolHandler::SendSearchPage(const std::shared_ptr<Connection>& c, const Session& s, int32_t page) {
   if (page < 1) return;
   const size_t offset = static_cast<size_t>(page - 1) * sotp::kPageSize;
   for (size_t i = offset; i < s.search.results.size() && i < offset + sotp::kPageSize; ++i) {

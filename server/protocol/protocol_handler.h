@@ -54,7 +54,8 @@ class ProtocolHandler {
   // Files the notice (its city from its destination when not given) and pushes it; its id, or 0
   // when the city is unknown.
   int64_t Publish(const Notice& notice);
-  int PushToAccount(const std::string& account, int32_t sign, const sotp::zavParameterMap& params, bool logout);
+  int PushToAccount(const std::string& account, int32_t sign, const sotp::zavParameterMap& params,
+                    bool logout);
   int PushToAll(int32_t sign, const sotp::zavParameterMap& params);
 
   // Any thread.
@@ -83,7 +84,8 @@ class ProtocolHandler {
   // Delivery to this node's own sessions, of what came in directly or through the bus
   // (live_delivery.cpp).
   void DeliverNotice(const Notice& n);
-  int DeliverToAccount(const std::string& account, const std::shared_ptr<const std::string>& frame, bool logout);
+  int DeliverToAccount(const std::string& account, const std::shared_ptr<const std::string>& frame,
+                       bool logout);
   int DeliverToAll(const std::shared_ptr<const std::string>& frame);
   void EndOtherSessions(const std::string& account, const std::string& kept_session_id);
 

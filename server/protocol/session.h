@@ -38,7 +38,7 @@ struct Session {
   WatchState watch;
   SearchState search;
   std::optional<std::chrono::steady_clock::time_point> last_search;  // when its latest search ran
-  int64_t started_ms = 0;  // wall clock
+  int64_t started_ms = 0;                                            // wall clock
 };
 
 }  // namespace freightd

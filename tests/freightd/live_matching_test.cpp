@@ -24,14 +24,14 @@ TEST(LiveMatching, KeywordsNeedOneOfAnyAndEveryOfAll) {
     std::vector<std::string> any_of, all_of;
     bool matches;
   } cases[] = {
-      {{}, {}, true},                        // no words: every text
-      {{"钢材", "煤炭"}, {}, true},          // one of them is enough
-      {{"木材", "煤炭"}, {}, false},         // none of them
-      {{}, {"钢材", "整车"}, true},          // all of them
-      {{}, {"钢材", "零担"}, false},         // one missing
-      {{"煤炭", "钢材"}, {"整车"}, true},    // both rules hold
-      {{"煤炭"}, {"整车"}, false},           // the all-of rule holds, the any-of rule not
-      {{"钢材"}, {"零担"}, false},           // the any-of rule holds, the all-of rule not
+      {{}, {}, true},                      // no words: every text
+      {{"钢材", "煤炭"}, {}, true},        // one of them is enough
+      {{"木材", "煤炭"}, {}, false},       // none of them
+      {{}, {"钢材", "整车"}, true},        // all of them
+      {{}, {"钢材", "零担"}, false},       // one missing
+      {{"煤炭", "钢材"}, {"整车"}, true},  // both rules hold
+      {{"煤炭"}, {"整车"}, false},         // the all-of rule holds, the any-of rule not
+      {{"钢材"}, {"零担"}, false},         // the any-of rule holds, the all-of rule not
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesKeywords("北京到天津 钢材 整车", c.any_of, c.all_of), c.matches)
