@@ -3,7 +3,7 @@
 #include <chrono>
 #include <set>
 
-#include "notice_store.h"
+#include "storage/notice_store.h"
 #include "password_hash.h"
 #include "places/city_list.h"
 #include "sotp/vocabulary.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "protocol_limits.h"
-#include "storage.h"
+#include "storage/storage.h"
 
 namespace freightd {
 

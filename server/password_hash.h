@@ -5,7 +5,7 @@
 #include <string>
 
 #include "protocol_limits.h"
-#include "storage.h"
+#include "storage/storage.h"
 
 namespace freightd {
 

@@ -24,7 +24,7 @@
 
 #include "demo_data.h"
 #include "deployment/settings.h"
-#include "notice_store.h"
+#include "storage/notice_store.h"
 #include "password_hash.h"
 #include "service_impl.h"  // asio
 #include "sotp/call_table.h"

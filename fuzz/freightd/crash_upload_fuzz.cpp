@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "crash_reports.h"
+#include "http/crash_reports.h"
 
 namespace {
 

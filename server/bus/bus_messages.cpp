@@ -1,6 +1,6 @@
 #include "bus/bus_messages.h"
 
-#include "reply_params.h"
+#include "protocol/reply_params.h"
 #include "sotp/message.h"
 #include "sotp/vocabulary.h"
 #include "sotp/wire_names.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bus/live_subjects.h"
-#include "storage.h"
+#include "storage/storage.h"
 
 namespace freightd {
 

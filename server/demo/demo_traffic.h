@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "storage.h"
+#include "storage/storage.h"
 
 namespace freightd {
 

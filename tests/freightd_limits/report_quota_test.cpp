@@ -1,4 +1,4 @@
-#include "report_quota.h"
+#include "http/report_quota.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "demo_data.h"
 #include "freight_service.h"
-#include "notice_store.h"
+#include "storage/notice_store.h"
 #include "service/http_get_text.h"
 #include "support/isolation.h"
 #include "support/loopback_service.h"

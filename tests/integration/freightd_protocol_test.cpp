@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "freight_service.h"
-#include "open_storage.h"
+#include "storage/open_storage.h"
 #include "password_hash.h"
 #include "sotp/vocabulary.h"
 #include "support/loopback_service.h"
@@ -159,6 +160,33 @@ TEST_F(FreightdProtocol, SearchesStayWithinTheAccountsScopeAndTheCaps) {
   auto found = session->Call(sotp::kSignSearch, "SearchMsg", SearchParams("0311", "石家庄"));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->ReadInt("MsgCount"), config.notices_per_city);  // every demo notice names its city
+}
+
+TEST_F(FreightdProtocol, ASessionIdServesOnlyTheConnectionThatOpenedIt) {
+  auto owner = LoggedIn("demo", "demo");
+  RawSotpSession other;
+  ASSERT_TRUE(other.Open(ports.tcp));
+  const auto own_profile = RawSotpSession::Params({zavParameter::Int("UserID", 1)});
+  // The owner's id on another connection: its calls are not the owner's, and it cannot close it.
+  ASSERT_TRUE(other.SendText("CALL SOTP/2.0\nSid: " + owner->SessionId() + "\nCid: 7\nSign: " +
+                             std::to_string(sotp::kSignUserInfo) + "\nApi: GetUserInfo\n" +
+                             sotp::BuildParamBlockOf(own_profile)));
+  const auto refused = other.Answer(7, std::chrono::seconds(10));
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->ResultCode(), sotp::kResultSessionUnknown);
+  ASSERT_TRUE(other.SendText("CLOSE SOTP/2.0\nCid: 8\nSid: " + owner->SessionId() + "\n"));
+  const auto close_answered = [&] {
+    for (;;) {
+      const auto m = other.Next(std::chrono::seconds(10));
+      if (!m) return false;
+      if (m->IsCloseItem()) return true;
+    }
+  };
+  ASSERT_TRUE(close_answered());  // handled before the owner calls again
+  const auto still = owner->Call(sotp::kSignUserInfo, "GetUserInfo", own_profile);
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->ResultCode(), sotp::kResultOk);
+  EXPECT_EQ(service->SessionCount(), 2u);
 }
 
 TEST_F(FreightdProtocol, AnOldPasswordHashStillLogsInAndIsReplacedByArgon2id) {

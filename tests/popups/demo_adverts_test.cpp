@@ -13,7 +13,7 @@
 #include "mainwindow/popups/popup_adverts.h"
 #include "service/http_get_text.h"
 #include "support/loopback_service.h"
-#include "web_advert_pages.h"
+#include "http/web_advert_pages.h"
 
 namespace {
 

@@ -37,10 +37,10 @@ constexpr OtherFormat kOtherFormats[] = {
     {"server/demo_adverts.cpp", "Content", "advert document field"},
     {"server/demo_adverts.h", "Content", "advert document field"},
     {"src/crash/multipart_body.cpp", "Machine", "crash report form field"},
-    {"server/crash_reports.cpp", "Machine", "crash report form field"},
+    {"server/http/crash_reports.cpp", "Machine", "crash report form field"},
     {"src/maintenance/update_answer.cpp", "VerCode", "update answer JSON field"},
     {"src/maintenance/update_answer.h", "VerCode", "update answer JSON field"},
-    {"server/http_endpoints.cpp", "VerCode", "update answer JSON field"},
+    {"server/http/admin_http.cpp", "VerCode", "update answer JSON field"},
 };
 
 std::string ReadFile(const fs::path& file) {

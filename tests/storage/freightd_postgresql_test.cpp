@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "postgres_cluster.h"
-#include "postgres_store.h"
+#include "storage/postgres_store.h"
 #include "service/zav_base_client.h"
 #include "support/isolation.h"
 #include "support/loopback_session.h"

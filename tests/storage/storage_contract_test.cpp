@@ -10,12 +10,12 @@
 #include <tuple>
 #include <vector>
 
-#include "crash_reports.h"
+#include "http/crash_reports.h"
 #include "demo_data.h"
-#include "open_storage.h"
+#include "storage/open_storage.h"
 #include "password_hash.h"
 #include "postgres_cluster.h"
-#include "postgres_store.h"
+#include "storage/postgres_store.h"
 #include "support/isolation.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include "ui/hosted_widget.h"
 #include "ui/menu.h"
 #include "ui/testing/app.h"
-#include "web_advert_pages.h"
+#include "http/web_advert_pages.h"
 
 namespace webtabs {
 namespace {

@@ -1,4 +1,4 @@
-#include "reply_params.h"
+#include "protocol/reply_params.h"
 
 #include <utility>
 

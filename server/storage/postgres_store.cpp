@@ -1,4 +1,4 @@
-#include "postgres_store.h"
+#include "storage/postgres_store.h"
 
 #include <iterator>
 #include <stdexcept>

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "net/service_limits.h"
-#include "storage.h"
+#include "storage/storage.h"
 
 namespace freightd {
 

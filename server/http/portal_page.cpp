@@ -1,4 +1,4 @@
-#include "portal_page.h"
+#include "http/portal_page.h"
 
 #include <httplib.h>
 

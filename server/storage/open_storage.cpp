@@ -1,9 +1,9 @@
-#include "open_storage.h"
+#include "storage/open_storage.h"
 
 #include <stdexcept>
 
-#include "notice_store.h"
-#include "postgres_store.h"
+#include "storage/notice_store.h"
+#include "storage/postgres_store.h"
 
 namespace freightd {
 

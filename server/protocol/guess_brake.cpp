@@ -1,4 +1,4 @@
-#include "guess_brake.h"
+#include "protocol/guess_brake.h"
 
 #include <algorithm>
 #include <vector>

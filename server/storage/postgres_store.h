@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "storage.h"
+#include "storage/storage.h"
 
 namespace freightd {
 

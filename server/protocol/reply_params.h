@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sotp/parameter.h"
-#include "storage.h"
+#include "storage/storage.h"
 
 namespace freightd {
 

@@ -1,4 +1,4 @@
-#include "web_advert_pages.h"
+#include "http/web_advert_pages.h"
 
 #include <httplib.h>
 

@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "bus/live_subjects.h"
-#include "reply_params.h"
-#include "service_impl.h"
+#include "protocol/protocol_handler.h"
+#include "protocol/reply_params.h"
 #include "sotp/vocabulary.h"
 #include "sotp/wire_names.h"
 
@@ -15,20 +15,20 @@ constexpr char kTooManyLogins[] = "登录尝试过于频繁，请稍后再试";
 
 }  // namespace
 
-void FreightService::Impl::SendCallResult(const std::shared_ptr<Connection>& c, int32_t call_id, int32_t sign,
-                                          int32_t result, const sotp::zavParameterMap& params) {
+void ProtocolHandler::SendCallResult(const std::shared_ptr<Connection>& c, int32_t call_id, int32_t sign,
+                                     int32_t result, const sotp::zavParameterMap& params) {
   Send(c, sotp::ComposeCallResponse(result, call_id, sign, params));
 }
 
-void FreightService::Impl::Login(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
+void ProtocolHandler::Login(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m) {
   const std::string name = m.ReadText(sotp::wire::kAccount);
-  const auto at = guesses_->Admit(name, c->peer, std::chrono::steady_clock::now());
+  const auto at = guesses_.Admit(name, c->peer, std::chrono::steady_clock::now());
   if (!at) {
     Reply(c, m, sotp::kResultError, MessageParam(kTooManyLogins));
     return;
   }
   // An unknown account is checked against the dummy hash: it costs the same work as a known one.
-  StoredPassword stored = store_->PasswordOf(name).value_or(dummy_password_);
+  StoredPassword stored = store_.PasswordOf(name).value_or(dummy_password_);
   auto timer = std::make_shared<asio::steady_timer>(io_, *at);
   std::weak_ptr<Connection> weak = c;
   timer->async_wait([this, timer, weak, address = c->peer, session_id = s.id, call_id = m.CallIdOf(),
@@ -53,19 +53,18 @@ void FreightService::Impl::Login(const std::shared_ptr<Connection>& c, Session& 
   });
 }
 
-void FreightService::Impl::FinishLogin(const std::weak_ptr<Connection>& weak, const std::string& address,
-                                       const std::string& session_id,
-                                       int32_t call_id, int32_t sign, const std::string& name,
-                                       PasswordCheck check, const std::string& rehashed) {
+void ProtocolHandler::FinishLogin(const std::weak_ptr<Connection>& weak, const std::string& address,
+                                  const std::string& session_id, int32_t call_id, int32_t sign,
+                                  const std::string& name, PasswordCheck check, const std::string& rehashed) {
   auto c = weak.lock();
   const bool right = check != PasswordCheck::kWrong;
-  guesses_->Answered(name, address, right, std::chrono::steady_clock::now());
-  if (!rehashed.empty()) store_->SetPassword(name, rehashed);
+  guesses_.Answered(name, address, right, std::chrono::steady_clock::now());
+  if (!rehashed.empty()) store_.SetPassword(name, rehashed);
   if (!c || c->closed) return;
   Session* found = SessionOf(c, session_id);
   if (found == nullptr) return;  // the session ended while the password was checked
   Session& s = *found;
-  auto account = right ? store_->FindAccount(name) : std::nullopt;
+  auto account = right ? store_.FindAccount(name) : std::nullopt;
   if (!account) {
     SendCallResult(c, call_id, sign, sotp::kResultWrongPassword);
     return;
@@ -82,7 +81,7 @@ void FreightService::Impl::FinishLogin(const std::weak_ptr<Connection>& weak, co
   for (auto& [id, other] : sessions_)
     if (&other != &s && other.user_id == account->user_id) older.push_back(&other);
   // Its sessions on the other nodes sharing the store count too.
-  if (account->single_session && (!older.empty() || registry_->LoggedInOnLiveNode(account->user_id, s.id))) {
+  if (account->single_session && (!older.empty() || registry_.LoggedInOnLiveNode(account->user_id, s.id))) {
     SendCallResult(c, call_id, sign, sotp::kResultAlreadyLoggedIn);
     return;
   }
@@ -92,7 +91,7 @@ void FreightService::Impl::FinishLogin(const std::weak_ptr<Connection>& weak, co
   s.account = account->account;
   RecordSession(s);
   EndOtherSessions(account->account, s.id);
-  if (bus_) bus_->Publish(AccountKickSubject(account->account, s.id), {});
+  if (bus_publish_) bus_publish_(AccountKickSubject(account->account, s.id), {});
   SendCallResult(c, call_id, sign, sotp::kResultOk, OwnProfileParams(*account, c->peer));
 }
 

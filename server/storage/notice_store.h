@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "net/service_limits.h"
-#include "storage.h"
+#include "storage/storage.h"
 
 namespace freightd {
 

@@ -1,11 +1,11 @@
-#include "crash_reports.h"
+#include "http/crash_reports.h"
 
 #include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
 
-#include "report_quota.h"
+#include "http/report_quota.h"
 
 namespace freightd {
 namespace {

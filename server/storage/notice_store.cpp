@@ -1,4 +1,4 @@
-#include "notice_store.h"
+#include "storage/notice_store.h"
 
 #include <algorithm>
 #include <ctime>
