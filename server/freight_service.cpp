@@ -125,7 +125,12 @@ ListeningPorts FreightService::Impl::Start() {
   ReceiveEcho();
   ScheduleHeartbeat();
   ScheduleReportRetention();
-  demo_ = std::make_unique<DemoTraffic>(io_, *store_, config_.simulate_rate, config_.seed, publishers_, NowMs,
+  SimulationPlan plan;
+  plan.rate = config_.simulate_rate;
+  plan.city = config_.simulate_city ? FindDemoCity(std::to_string(config_.simulate_city)) : nullptr;
+  plan.after = std::chrono::seconds(config_.simulate_after_s);
+  plan.lasting = std::chrono::seconds(config_.simulate_for_s);
+  demo_ = std::make_unique<DemoTraffic>(io_, *store_, plan, config_.seed, publishers_, NowMs,
                                         [this](const Notice& n) { PushLive(n); });
   demo_->Start();
   loop_ = std::thread([this] {
