@@ -45,17 +45,14 @@ void DemoTraffic::Schedule() {
     last_tick_ = now;
     // A loop that was held up long does not make up for more than a second.
     carry_ = std::min(carry_ + plan_.rate * elapsed_s, std::max(plan_.rate, 1.0));
-    const bool batch = carry_ >= 1.0;
-    if (batch) store_.Begin();
-    std::vector<Notice> made;
-    while (carry_ >= 1.0) {
-      carry_ -= 1.0;
-      Notice n = MakeSimulatedNotice(seed_, made_++, publishers_, now_ms_(), plan_.city);
-      store_.AddNotice(n);
-      made.push_back(std::move(n));
-    }
-    // In the batch's transaction, so that the count never disagrees with the notices stored.
-    if (batch) {
+    const int count = static_cast<int>(carry_);
+    carry_ -= count;
+    std::vector<Notice> made = MakeSimulatedNotices(seed_, made_, count, publishers_, now_ms_(), plan_.city);
+    if (count > 0) {
+      made_ += count;
+      // In the batch's transaction, so that the count never disagrees with the notices stored.
+      store_.Begin();
+      for (auto& n : made) store_.AddNotice(n);
       store_.SetSimulatedCount(made_);
       store_.Commit();
     }

@@ -45,10 +45,7 @@ TEST(FreightdDemo, DemoNoticesKeepTheirTelephoneOutOfTheirText) {
   const auto publishers = freightd::SeedDemoData(store, 1, 2, freightd::PasswordCost{1, 8192});
   const auto seeded = AllNotices(store);
   ASSERT_EQ(seeded.size(), 2 * freightd::DemoCities().size());
-  std::vector<freightd::Notice> live;
-  for (int64_t index = 0; index < 500; ++index) {
-    live.push_back(freightd::MakeSimulatedNotice(1, index, publishers, 0));
-  }
+  const auto live = freightd::MakeSimulatedNotices(1, 0, 500, publishers, 0);
   const std::pair<const char*, const std::vector<freightd::Notice>*> kinds[] = {{"seeded", &seeded},
                                                                                 {"live", &live}};
   for (const auto& [kind, notices] : kinds) {
