@@ -70,12 +70,27 @@ Notice NoticeMaker::Make(const City& city, const std::vector<int32_t>& publisher
   return n;
 }
 
-Notice MakeSimulatedNotice(uint32_t seed, int64_t index, const std::vector<int32_t>& publishers,
-                           int64_t sent_ms) {
-  std::seed_seq sequence{seed, static_cast<uint32_t>(index), static_cast<uint32_t>(index >> 32)};
+std::vector<Notice> MakeSimulatedNotices(uint32_t seed, int64_t first, int count, const std::vector<int32_t>& publishers,
+                                         int64_t sent_ms, const City* city) {
+  std::seed_seq sequence{seed, static_cast<uint32_t>(first), static_cast<uint32_t>(first >> 32)};
   NoticeMaker maker(sequence);
-  const City& city = maker.AnyCity();
-  return maker.Make(city, publishers, sent_ms);
+  std::vector<Notice> made;
+  made.reserve(count > 0 ? count : 0);
+  for (int i = 0; i < count; ++i) {
+    const City& listed_in = city ? *city : maker.AnyCity();
+    made.push_back(maker.Make(listed_in, publishers, sent_ms));
+  }
+  return made;
+}
+
+const City* FindDemoCity(const std::string& name_or_code) {
+  const bool digits = !name_or_code.empty() && name_or_code.size() <= 6 &&
+                      name_or_code.find_first_not_of("0123456789") == std::string::npos;
+  const int32_t code = digits ? static_cast<int32_t>(std::stol(name_or_code)) : -1;
+  for (const auto& city : DemoCities()) {
+    if (city.name == name_or_code || city.code == code) return &city;
+  }
+  return nullptr;
 }
 
 std::vector<int32_t> SeedDemoData(Storage& store, uint32_t seed, int per_city, const PasswordCost& cost) {

@@ -40,11 +40,16 @@ class NoticeMaker {
   std::mt19937 random_;
 };
 
-// Live notice number `index` of the simulation for the seed, in a random city. The same index
-// always gives the same notice, so a service restarted on its data folder goes on after the last
-// notice it made instead of making the same ones again.
-Notice MakeSimulatedNotice(uint32_t seed, int64_t index, const std::vector<int32_t>& publishers,
-                           int64_t sent_ms);
+// Live notices number `first` to `first + count - 1` of the simulation for the seed, each in
+// `city` or, without one, in a random city. One random stream per batch, seeded by the seed and
+// `first`: the same batch is always the same notices, and a service restarted on its data folder
+// starts its next batch after the last notice it made, on a stream of its own, instead of making
+// the same notices again. (A stream per notice cost more than storing the notice.)
+std::vector<Notice> MakeSimulatedNotices(uint32_t seed, int64_t first, int count, const std::vector<int32_t>& publishers,
+                                         int64_t sent_ms, const City* city = nullptr);
+
+// The demo city of that name, or of that area code (without its leading zero); nullptr for none.
+const City* FindDemoCity(const std::string& name_or_code);
 
 // Seeds accounts (their passwords hashed at `cost`) and `per_city` notices for every city into an empty store, in one transaction
 // (a store seeded meanwhile by another node is left as it is).

@@ -76,8 +76,13 @@ ListeningPorts FreightService::Impl::Start() {
   ReceiveEcho();
   ScheduleHeartbeat();
   ScheduleReportRetention();
-  demo_ = std::make_unique<DemoTraffic>(io_, *store_, config_.simulate_rate, config_.seed, publishers_,
-                                        WallClockMs, [this](const Notice& n) { protocol_->PushLive(n); });
+  SimulationPlan plan;
+  plan.rate = config_.simulate_rate;
+  plan.city = config_.simulate_city ? FindDemoCity(std::to_string(config_.simulate_city)) : nullptr;
+  plan.after = std::chrono::seconds(config_.simulate_after_s);
+  plan.lasting = std::chrono::seconds(config_.simulate_for_s);
+  demo_ = std::make_unique<DemoTraffic>(io_, *store_, plan, config_.seed, publishers_, WallClockMs,
+                                        [this](const Notice& n) { protocol_->PushLive(n); });
   demo_->Start();
   loop_ = std::thread([this] {
     for (;;) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "demo_data.h"
+
 namespace freightd {
 namespace {
 
@@ -20,6 +22,10 @@ constexpr char kHelp[] =
     "  --admin-port N      loopback admin port (default 0: a free port, written to DIR/admin.port)\n"
     "  --seed N            seed of the demo data of a fresh store (default 1)\n"
     "  --simulate RATE     live demo notices per second (default 0)\n"
+    "  --simulate-city CITY  send them all to this city, by name or area code (北京, 010);\n"
+    "                      default: a random city each\n"
+    "  --simulate-after S  start them S seconds after the service (default 0)\n"
+    "  --simulate-for S    stop them after S seconds (default 0: they go on)\n"
     "  --store URL         keep accounts and notices in PostgreSQL (postgresql://USER@HOST:PORT/DB)\n"
     "                      instead of DIR/freightd.db\n"
     "  --demo-adverts      answer the popup-advert query and the web advert pages with\n"
@@ -107,7 +113,9 @@ FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
     }
     const bool takes_value = arg == "--data" || arg == "--listen" || arg == "--port" ||
                              arg == "--echo-port" || arg == "--http-port" || arg == "--admin-port" ||
-                             arg == "--seed" || arg == "--simulate" || arg == "--store" || arg == "--bus" ||
+                             arg == "--seed" || arg == "--simulate" ||
+                             arg == "--simulate-city" || arg == "--simulate-after" ||
+                             arg == "--simulate-for" || arg == "--store" || arg == "--bus" ||
                              arg == "--node" || arg == "--max-connections" ||
                              arg == "--max-connections-per-address" || arg == "--login-deadline" ||
                              arg == "--http-connections-per-address" || arg == "--reports-per-address" ||
@@ -157,6 +165,14 @@ FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
       ok = ParseCount(value, &config.limits.reports.uploads_per_address_per_day);
     } else if (arg == "--report-retention-days") {
       ok = ParseCount(value, &config.limits.reports.retention_days, 36500);
+    } else if (arg == "--simulate-city") {
+      const City* city = FindDemoCity(value);
+      ok = city != nullptr;
+      if (ok) config.simulate_city = city->code;
+    } else if (arg == "--simulate-after") {
+      ok = ParseCount(value, &config.simulate_after_s, 86400);
+    } else if (arg == "--simulate-for") {
+      ok = ParseCount(value, &config.simulate_for_s, 86400);
     } else if (arg == "--bus") {
       config.bus_url = value;
       ok = value.starts_with("nats://");

@@ -45,10 +45,7 @@ TEST(FreightdDemo, DemoNoticesKeepTheirTelephoneOutOfTheirText) {
   const auto publishers = freightd::SeedDemoData(store, 1, 2, freightd::PasswordCost{1, 8192});
   const auto seeded = AllNotices(store);
   ASSERT_EQ(seeded.size(), 2 * freightd::DemoCities().size());
-  std::vector<freightd::Notice> live;
-  for (int64_t index = 0; index < 500; ++index) {
-    live.push_back(freightd::MakeSimulatedNotice(1, index, publishers, 0));
-  }
+  const auto live = freightd::MakeSimulatedNotices(1, 0, 500, publishers, 0);
   const std::pair<const char*, const std::vector<freightd::Notice>*> kinds[] = {{"seeded", &seeded},
                                                                                 {"live", &live}};
   for (const auto& [kind, notices] : kinds) {
@@ -72,6 +69,12 @@ class NoticeFile {
     return Query(
         "SELECT message || ' / ' || city_id || ' / ' || phone FROM notices "
         "GROUP BY message, city_id, phone HAVING COUNT(*) > 1");
+  }
+  // The cities of the notices stored after the first `skipped`, each once.
+  std::vector<std::string> CitiesAfter(int64_t skipped) const {
+    return Query(("SELECT DISTINCT city_id FROM (SELECT city_id FROM notices ORDER BY rowid LIMIT -1 OFFSET " +
+                  std::to_string(skipped) + ")")
+                     .c_str());
   }
 
  private:
@@ -110,6 +113,27 @@ TEST(FreightdDemo, RestartedSimulationGoesOnAfterItsLastNotice) {
   }
   const auto repeated = notices.Repeated();
   EXPECT_TRUE(repeated.empty()) << repeated.size() << " notices sent again, first: " << repeated.front();
+}
+
+// A flood of one city for a while: a second after the start, a second of 200 notices, all of them
+// listed in the city asked for, and then no more.
+TEST(FreightdDemo, PlannedSimulationFloodsOneCityForItsTimeOnly) {
+  freightd::ServiceConfig config = testsupport::LoopbackServiceConfig();
+  config.notices_per_city = 1;
+  config.simulate_rate = 200;
+  config.simulate_city = 311;
+  config.simulate_after_s = 1;
+  config.simulate_for_s = 1;
+  const NoticeFile notices(config.data_dir / "freightd.db");
+  freightd::FreightService service(config);
+  service.Start();
+  const int64_t seeded = notices.Count();
+  ASSERT_GT(seeded, 0);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return notices.Count() >= seeded + 199; }));
+  EXPECT_FALSE(testsupport::WaitFor([&] { return notices.Count() > seeded + 201; }, std::chrono::seconds(1)))
+      << notices.Count() - seeded << " simulated notices";
+  service.Stop();
+  EXPECT_EQ(notices.CitiesAfter(seeded), std::vector<std::string>{"311"});
 }
 
 }  // namespace

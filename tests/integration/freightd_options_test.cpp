@@ -38,6 +38,15 @@ TEST(FreightdOptions, SettingsComeFromTheirOptions) {
   EXPECT_TRUE(options.config.demo_adverts);
   EXPECT_EQ(options.config.bus_url, "nats://10.0.0.5:4222");
   EXPECT_EQ(Parse({"--data", "d", "--node", "北京-1"}).config.node_name, "北京-1");
+  // The simulation's city by name or by area code, with or without its leading zero.
+  EXPECT_EQ(Parse({"--data", "d"}).config.simulate_city, 0);
+  for (const char* city : {"北京", "10", "010"}) {
+    EXPECT_EQ(Parse({"--data", "d", "--simulate-city", city}).config.simulate_city, 10) << city;
+  }
+  EXPECT_EQ(Parse({"--data", "d", "--simulate-city", "石家庄"}).config.simulate_city, 311);
+  const auto planned = Parse({"--data", "d", "--simulate-after", "60", "--simulate-for", "30"}).config;
+  EXPECT_EQ(planned.simulate_after_s, 60);
+  EXPECT_EQ(planned.simulate_for_s, 30);
   const auto limits = Parse({"--data", "d", "--max-connections", "100", "--max-connections-per-address", "5",
                              "--login-deadline", "12", "--http-connections-per-address", "3",
                              "--reports-per-address", "0", "--report-retention-days", "7"})
@@ -75,6 +84,11 @@ TEST(FreightdOptions, EachCommandLineGetsItsAnswer) {
       {{"--data", "d", "--seed", "seven"}, FreightdAction::kUsageError, "'--seed'"},
       {{"--data", "d", "--simulate", "nan"}, FreightdAction::kUsageError, "'--simulate'"},
       {{"--data", "d", "--simulate", "-1"}, FreightdAction::kUsageError, "'--simulate'"},
+      {{"--data", "d", "--simulate-city", "亚特兰蒂斯"}, FreightdAction::kUsageError, "'--simulate-city'"},
+      {{"--data", "d", "--simulate-city", "0"}, FreightdAction::kUsageError, "'--simulate-city'"},
+      {{"--data", "d", "--simulate-city", ""}, FreightdAction::kUsageError, "'--simulate-city'"},
+      {{"--data", "d", "--simulate-for", "-5"}, FreightdAction::kUsageError, "'--simulate-for'"},
+      {{"--data", "d", "--simulate-after", "1.5"}, FreightdAction::kUsageError, "'--simulate-after'"},
       {{"--data", "d", "--bus", "10.0.0.5:4222"}, FreightdAction::kUsageError, "'--bus'"},
       // A node's name is one column of the session listing.
       {{"--data", "d", "--node", ""}, FreightdAction::kUsageError, "'--node'"},

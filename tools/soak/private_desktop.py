@@ -51,11 +51,11 @@ def start_display(processes):
     processes.start("atspi", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
 
 
-def start_freightd(processes, build, rate):
+def start_freightd(processes, build, rate, more_options=()):
     data = os.path.join(processes.work, "service")
     process = processes.start("freightd", [
         os.path.join(build, "server", "freightd"), "--data", data, "--listen", "127.0.0.1", "--port", "0",
-        "--echo-port", "0", "--http-port", "0", "--seed", "1", "--simulate", str(rate)])
+        "--echo-port", "0", "--http-port", "0", "--seed", "1", "--simulate", str(rate), *more_options])
     log = os.path.join(processes.work, "freightd.log")
     end = time.monotonic() + 30
     while time.monotonic() < end:
@@ -70,11 +70,17 @@ def start_freightd(processes, build, rate):
     raise RuntimeError("freightd did not start; see " + log)
 
 
-def start_client(processes, build, source, tcp_port, udp_port, http_port):
+def client_data(processes):
+    """The client's data folder (its settings store, downloads) under the work folder."""
+    return os.path.join(processes.work, "client", "data", "VOVuzozo")
+
+
+def start_client(processes, build, source, tcp_port, udp_port, http_port, more_settings="", name="client"):
+    """The client on the display; more_settings are further sections of its deployment file."""
     ini = os.path.join(processes.work, "deployment.ini")
     with open(ini, "w") as f:
         f.write("[service]\nservers=127.0.0.1\nport=%d\necho_port=%d\n[web]\nhost=127.0.0.1\nport=%d\n"
-                % (tcp_port, udp_port, http_port))
+                % (tcp_port, udp_port, http_port) + more_settings)
     home = os.path.join(processes.work, "client")
     env = dict(os.environ)
     env.update({
@@ -85,7 +91,7 @@ def start_client(processes, build, source, tcp_port, udp_port, http_port):
     env.pop("VOVUZOZO_NONINTERACTIVE", None)
     for folder in ("home/Desktop", "data", "config"):
         os.makedirs(os.path.join(home, folder), exist_ok=True)
-    return processes.start("client", [os.path.join(build, "src", "app", "vovuzozo")], env=env)
+    return processes.start(name, [os.path.join(build, "src", "app", "vovuzozo")], env=env)
 
 
 def resources_of(pid):

@@ -17,6 +17,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "mainwindow/web_tabs/core/engine_environment.h"
@@ -206,7 +207,12 @@ class CWebBrowserUI : public ui::HostedWidget, public BrowserCommands {
     if (open_outside_) {
       auto gate = std::make_shared<UserGestureGate>();
       new UserActionWatcher(view, gate);
-      view->setPage(new OutsideLinksPage(view->page()->profile(), open_outside_, gate, view, false));
+      auto* page = new OutsideLinksPage(view->page()->profile(), open_outside_, gate, view, false);
+      // The engine's own popup blocker stops a window.open without a user's click inside the page,
+      // before anything is made for it: a page that calls it in a loop would otherwise have a new
+      // page made and thrown away each time, and both the client and the page's process grow.
+      page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+      view->setPage(page);
       view->setContextMenuPolicy(Qt::NoContextMenu);  // no back, forward or reload in an advert
     }
     view->page()->scripts().insert(ExternalObjectScript());
