@@ -13,7 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   fonts-wqy-microhei xvfb xauth
   lintian systemd
-  at-spi2-core python3-pyatspi dbus-daemon openbox
+  at-spi2-core python3-pyatspi dbus-daemon openbox x11-utils
 )
 
 SUDO=""

@@ -240,6 +240,9 @@ QAccessible::State ItemAccessible::state() const {
   const AccessibleItem item = Item();
   s.selectable = true;
   s.selected = item.selected;
+  // The keyed row has the focus while its list has it, as a screen reader expects of a list.
+  s.focusable = true;
+  s.focused = item.keyed && list_->state().focused;
   s.invisible = item.rect.right <= item.rect.left;
   s.offscreen = s.invisible;
   return s;

@@ -31,6 +31,7 @@ struct AccessibleItem {
   std::string text;  // as painted, without markup
   Rect rect;         // in the control; empty when the row is scrolled out of view
   bool selected = false;
+  bool keyed = false;  // the row the keyboard acts on (arrows move it, Return opens it)
 };
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include "ui/image_string_internal.h"
 #include "ui/native_internal.h"
 #include "ui/window.h"
+#include "ui/window_internal.h"
 
 namespace ui {
 namespace {
@@ -28,20 +29,33 @@ void SetSkinIcon(QMessageBox& box, const char* file) {
   if (const QPixmap* icon = SkinImage(file); icon && !icon->isNull()) box.setIconPixmap(*icon);
 }
 
+// A box over its owner: Qt makes the owner its transient parent; it is placed by the toolkit's
+// rule once its size is known (the box sizes itself when shown).
+class OwnedMessageBox : public QMessageBox {
+ public:
+  OwnedMessageBox(Icon icon, const std::string& caption, const std::string& text, StandardButtons buttons,
+                  Window* owner, const char* skin_icon)
+      : QMessageBox(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, WidgetOf(owner)) {
+    NameButtons(*this);
+    SetSkinIcon(*this, skin_icon);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    PlaceOnOwner(*this, parentWidget());
+  }
+};
+
 class QtDialogs : public Dialogs {
  public:
   void Message(Window* owner, const std::string& text, const std::string& caption) override {
-    QMessageBox box(QMessageBox::Information, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Ok, WidgetOf(owner));
-    NameButtons(box);
-    SetSkinIcon(box, kInformationIcon);
+    OwnedMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, owner, kInformationIcon);
     box.exec();
   }
   bool Question(Window* owner, const std::string& text, const std::string& caption) override {
-    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Yes | QMessageBox::No, WidgetOf(owner));
-    NameButtons(box);
-    SetSkinIcon(box, kQuestionIcon);
+    OwnedMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner,
+                        kQuestionIcon);
     return box.exec() == QMessageBox::Yes;
   }
   int RunModal(Window& child, Window* owner) override { return child.ShowModal(owner); }

@@ -17,6 +17,7 @@
 #include "ui/native_internal.h"
 #include "ui/skin_folder.h"
 #include "ui/window_internal.h"
+#include "ui/window_placement.h"
 
 namespace ui {
 
@@ -127,6 +128,19 @@ Rect ToRect(const QRect& r) {
 }
 }  // namespace
 
+void PlaceOnOwner(QWidget& window, const QWidget* owner) {
+  const QWidget* owner_window = owner ? owner->window() : nullptr;
+  const bool owner_shown = owner_window && owner_window->isVisible() && !owner_window->isMinimized();
+  // The owner's screen, where the user looks; the window's own screen when it has no owner.
+  QScreen* screen = owner_shown ? owner_window->screen() : window.screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const Rect work_area = screen ? ToRect(screen->availableGeometry()) : Rect{};
+  const Rect owner_frame = owner_shown ? ToRect(owner_window->frameGeometry()) : Rect{};
+  const QSize frame = window.frameSize().isValid() ? window.frameSize() : window.size();
+  const Point top_left = CentredOnOwner(owner_frame, Size{frame.width(), frame.height()}, work_area);
+  window.move(top_left.x, top_left.y);
+}
+
 Window::Window() : handle_state_(std::make_shared<detail::HandleState>()) {
   handle_state_->window = this;
 }
@@ -178,6 +192,8 @@ bool Window::Create(Window* owner, const WindowOptions& options) {
   }
   if (layout.caption_height > 0) flags |= Qt::FramelessWindowHint;
   widget_->setWindowFlags(flags);
+  // A main window may show web pages later: its native window is made ready for them now.
+  if (options.top_level) PrepareSurfaceForGpuContent(*widget_);
   widget_->SetCaptionBand(layout.caption_height);
   widget_->setWindowTitle(QString::fromStdString(options.title.empty() ? layout.title : options.title));
   widget_->setFont(QtFont(fonts_.Default()));
@@ -189,11 +205,14 @@ bool Window::Create(Window* owner, const WindowOptions& options) {
   }
   if (layout.size.width > 0 && layout.size.height > 0) widget_->resize(layout.size.width, layout.size.height);
   if (owner && owner->widget_) {
+    // Both native windows exist from here on, so the window system knows the owner from the
+    // first map: it keeps the window above its owner and groups them.
     widget_->winId();
+    owner->widget_->winId();
     if (widget_->windowHandle() && owner->widget_->windowHandle()) {
       widget_->windowHandle()->setTransientParent(owner->widget_->windowHandle());
     }
-    owner_widget_ = owner->widget_;
+    owner_state_ = owner->handle_state_;
   }
 
   OpenHandleState();
@@ -249,16 +268,21 @@ void Window::Hide() {
 }
 
 void Window::CenterWindow() {
-  if (!widget_) return;
-  QRect area;
-  if (owner_widget_ && owner_widget_->isVisible()) {
-    area = owner_widget_->frameGeometry();
-  } else if (QScreen* screen = widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen()) {
-    area = screen->availableGeometry();
-  }
-  if (area.isEmpty()) return;
-  QSize size = widget_->frameSize().isValid() ? widget_->frameSize() : widget_->size();
-  widget_->move(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
+  if (widget_) PlaceOnOwner(*widget_, OwnerWidget());
+}
+
+QWidget* Window::OwnerWidget() const {
+  std::shared_ptr<detail::HandleState> state = owner_state_.lock();
+  if (!state) return nullptr;
+  std::lock_guard lock(state->mutex);
+  return qobject_cast<QWidget*>(state->target);
+}
+
+Window* Window::Owner() const {
+  std::shared_ptr<detail::HandleState> state = owner_state_.lock();
+  if (!state) return nullptr;
+  std::lock_guard lock(state->mutex);
+  return state->phase == detail::HandleState::Phase::kOpen ? state->window : nullptr;
 }
 
 void Window::Close(int result) {
@@ -338,7 +362,7 @@ void Window::DestroyNative() {
     widget_->deleteLater();  // pending posted messages are freed with it
     widget_ = nullptr;
   }
-  owner_widget_ = nullptr;
+  owner_state_.reset();
 }
 
 void Window::Minimize() {

@@ -83,6 +83,8 @@ class Window {
   // Closes a modeless window and releases it at once (not from the window's own handlers).
   void CloseNow(int result = 0);
   int Result() const { return result_; }
+  // The window this one was created for while that one is open, else nullptr.
+  Window* Owner() const;
 
   void Minimize();
   void Maximize();
@@ -141,10 +143,13 @@ class Window {
   friend struct detail::NativeAccess;
   void OpenHandleState();
   void DestroyNative();
+  // The owner's native window while it is open, else nullptr.
+  QWidget* OwnerWidget() const;
 
   std::shared_ptr<detail::HandleState> handle_state_;
   WindowWidget* widget_ = nullptr;
-  QWidget* owner_widget_ = nullptr;
+  // The owner's handle state: its native window while open, nothing once it is gone.
+  std::weak_ptr<detail::HandleState> owner_state_;
   std::unique_ptr<Control> root_;
   FontTable fonts_;
   std::vector<std::pair<std::string, std::string>> default_styles_;

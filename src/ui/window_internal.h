@@ -40,6 +40,14 @@ class MessageEvent : public QEvent {
 
 }  // namespace detail
 
+// Moves a top-level widget (a window, a message box) to its place for the owner (may be null):
+// centred on the owner's frame in screen coordinates, inside the work area of the owner's screen.
+void PlaceOnOwner(QWidget& window, const QWidget* owner);
+
+// Gives a top-level widget, before its native window exists, the surface that GPU-drawn children
+// (web pages) need, so that the first of them does not recreate the native window.
+void PrepareSurfaceForGpuContent(QWidget& top_level);
+
 // The native window of a ui::Window.
 class WindowWidget : public QDialog {
  public:

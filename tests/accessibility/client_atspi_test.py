@@ -5,34 +5,34 @@ accessibility bus, a fresh freightd and a logged-out client. Each step waits on 
 a deadline; a failed step names what it waited for.
 """
 import os
-import subprocess
+import re
 import sys
 import time
 
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import application_of, by_role_name, descendants, squeezed, text_of, visible, wait_for  # noqa: E402
+from atspi_driver import by_role_name, descendants, squeezed, text_of, visible, wait_for  # noqa: E402
+from client_session import MAIN_TITLE, Checks, client_app, freightctl, login_controls, run  # noqa: E402
 
-CLIENT_PID = int(os.environ["CLIENT_PID"])
-FREIGHTCTL = os.environ["FREIGHTCTL"]
-FREIGHTD_DATA = os.environ["FREIGHTD_DATA"]
-MAIN_TITLE = "闻洛物流全国网"
-CHECKS = []
+check = Checks()
+KEY_TAB, KEY_RETURN, KEY_DOWN = 0xFF09, 0xFF0D, 0xFF54  # X key symbols
 
 
-def check(label, condition):
-    CHECKS.append((label, bool(condition)))
-    print(("ok   " if condition else "FAIL ") + label, flush=True)
+def press_key(keysym):
+    """A key press and release through the X server, into the window that has the focus."""
+    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
 
 
-def client_app():
-    return application_of(CLIENT_PID)
+def focused(node):
+    return node.getState().contains(pyatspi.STATE_FOCUSED)
 
 
-def freightctl(*args):
-    return subprocess.run([FREIGHTCTL, "--data", FREIGHTD_DATA, *args], capture_output=True, text=True,
-                          timeout=20).stdout
+def notice_words(text):
+    """The runs of four or more characters of a notice's text, with what separates them and the
+    dates every notice shows left out."""
+    return {w for w in re.split(r"[\s，,。:：;；!！()（）\[\]【】]+", text or "")
+            if len(w) >= 4 and not re.fullmatch(r"[\d:-]+-[\d:-]+", w)}
 
 
 def main():
@@ -40,10 +40,7 @@ def main():
 
     # The login window: account and password edits, named by the labels the user sees beside them,
     # and the login button, found by role and name.
-    account = wait_for("the account edit named 帐号", lambda: by_role_name(app, pyatspi.ROLE_TEXT, "帐号"))[0]
-    password = wait_for("the password edit named 密码",
-                        lambda: by_role_name(app, pyatspi.ROLE_PASSWORD_TEXT, "密码"))[0]
-    login = wait_for("the login button", lambda: by_role_name(app, pyatspi.ROLE_PUSH_BUTTON, "登 录"))[0]
+    account, password, login = login_controls(app)
     check("login button is enabled", login.getState().contains(pyatspi.STATE_ENABLED))
 
     account.queryEditableText().setTextContents("demo")
@@ -79,6 +76,36 @@ def main():
                        lambda: "石家庄" in freightctl("sessions") and freightctl("sessions"))
     check("activating a city of the tree switches the watched city", "石家庄" in watched)
 
+    # Keyboard alone, as the X server delivers keys: from the quick search, Tab reaches the feed,
+    # and Return on the keyed row opens that notice's detail.
+    quick_search = wait_for("the quick search edit", lambda: [n for n in descendants(
+        main_window, lambda n: n.getRole() == pyatspi.ROLE_TEXT and squeezed(n.name) == "输入关键字，空格分隔")
+        if visible(n)])[0]
+    quick_search.queryComponent().grabFocus()
+    wait_for("the keyboard focus in the quick search", lambda: focused(quick_search))
+    tabs = 0
+    while not focused(feed) and tabs < 60:
+        tabs += 1
+        press_key(KEY_TAB)
+        settle = time.monotonic() + 0.5  # a press that reaches the feed shows there within this
+        while not focused(feed) and time.monotonic() < settle:
+            time.sleep(0.05)
+    check("Tab from the quick search reaches the feed (%d presses)" % tabs, focused(feed))
+    press_key(KEY_DOWN)
+    keyed = wait_for("a keyed row in the feed after Down", lambda: [
+        text_of(r) for r in feed if r is not None and r.getRole() == pyatspi.ROLE_LIST_ITEM and focused(r)], 10)
+    check("Down keys one row of the feed, told on the bus (%s)" % keyed[0][:30], len(keyed) == 1)
+    press_key(KEY_RETURN)
+    detail = wait_for("the detail window opened with Return", lambda: [
+        w for w in app if w is not None and w.name == "详细信息" and visible(w)], 10)[0]
+    shown = " ".join(text_of(n) or "" for n in descendants(detail, lambda n: n.getRole() in (
+        pyatspi.ROLE_LABEL, pyatspi.ROLE_TEXT, pyatspi.ROLE_LIST_ITEM)))
+    common = notice_words(keyed[0]) & notice_words(shown)
+    check("Return opens the keyed notice's detail (shared text: %s)" % ",".join(sorted(common)[:3]), common)
+    press_key(KEY_RETURN)  # the detail window has the keyboard: Return closes it
+    wait_for("the detail window closed with Return", lambda: not [
+        w for w in app if w is not None and w.name == "详细信息" and visible(w)], 10)
+
     # The account menu of the caption: its items by name while it is open, "注销" chosen through
     # the bus; the login window comes back and the service lets the session go.
     account_button = wait_for("the account button", lambda: [
@@ -105,15 +132,8 @@ def main():
     wait_for("freightd to drop the demo session", lambda: "demo" not in freightctl("sessions"))
     check("注销 chosen through the bus ends the session", "demo" not in freightctl("sessions"))
 
-    failed = [label for label, ok in CHECKS if not ok]
-    print("%d passed, %d failed" % (len(CHECKS) - len(failed), len(failed)))
-    return 1 if failed else 0
+    return 0
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except AssertionError as error:
-        print("FAIL " + str(error))
-        print("%d passed, %d failed" % (sum(1 for _, ok in CHECKS if ok), sum(1 for _, ok in CHECKS if not ok) + 1))
-        sys.exit(1)
+    run(main, check)

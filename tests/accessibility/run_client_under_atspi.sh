@@ -8,6 +8,18 @@
 set -euo pipefail
 SCRIPT=$1 BUILD=$2 SOURCE=$3
 
+# Without the desktop pieces (scripts/install-deps.sh installs them) the test is skipped, saying why.
+SKIPPED=77
+missing=()
+for tool in Xvfb openbox dbus-run-session /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
+  command -v "$tool" > /dev/null 2>&1 || missing+=("$tool")
+done
+/usr/bin/python3 -c 'import pyatspi' 2> /dev/null || missing+=("pyatspi")
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "SKIP: not installed: ${missing[*]}"
+  exit "$SKIPPED"
+fi
+
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ "${VOVUZOZO_ATSPI_INNER:-0}" != 1 ]; then
   WORK=$(mktemp -d)
   mkdir -m 700 "$WORK/runtime"

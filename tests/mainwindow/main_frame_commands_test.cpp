@@ -450,6 +450,9 @@ TEST_F(MainFrameTest, TabFromTheQuickSearchReachesTheFeedAndReturnOpensTheKeyedN
   QTest::keyClick(feed, Qt::Key_Down);
   QTest::keyClick(feed, Qt::Key_Down);
   QTest::keyClick(feed, Qt::Key_Up);
+  // The accessibility bus is told which row is keyed.
+  EXPECT_FALSE(master->AccessibleItemAt(0).keyed);
+  EXPECT_TRUE(master->AccessibleItemAt(1).keyed);
   std::string opened;
   app_.dialogs().OnModal([&](ui::Window& child) {
     opened = child.ClassName();

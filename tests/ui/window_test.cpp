@@ -7,12 +7,16 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "ui/controls/button.h"
@@ -314,6 +318,83 @@ TEST_F(WindowTest, MenusOpenInsideTheScreen) {
   EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
                                      << placed.height();
   menu->Close();
+}
+
+// Windows and message boxes opened for an owner: the window system knows the owner (so the window
+// stays above it), and each is centred on the owner in screen coordinates, inside the work area,
+// wherever the owner stands.
+TEST_F(WindowTest, WindowsAndBoxesOpenedForAnOwnerAreCentredOnItInsideTheScreen) {
+  test::WriteSkinFile("owner.xml", R"(<Window size="400,300"><VerticalLayout name="root"/></Window>)");
+  test::WriteSkinFile("small.xml", R"(<Window size="200,100"><VerticalLayout name="root"/></Window>)");
+  test::WriteSkinFile("wide.xml", R"(<Window size="360,200"><VerticalLayout name="root"/></Window>)");
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  RecordingWindow owner("owner.xml");
+  ASSERT_TRUE(owner.Create(nullptr, WindowOptions{"主窗口", true})) << owner.LastError();
+  owner.Show();
+  QWidget* owner_native = testing::WidgetOf(owner);
+  ASSERT_TRUE(app_.WaitFor([&] { return owner_native->isVisible(); }));
+
+  struct Case {
+    const char* what;
+    QPoint owner_at;
+    const char* layout;
+    bool inside_owner;  // fits centred on the owner without leaving the screen
+  };
+  const Case cases[] = {
+      {"owner in the middle", area.center() - QPoint(200, 150), "small.xml", true},
+      {"owner off-centre near the top left", area.topLeft() + QPoint(10, 10), "small.xml", true},
+      {"owner hanging off the bottom right", area.bottomRight() - QPoint(150, 100), "wide.xml", false},
+  };
+  for (const Case& c : cases) {
+    owner_native->move(c.owner_at);
+    ASSERT_TRUE(app_.WaitFor([&] { return owner_native->frameGeometry().topLeft() == c.owner_at; })) << c.what;
+    const QRect owner_frame = owner_native->frameGeometry();
+
+    RecordingWindow child(c.layout);
+    ASSERT_TRUE(child.Create(&owner, WindowOptions{"子窗口"})) << child.LastError();
+    EXPECT_EQ(child.Owner(), &owner) << c.what;
+    QWidget* native = testing::WidgetOf(child);
+    ASSERT_NE(native->windowHandle(), nullptr);
+    EXPECT_EQ(native->windowHandle()->transientParent(), owner_native->windowHandle()) << c.what;
+    child.CenterWindow();
+    child.Show();
+    ASSERT_TRUE(app_.WaitFor([&] { return native->isVisible(); }));
+    const QRect placed = native->frameGeometry();
+    EXPECT_TRUE(area.contains(placed)) << c.what;
+    if (c.inside_owner) {
+      EXPECT_EQ(placed.center(), owner_frame.center()) << c.what;
+    }
+    child.CloseNow(0);
+
+    // A message box for the owner: owned by it and placed by the same rule.
+    QRect box_frame;
+    const QWindow* box_parent = nullptr;
+    std::function<void()> read = [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return QTimer::singleShot(10, read);
+      box_frame = box->frameGeometry();
+      box_parent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+      box->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(0, read);
+    auto recording = SetDialogs(nullptr);  // the real message boxes
+    MessageBox(&owner, "已保存。");
+    SetDialogs(std::move(recording));
+    EXPECT_EQ(box_parent, owner_native->windowHandle()) << c.what;
+    EXPECT_TRUE(area.contains(box_frame)) << c.what;
+    if (c.inside_owner) {
+      EXPECT_LE((box_frame.center() - owner_frame.center()).manhattanLength(), 2) << c.what;
+    }
+  }
+
+  // The owner gone, the window no longer names it.
+  RecordingWindow orphan("small.xml");
+  ASSERT_TRUE(orphan.Create(&owner, WindowOptions{"子窗口"}));
+  owner.CloseNow(0);
+  EXPECT_EQ(orphan.Owner(), nullptr);
+  orphan.CenterWindow();  // centred on the work area, not on a window that is gone
+  EXPECT_LE((testing::WidgetOf(orphan)->frameGeometry().center() - area.center()).manhattanLength(), 1);
+  orphan.CloseNow(0);
 }
 
 TEST_F(WindowTest, BrokenMenuFileOpensNothing) {

@@ -383,7 +383,8 @@ ui::AccessibleItem CMessageListUI::AccessibleItemAt(int index) const {
   const PaintedRow& painted = painted_[static_cast<size_t>(index)];
   const CMessageElementUI* row = store_.RowAt(painted.slot);
   if (!row) return {};
-  return ui::AccessibleItem{ui::MarkupToPlainText(ComposeRowText(*row, *this)), painted.rect, row->Selected()};
+  return ui::AccessibleItem{ui::MarkupToPlainText(ComposeRowText(*row, *this)), painted.rect, row->Selected(),
+                           painted.slot == focused_slot_};
 }
 
 void CMessageListUI::ActivateAccessibleItem(int index) {

@@ -42,8 +42,9 @@ void SendDialog::HandleMessage(ui::Message& message) {
 }
 
 void SendDialog::ShowResult(int32_t code) {
-  // Not owned by this window: the notice outlives a window closed right after publishing.
-  popups::ShowPopupNotice(nullptr, publish::kResultTitle, publish::ResultText(code), true,
+  // Owned by the window that opened this one: the notice outlives a window closed right after
+  // publishing, and stays above the main window.
+  popups::ShowPopupNotice(Owner(), publish::kResultTitle, publish::ResultText(code), true,
                           publish::kResultPopupSeconds);
 }
 

@@ -1,0 +1,27 @@
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
+
+#include "ui/window_internal.h"
+
+namespace ui {
+
+void PrepareSurfaceForGpuContent(QWidget& top_level) {
+  // Where the display offers no OpenGL the engine draws without it, and where nothing reaches a
+  // screen (the offscreen and minimal platforms of tests) there is no native window to keep.
+  const QString platform = QGuiApplication::platformName();
+  if (!QOpenGLContext::globalShareContext() || platform == QLatin1String("offscreen") ||
+      platform == QLatin1String("minimal") || top_level.testAttribute(Qt::WA_WState_Created)) {
+    return;
+  }
+  // Qt picks a top-level's surface when it creates the native window, from the children it has
+  // then; a GPU-drawn child added later (the web engine's view) makes it destroy and create the
+  // native window again, which drops its state and leaves owned windows pointing at a window that
+  // is gone. A hidden, never-drawn GPU child from the start gives the window that surface at once.
+  auto* placeholder = new QOpenGLWidget(&top_level);
+  placeholder->setObjectName(QStringLiteral("gpu_surface"));
+  placeholder->setAttribute(Qt::WA_DontShowOnScreen);
+  placeholder->hide();
+}
+
+}  // namespace ui
