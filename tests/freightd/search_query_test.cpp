@@ -60,7 +60,9 @@ TEST(SearchQuery, MoreCitiesOrKeywordsThanTheCapsAreRefusedAsTooLarge) {
   for (const auto& c : cases) {
     const ParsedSearch parsed = ParseSearch(c.from_city, c.key1, c.key2, kCaps, kNational);
     EXPECT_EQ(parsed.refusal, c.refusal) << c.from_city.substr(0, 40) << " / " << c.key1 << " / " << c.key2;
-    if (c.refusal == SearchRefusal::kTooLarge) EXPECT_FALSE(parsed.message.empty());
+    if (c.refusal == SearchRefusal::kTooLarge) {
+      EXPECT_FALSE(parsed.message.empty());
+    }
   }
 }
 

@@ -65,7 +65,9 @@ TEST_F(AccessibilityTest, RolesAndNamesOfEachKindOfControl) {
     QAccessibleInterface* a = Of(c.control);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->role(), c.role);
-    if (c.role != QAccessible::ComboBox) EXPECT_EQ(a->text(QAccessible::Name).toStdString(), c.name);
+    if (c.role != QAccessible::ComboBox) {
+      EXPECT_EQ(a->text(QAccessible::Name).toStdString(), c.name);
+    }
   }
   auto* edit = (*w_)->Find<Edit>("edit1");
   edit->SetPassword(true);
