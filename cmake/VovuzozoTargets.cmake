@@ -4,6 +4,7 @@ function(vovuzozo_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  vovuzozo_reuse_pch(${name} std)
   # The project's own libraries it links, for the architecture map's check (library_links.txt).
   set(own "")
   foreach(dep IN LISTS ARG_DEPS)
@@ -39,6 +40,7 @@ function(vovuzozo_test name)
   else()
     target_link_libraries(${name} PRIVATE test_support_main test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
   endif()
+  vovuzozo_reuse_pch(${name} test)
   # Discovered tests take one ENVIRONMENT value; the rest of the test environment (source and build
   # folders, the web engine's sandbox switch) comes from the test_support library itself.
   set(env QT_QPA_PLATFORM=offscreen)
