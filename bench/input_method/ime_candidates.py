@@ -218,6 +218,7 @@ def switch_to_pinyin():
 
 def one_opening(client, number, ime_pid, monitor_log):
     since = os.path.getsize(monitor_log)
+    opened = time.monotonic()
     bus.act(bus.wait_for("the publish button", lambda: bus.by_role_name(
         client.main_window(), pyatspi.ROLE_PUSH_BUTTON, "发布信息"))[0])
     dialog = publish_window(client)
@@ -247,7 +248,8 @@ def one_opening(client, number, ime_pid, monitor_log):
                 "caret": caret, "source": source, "distance": gap(caret, candidate),
                 "offset": (candidate[0] - caret[0], candidate[1] - caret[3]), "committed": committed,
                 "text": bus.text_of(edit), "calls": calls, "reported": reported,
-                "on_screen": on_screen, "on_bus": on_bus}
+                "on_screen": on_screen, "on_bus": on_bus,
+                "seconds_open": time.monotonic() - opened}
     except AssertionError as error:
         return {"number": number, "error": str(error)}
     finally:
@@ -285,9 +287,10 @@ def show(result):
     print("%2d  distance %5.1f px  committed %-3s  candidate %s  caret %s [%s]  offset %s  trigger presses %d" % (
         result["number"], result["distance"], "yes" if result["committed"] else "no", result["candidate"],
         result["caret"], result["source"], result["offset"], result["presses"]), flush=True)
-    print("    publish window's top left: %s on the X server, %s on the accessibility bus; caret as the client "
+    print("    %.1f s after 发布 was pressed, the publish window's top left: %s on the X server, %s on the "
+          "accessibility bus; caret as the client "
           "reports it %s; client's last cursor rectangles to the input method: %s; edit text %r" % (
-              result["on_screen"], result["on_bus"], result["reported"], calls or "none", result["text"]), flush=True)
+              result["seconds_open"], result["on_screen"], result["on_bus"], result["reported"], calls or "none", result["text"]), flush=True)
 
 
 def summary(results):
