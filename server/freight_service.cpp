@@ -116,10 +116,12 @@ void FreightService::Impl::Stop() {
   closed.get_future().wait_for(std::chrono::seconds(5));
   if (http_) http_->Stop();
   if (admin_) admin_->Stop();
-  bus_.reset();              // no more messages posted to the loop
   protocol_->JoinHashing();  // a password being checked finishes; its answer is dropped with the loop
   io_.stop();
   if (loop_.joinable()) loop_.join();
+  // Only once the loop has ended: its handlers publish through the bus. What the bus still posts
+  // meanwhile is never run.
+  bus_.reset();
   std::error_code ignored;
   std::filesystem::remove(config_.data_dir / "admin.port", ignored);
 }

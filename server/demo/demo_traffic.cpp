@@ -21,11 +21,14 @@ void DemoTraffic::Start() {
   if (plan_.after.count() <= 0) return Begin();
   timer_.expires_after(plan_.after);
   timer_.async_wait([this](asio::error_code error) {
-    if (!error) Begin();
+    if (!error && !stopped_) Begin();
   });
 }
 
 void DemoTraffic::Stop() {
+  // A handler whose wait had already ended when the timer was cancelled still runs: the flag
+  // keeps it from posting notices while the service takes its parts down.
+  stopped_ = true;
   timer_.cancel();
 }
 
@@ -39,7 +42,7 @@ void DemoTraffic::Schedule() {
   constexpr auto kStep = std::chrono::milliseconds(10);
   timer_.expires_after(kStep);
   timer_.async_wait([this](asio::error_code error) {
-    if (error) return;
+    if (error || stopped_) return;
     const auto now = std::min(std::chrono::steady_clock::now(), end_);
     const double elapsed_s = std::chrono::duration<double>(now - last_tick_).count();
     last_tick_ = now;

@@ -41,6 +41,7 @@ class DemoTraffic {
   void Schedule();
 
   asio::steady_timer timer_;
+  bool stopped_ = false;  // event-loop thread only
   Storage& store_;
   const SimulationPlan plan_;
   const uint32_t seed_;
