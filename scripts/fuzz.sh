@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 60).
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 60). The working
+# corpus of each target grows in fuzz/corpus/ (not kept); hand-written starting inputs and a
+# dictionary, where a target has them, are in fuzz/seeds/ (kept).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,6 +16,12 @@ for f in "$DIR"/fuzz/fuzz_*; do
   name=$(basename "$f")
   corpus="fuzz/corpus/${name#fuzz_}"
   mkdir -p "$corpus"
+  seeds="fuzz/seeds/${name#fuzz_}"
+  options=(-max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1)
+  [ -f "$seeds.dict" ] && options+=(-dict="$seeds.dict")
+  folders=("$corpus")
+  # New inputs go to the first folder only, so the seeds stay as written.
+  [ -d "$seeds" ] && folders+=("$seeds")
   echo "== $name"
-  "$f" -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 "$corpus"
+  "$f" "${options[@]}" "${folders[@]}"
 done
