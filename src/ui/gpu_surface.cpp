@@ -5,12 +5,31 @@
 #include "ui/window_internal.h"
 
 namespace ui {
+namespace {
+
+constexpr char kQuickBackendVariable[] = "QT_QUICK_BACKEND";
+constexpr char kSoftwareBackend[] = "software";
+
+bool WebContentDrawnBySoftware() {
+  return qEnvironmentVariable(kQuickBackendVariable) == QLatin1String(kSoftwareBackend);
+}
+
+}  // namespace
+
+void ChooseWebContentDrawing() {
+  // The pages shown here are adverts and portal pages, which look the same drawn without a GPU;
+  // so drawn, the client loads no OpenGL driver (under a software driver, some 60 MB resident
+  // from the start) and its windows need no GPU surface. A backend the user names still wins.
+  if (!qEnvironmentVariableIsSet(kQuickBackendVariable)) qputenv(kQuickBackendVariable, kSoftwareBackend);
+}
+
+bool WebContentNeedsOpenGL() { return !WebContentDrawnBySoftware(); }
 
 void PrepareSurfaceForGpuContent(QWidget& top_level) {
   // Where the display offers no OpenGL the engine draws without it, and where nothing reaches a
   // screen (the offscreen and minimal platforms of tests) there is no native window to keep.
   const QString platform = QGuiApplication::platformName();
-  if (!QOpenGLContext::globalShareContext() || platform == QLatin1String("offscreen") ||
+  if (WebContentDrawnBySoftware() || !QOpenGLContext::globalShareContext() || platform == QLatin1String("offscreen") ||
       platform == QLatin1String("minimal") || top_level.testAttribute(Qt::WA_WState_Created)) {
     return;
   }

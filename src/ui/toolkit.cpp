@@ -8,6 +8,7 @@
 #include "ui/fonts.h"
 #include "ui/image_string.h"
 #include "ui/markup.h"
+#include "ui/window_internal.h"
 
 namespace ui {
 namespace fs = std::filesystem;
@@ -18,7 +19,8 @@ fs::path g_root;
 
 Toolkit::Toolkit(int& argc, char** argv) {
   if (!QApplication::instance()) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ChooseWebContentDrawing();
+    if (WebContentNeedsOpenGL()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     app_ = std::make_unique<QApplication>(argc, argv);
   }
   // The program ends its message loop itself (the main window quits it); closing the last

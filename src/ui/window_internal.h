@@ -44,6 +44,11 @@ class MessageEvent : public QEvent {
 // centred on the owner's frame in screen coordinates, inside the work area of the owner's screen.
 void PlaceOnOwner(QWidget& window, const QWidget* owner);
 
+// Chooses, before the application starts, how web pages are drawn: without the GPU unless the
+// environment names a Qt Quick backend. Whether that choice needs OpenGL shared between contexts.
+void ChooseWebContentDrawing();
+bool WebContentNeedsOpenGL();
+
 // Gives a top-level widget, before its native window exists, the surface that GPU-drawn children
 // (web pages) need, so that the first of them does not recreate the native window.
 void PrepareSurfaceForGpuContent(QWidget& top_level);
