@@ -1,9 +1,9 @@
 """The real client's windows under a window manager, as the X server sees them: the windows opened
 from the main window (a notice's detail, the publish window and its result notice) are owned by it
-(WM_TRANSIENT_FOR), stacked above it and centred on it inside the work area; the publish window,
-opened again and again, is on the accessibility bus where the X server has it; and the main window
-keeps its native window and its maximised state when the first web page shows and when it is
-restored and maximised again.
+(WM_TRANSIENT_FOR), stacked above it and centred on it inside the work area; the detail window and
+the publish window (opened again and again) are on the accessibility bus where the X server has
+them; and the main window keeps its native window and its maximised state when the first web page
+shows and when it is restored and maximised again.
 
 Driven through AT-SPI, read through xprop and xwininfo; started by run_client_under_atspi.sh.
 """
@@ -96,22 +96,27 @@ def settled(probe, deadline_s):
     return True
 
 
+def check_on_bus_where_x_has_it(label, accessible_window, x_id):
+    """The window's top left on the accessibility bus (where input methods, screen readers and
+    drop-downs take their coordinates from) is where the X server has it, once it has settled."""
+    seen = {}
+
+    def agree():
+        seen["x"], seen["bus"] = x.origin_of(x_id), bus_origin(accessible_window)
+        return seen["x"] and all(abs(a - b) <= POSITION_SLACK_PX for a, b in zip(seen["x"], seen["bus"]))
+    agreed = settled(agree, SETTLE_S)
+    check("%s: the accessibility bus has its top left where the X server has it (bus %s, X %s)" % (
+        label, seen.get("bus"), seen.get("x")), agreed)
+
+
 def check_positions_agree(app, window):
-    """Opens the publish window from the main window several times: each time the accessibility
-    bus (where input methods, screen readers and drop-downs take their coordinates from) has it
-    where the X server has it."""
+    """The publish window, opened from the main window several times, is where the X server has it
+    each time."""
     for opening in range(1, OPENINGS + 1):
         act(button(window, "发布信息"))
         publish = x_window("发布")
         dialog = app_window(app, "发布")
-        seen = {}
-
-        def agree():
-            seen["x"], seen["bus"] = x.origin_of(publish), bus_origin(dialog)
-            return seen["x"] and all(abs(a - b) <= POSITION_SLACK_PX for a, b in zip(seen["x"], seen["bus"]))
-        agreed = settled(agree, SETTLE_S)
-        check("opening %d of the publish window: the accessibility bus has its top left where the X server has "
-              "it (bus %s, X %s)" % (opening, seen.get("bus"), seen.get("x")), agreed)
+        check_on_bus_where_x_has_it("opening %d of the publish window" % opening, dialog, publish)
         close_window(dialog)
         wait_for("the publish window closed", lambda: not x.windows_of(CLIENT_PID, "发布"))
 
@@ -153,6 +158,7 @@ def main():
     act(row)
     detail = x_window("详细信息")
     check_owned_above_and_centred("the detail window", detail, main)
+    check_on_bus_where_x_has_it("the detail window", app_window(app, "详细信息"), detail)
     close_window(app_window(app, "详细信息"))
     wait_for("the detail window closed", lambda: not x.windows_of(CLIENT_PID, "详细信息"))
 
