@@ -176,13 +176,6 @@ def notice_edit(dialog):
         dialog, lambda n: bus.squeezed(n.name) in ("信息内容", "testrichedit2")) if bus.visible(n)])[0]
 
 
-def x_origin(window):
-    """The top left of the window's own area on the screen, as the X server has it."""
-    info = run("xwininfo", "-id", hex(window))
-    return tuple(int(re.search(r"^\s*Absolute upper-left %s:\s*(-?\d+)" % axis, info, re.M).group(1))
-                 for axis in ("X", "Y"))
-
-
 def bus_origin(dialog):
     box = dialog.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return box.x, box.y
@@ -226,7 +219,7 @@ def one_opening(client, number, ime_pid, monitor_log):
         edit = notice_edit(dialog)
         window_x = bus.wait_for("the X window 发布", lambda: x.windows_of(client.pid, "发布"))[-1]
         # The client's coordinates and the X server's may disagree; the screen is the X server's.
-        on_screen, on_bus = x_origin(window_x), bus_origin(dialog)
+        on_screen, on_bus = x.origin_of(window_x), bus_origin(dialog)
         shift = (on_screen[0] - on_bus[0], on_screen[1] - on_bus[1])
         focus_by_click(edit, shift)
         presses = switch_to_pinyin()
@@ -242,7 +235,7 @@ def one_opening(client, number, ime_pid, monitor_log):
         committed = _eventually(lambda: WANTED in bus.text_of(edit), 5)
         reported, source = caret_rectangle(edit, typed_from)
         # Read again: the client may have learnt where its window is meanwhile.
-        on_screen, on_bus = x_origin(window_x), bus_origin(dialog)
+        on_screen, on_bus = x.origin_of(window_x), bus_origin(dialog)
         caret = moved(reported, (on_screen[0] - on_bus[0], on_screen[1] - on_bus[1]))
         return {"number": number, "presses": presses, "candidate": candidate, "candidate_id": window,
                 "caret": caret, "source": source, "distance": gap(caret, candidate),

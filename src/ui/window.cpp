@@ -48,6 +48,7 @@ bool WindowWidget::event(QEvent* e) {
 
 void WindowWidget::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  KeepPlacementWhenMapped(*this);
   if (window_) window_->OnFirstShow();
 }
 
@@ -139,6 +140,7 @@ void PlaceOnOwner(QWidget& window, const QWidget* owner) {
   const QSize frame = window.frameSize().isValid() ? window.frameSize() : window.size();
   const Point top_left = CentredOnOwner(owner_frame, Size{frame.width(), frame.height()}, work_area);
   window.move(top_left.x, top_left.y);
+  KeepPlacementWhenMapped(window);
 }
 
 Window::Window() : handle_state_(std::make_shared<detail::HandleState>()) {

@@ -49,6 +49,11 @@ void PlaceOnOwner(QWidget& window, const QWidget* owner);
 void ChooseWebContentDrawing();
 bool WebContentNeedsOpenGL();
 
+// Makes sure that Qt knows where a top-level widget is once it is mapped, each time it shows, as
+// the window system has it (window_placement_keeper.cpp says what goes wrong otherwise). Needs
+// the native window: call it from the widget's showEvent or after winId(); once is enough.
+void KeepPlacementWhenMapped(QWidget& top_level);
+
 // Gives a top-level widget, before its native window exists, the surface that GPU-drawn children
 // (web pages) need, so that the first of them does not recreate the native window.
 void PrepareSurfaceForGpuContent(QWidget& top_level);

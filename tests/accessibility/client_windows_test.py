@@ -1,8 +1,9 @@
 """The real client's windows under a window manager, as the X server sees them: the windows opened
 from the main window (a notice's detail, the publish window and its result notice) are owned by it
-(WM_TRANSIENT_FOR), stacked above it and centred on it inside the work area, and the main window
-keeps its native window and its maximised state when the first web page shows and when it is
-restored and maximised again.
+(WM_TRANSIENT_FOR), stacked above it and centred on it inside the work area; the detail window and
+the publish window (opened again and again) are on the accessibility bus where the X server has
+them; and the main window keeps its native window and its maximised state when the first web page
+shows and when it is restored and maximised again.
 
 Driven through AT-SPI, read through xprop and xwininfo; started by run_client_under_atspi.sh.
 """
@@ -22,6 +23,12 @@ check = Checks()
 CENTRE_SLACK_PX = 2
 DRAG_PX = 400  # how far the restored main window is dragged to the left
 CAPTION_GRIP_PX = 12  # from the top of the main window, inside its caption band
+# Openings of the publish window whose position is compared: one opening in several had the client
+# believe it at the screen's top left.
+OPENINGS = 6
+POSITION_SLACK_PX = 2
+# How long the client has to learn where a window it has just shown is.
+SETTLE_S = 5
 
 
 def x_window(title, deadline_s=30):
@@ -74,6 +81,46 @@ def drag(start, dx, dy):
     pyatspi.Registry.generateMouseEvent(x0 + dx, y0 + dy, pyatspi.MOUSE_B1R)
 
 
+def bus_origin(accessible_window):
+    box = accessible_window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y
+
+
+def settled(probe, deadline_s):
+    """True once probe answers true, False when it has not by the deadline."""
+    end = time.monotonic() + deadline_s
+    while not probe():
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.2)
+    return True
+
+
+def check_on_bus_where_x_has_it(label, accessible_window, x_id):
+    """The window's top left on the accessibility bus (where input methods, screen readers and
+    drop-downs take their coordinates from) is where the X server has it, once it has settled."""
+    seen = {}
+
+    def agree():
+        seen["x"], seen["bus"] = x.origin_of(x_id), bus_origin(accessible_window)
+        return seen["x"] and all(abs(a - b) <= POSITION_SLACK_PX for a, b in zip(seen["x"], seen["bus"]))
+    agreed = settled(agree, SETTLE_S)
+    check("%s: the accessibility bus has its top left where the X server has it (bus %s, X %s)" % (
+        label, seen.get("bus"), seen.get("x")), agreed)
+
+
+def check_positions_agree(app, window):
+    """The publish window, opened from the main window several times, is where the X server has it
+    each time."""
+    for opening in range(1, OPENINGS + 1):
+        act(button(window, "发布信息"))
+        publish = x_window("发布")
+        dialog = app_window(app, "发布")
+        check_on_bus_where_x_has_it("opening %d of the publish window" % opening, dialog, publish)
+        close_window(dialog)
+        wait_for("the publish window closed", lambda: not x.windows_of(CLIENT_PID, "发布"))
+
+
 def close_window(accessible_window):
     act(button(accessible_window, "关闭"))
 
@@ -111,6 +158,7 @@ def main():
     act(row)
     detail = x_window("详细信息")
     check_owned_above_and_centred("the detail window", detail, main)
+    check_on_bus_where_x_has_it("the detail window", app_window(app, "详细信息"), detail)
     close_window(app_window(app, "详细信息"))
     wait_for("the detail window closed", lambda: not x.windows_of(CLIENT_PID, "详细信息"))
 
@@ -123,6 +171,8 @@ def main():
     moved = wait_for("the main window moved by its caption", lambda: (lambda f: f if f and f[0] < restored[0] else None)(
         x.frame_of(main)), 10)
     check("the main window was moved off the screen's centre (%s to %s)" % (restored, moved), moved != restored)
+
+    check_positions_agree(app, window)
 
     # The publish window, and the result notice of a publication: above the main window even after
     # the publish window has closed.

@@ -61,8 +61,8 @@ def is_maximised(window):
     return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
 
 
-def frame_of(window):
-    """(left, top, right, bottom) on the screen, the window manager's decoration included."""
+def _geometry(window):
+    """xwininfo's absolute top left and size of the window's own area, or None."""
     info = _run("xwininfo", "-id", hex(window))
     values = {}
     for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
@@ -70,6 +70,20 @@ def frame_of(window):
         if not match:
             return None
         values[key] = int(match.group(1))
+    return values
+
+
+def origin_of(window):
+    """(x, y): the top left of the window's own area on the screen, decoration left out."""
+    values = _geometry(window)
+    return (values["Absolute upper-left X"], values["Absolute upper-left Y"]) if values else None
+
+
+def frame_of(window):
+    """(left, top, right, bottom) on the screen, the window manager's decoration included."""
+    values = _geometry(window)
+    if not values:
+        return None
     extents = _numbers(_property(window, "_NET_FRAME_EXTENTS")) or [0, 0, 0, 0]
     left, right, top, bottom = extents[:4]
     x, y = values["Absolute upper-left X"], values["Absolute upper-left Y"]
