@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -333,6 +334,35 @@ class ReportAbuse : public AbuseTest {
     const auto size = std::filesystem::file_size(file, error);
     return error ? 0 : size;
   }
+  httplib::Headers AdminHeaders() const {
+    std::string token;
+    std::getline(std::ifstream(config.data_dir / "admin.token"), token);
+    return {{"X-Admin-Token", token}};
+  }
+  std::string ReportsListed() const {
+    httplib::Client admin("127.0.0.1", ports.admin);
+    auto listing = admin.Get("/reports", AdminHeaders());
+    return listing ? listing->body : "(no answer)";
+  }
+  // Every file of the data folder, by its path inside it.
+  std::set<std::string> DataFiles() const {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(config.data_dir))
+      files.insert(std::filesystem::relative(entry.path(), config.data_dir).string());
+    return files;
+  }
+  // Descriptors of this process (freightd runs in it) open on files of the data folder that have
+  // no name there: an upload's spool.
+  int SpoolFiles() const {
+    const std::string folder = std::filesystem::canonical(config.data_dir).string() + "/";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+      if (!error && target.rfind(folder, 0) == 0 && target.find(" (deleted)") != std::string::npos) ++count;
+    }
+    return count;
+  }
 };
 
 TEST_F(ReportAbuse, AnAddressPastItsDailyQuotaIsRefusedWith429) {
@@ -363,14 +393,10 @@ TEST_F(ReportAbuse, AnAddressPastItsDailyQuotaIsRefusedWith429) {
 TEST_F(ReportAbuse, TheOperatorDeletesAReportByItsName) {
   Start();
   ASSERT_EQ(Upload("127.0.0.1", 100), 200);
-  std::ifstream token_file(config.data_dir / "admin.token");
-  std::string token;
-  std::getline(token_file, token);
   httplib::Client admin("127.0.0.1", ports.admin);
-  const httplib::Headers headers = {{"X-Admin-Token", token}};
-  auto listing = admin.Get("/reports", headers);
-  ASSERT_TRUE(listing);
-  const std::string name = listing->body.substr(0, listing->body.find(' '));
+  const httplib::Headers headers = AdminHeaders();
+  const std::string listed = ReportsListed();
+  const std::string name = listed.substr(0, listed.find(' '));
   ASSERT_FALSE(name.empty());
   // A name whose number is right but the rest not is refused, as is a token that is not the one.
   auto wrong = admin.Post("/report/delete", headers, httplib::Params{{"name", name + "x"}});
@@ -382,7 +408,61 @@ TEST_F(ReportAbuse, TheOperatorDeletesAReportByItsName) {
   auto deleted = admin.Post("/report/delete", headers, httplib::Params{{"name", name}});
   ASSERT_TRUE(deleted);
   EXPECT_EQ(deleted->status, 200);
-  EXPECT_EQ(admin.Get("/reports", headers)->body, "");
+  EXPECT_EQ(ReportsListed(), "");
+}
+
+TEST_F(ReportAbuse, AnUploadCutOffLeavesNoReportAndNoFileBehind) {
+  config.limits.http.request_deadline = 2s;
+  Start();
+  const auto files_before = DataFiles();
+  const std::string body = ReportForm(1 << 20);
+  const std::string half = ReportHead(body.size()) + body.substr(0, body.size() / 2);
+  for (const bool client_leaves : {true, false}) {
+    SCOPED_TRACE(client_leaves ? "the client leaves" : "the request deadline passes");
+    const int fd = ConnectFrom("127.0.0.1", ports.http);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+    // Under way: the file's bytes go to a spool file, not to memory.
+    EXPECT_TRUE(testsupport::WaitFor([&] { return SpoolFiles() == 1; }));
+    if (client_leaves) ::close(fd);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return SpoolFiles() == 0; }));
+    if (!client_leaves) {
+      EXPECT_TRUE(ClosedWithin(fd, 5s));
+      ::close(fd);
+    }
+    EXPECT_EQ(ReportsListed(), "");
+    EXPECT_EQ(DataFiles(), files_before);
+  }
+  // The half-sent uploads cost nothing but their share of the quota: a whole one is kept.
+  EXPECT_EQ(Upload("127.0.0.1", 1000), 200);
+  EXPECT_NE(ReportsListed(), "");
+}
+
+TEST_F(ReportAbuse, AnUploadPastTheLimitIsRefusedBeforeItsBodyIsRead) {
+  constexpr size_t kLimit = 64 << 10;
+  config.limits.reports.max_upload_bytes = kLimit;
+  Start();
+  // Announcing more than the limit: answered on the headers alone, no byte of the body sent.
+  EXPECT_EQ(HttpStatusFrom("127.0.0.1", ports.http, ReportHead(kLimit + 1)), 413);
+  // In chunks, without a length: refused once the bytes received pass the limit, long before the
+  // whole body (far more than the socket buffers on both ends hold) could be sent.
+  const std::string form = ReportForm(32 << 20);
+  std::string chunked = ReportHead(std::nullopt);
+  constexpr size_t kChunk = 16 << 10;
+  for (size_t at = 0; at < form.size(); at += kChunk) {
+    const std::string chunk = form.substr(at, kChunk);
+    std::ostringstream size;
+    size << std::hex << chunk.size();
+    chunked += size.str() + "\r\n" + chunk + "\r\n";
+  }
+  chunked += "0\r\n\r\n";
+  size_t taken = 0;
+  EXPECT_EQ(HttpStatusFrom("127.0.0.1", ports.http, chunked, 10s, &taken), 413);
+  EXPECT_LT(taken, chunked.size() / 2);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return SpoolFiles() == 0; }));
+  EXPECT_EQ(ReportsListed(), "");
+  // One within the limit is still taken.
+  EXPECT_EQ(Upload("127.0.0.1", kLimit / 2), 200);
 }
 
 TEST_F(ReportAbuse, TheWriteAheadLogStaysBoundedWhileTheDatabaseGrows) {
