@@ -150,48 +150,87 @@ double CpuSecondsOf(pid_t pid) {
 }
 
 // freightd as a process of its own whose descriptor limit (soft and hard) is low, so that its
-// accept loop meets EMFILE while this test floods it.
-TEST_F(ConnectionAbuse, RunningOutOfDescriptorsDoesNotSpinTheAcceptLoop) {
-  int out[2];
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  const std::string program = (testsupport::BinaryDir() / "server" / "freightd").string();
-  const std::string data = config.data_dir.string();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    const rlimit low{48, 48};
-    ::setrlimit(RLIMIT_NOFILE, &low);
-    ::execl(program.c_str(), program.c_str(), "--data", data.c_str(), "--listen", "127.0.0.1", "--port", "0",
-            "--echo-port", "0", "--http-port", "0", "--max-connections-per-address", "1000", nullptr);
-    ::_exit(127);
+// accept loop meets EMFILE while a test floods it. Stopped with the object.
+class FreightdProcess {
+ public:
+  FreightdProcess(const std::filesystem::path& data, rlim_t descriptors, const char* per_address) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    const std::string program = (testsupport::BinaryDir() / "server" / "freightd").string();
+    const std::string folder = data.string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      const rlimit low{descriptors, descriptors};
+      ::setrlimit(RLIMIT_NOFILE, &low);
+      ::execl(program.c_str(), program.c_str(), "--data", folder.c_str(), "--listen", "127.0.0.1", "--port", "0",
+              "--echo-port", "0", "--http-port", "0", "--max-connections-per-address", per_address, nullptr);
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* printed = ::fdopen(out[0], "r");
+    char line[256] = {};
+    if (std::fgets(line, sizeof line, printed) != nullptr) std::sscanf(line, "listening tcp=%hu", &port_);
+    std::fclose(printed);
   }
-  ::close(out[1]);
-  FILE* printed = ::fdopen(out[0], "r");
-  char line[256] = {};
-  const bool started = std::fgets(line, sizeof line, printed) != nullptr;
-  std::fclose(printed);
-  int port = 0;
-  if (started) std::sscanf(line, "listening tcp=%d", &port);
-  ASSERT_NE(port, 0) << "freightd did not start: " << line;
+  ~FreightdProcess() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  pid_t pid() const { return pid_; }
+  uint16_t port() const { return port_; }  // 0: it did not start
+
+ private:
+  pid_t pid_ = -1;
+  uint16_t port_ = 0;
+};
+
+TEST_F(ConnectionAbuse, RunningOutOfDescriptorsDoesNotSpinTheAcceptLoop) {
+  FreightdProcess freightd(config.data_dir, 48, "1000");
+  const pid_t child = freightd.pid();
+  const uint16_t port = freightd.port();
+  ASSERT_NE(port, 0) << "freightd did not start";
 
   // Far more connections than descriptors: the service runs out, and the queue of the listening
   // socket keeps connections pending while it does.
   std::vector<int> flood;
-  for (int i = 0; i < 100; ++i) flood.push_back(ConnectFrom("127.0.0.1", static_cast<uint16_t>(port)));
+  for (int i = 0; i < 100; ++i) flood.push_back(ConnectFrom("127.0.0.1", port));
   std::this_thread::sleep_for(200ms);
   const double before = CpuSecondsOf(child);
   std::this_thread::sleep_for(1s);
   const double cpu = CpuSecondsOf(child) - before;
   // It did run out: the oldest connection that never logged in was dropped to make room.
   EXPECT_TRUE(ClosedWithin(flood.front(), 100ms));
-  ::kill(child, SIGTERM);
-  ::waitpid(child, nullptr, 0);
   for (int fd : flood) ::close(fd);
   std::cout << "CPU while refusing under 48 descriptors: " << cpu << " s over 1 s\n";
   // Spinning on the pending connection takes a whole core; resting between tries, a sliver (the
   // bound leaves room for a sanitizer build's own threads and the fresh store's first checkpoint).
   EXPECT_LT(cpu, 0.6);
+}
+
+// Many addresses, each within its own limit, hold every descriptor freightd has and keep more
+// connections waiting in the queue of the listening socket; none of them logs in. A client from
+// a new address still gets in and logs in.
+TEST_F(ConnectionAbuse, ALoginFromANewAddressSucceedsWhileManyAddressesHoldEveryDescriptor) {
+  constexpr int kPerAddress = 8, kAddresses = 40;  // 320 connections for 64 descriptors
+  FreightdProcess freightd(config.data_dir, 64, "8");
+  ASSERT_NE(freightd.port(), 0) << "freightd did not start";
+  std::vector<int> held;
+  for (int address = 2; address < 2 + kAddresses; ++address) {
+    const std::string source = "127.0.0." + std::to_string(address);
+    for (int i = 0; i < kPerAddress; ++i) held.push_back(ConnectFrom(source.c_str(), freightd.port()));
+  }
+  // The descriptors ran out: the oldest connection was dropped to make room.
+  EXPECT_TRUE(ClosedWithin(held.front(), 5s));
+  RawSotpSession client;
+  const auto started = Clock::now();
+  ASSERT_TRUE(client.Open(freightd.port(), "127.0.0.250"));
+  // A wide bound: the login's Argon2id hash at the default cost, in a sanitizer build too.
+  EXPECT_EQ(client.LogIn("demo", "demo", 20s), std::optional<int32_t>(0));
+  std::cout << "login from a new address after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count() << " ms\n";
+  for (int fd : held) ::close(fd);
 }
 
 // This process's soft descriptor limit, lowered for a test and restored after it.
