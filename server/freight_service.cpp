@@ -189,11 +189,11 @@ void FreightService::Impl::ReceiveEcho() {
 
 // ---- What the web endpoints ask ---------------------------------------------------------------
 
-void FreightService::Impl::StoreReports(std::vector<CrashReport> reports) {
+void FreightService::Impl::StoreReports(std::vector<SpooledReport> reports) {
   OnLoop([this, &reports] {
-    for (auto& report : reports) {
-      report.node = registry_->node();
-      store_->AddReport(report);
+    for (auto& spooled : reports) {
+      spooled.report.node = registry_->node();
+      store_->AddReportFromFile(spooled);
     }
   });
 }

@@ -43,7 +43,7 @@ class FreightService::Impl : public ServiceOperations {
   ListeningPorts ports;
 
   // What the web endpoints ask (any thread; run on the loop).
-  void StoreReports(std::vector<CrashReport> reports) override;
+  void StoreReports(std::vector<SpooledReport> reports) override;
   std::string ReportsText() override;
   std::optional<CrashReport> ReportNamed(const std::string& name) override;
   bool DeleteReportNamed(const std::string& name) override;

@@ -12,7 +12,6 @@ namespace {
 
 // The text fields a crash report carries, in the order the client sends them.
 constexpr const char* kReportFields[] = {"UserName", "Machine", "FileName", "Serial"};
-constexpr size_t kMaxReportField = 259;
 constexpr size_t kMaxFileName = 64;
 
 // One line of printable text, at most kMaxReportField bytes, never ending inside a character.

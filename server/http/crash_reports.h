@@ -13,8 +13,13 @@
 
 namespace freightd {
 
+// A text field is kept cleaned and cut to this many bytes; the bytes after the one past them
+// never change what is kept.
+inline constexpr size_t kMaxReportField = 259;
+inline constexpr size_t kReportFieldBytesUsed = kMaxReportField + 1;
+
 // One report per file of a multipart upload, with the upload's text fields; empty when the
-// upload carries no file. The node is left to the caller.
+// upload carries no file. The node is left to the caller. Each dump is its part's content.
 std::vector<CrashReport> ReportsOfUpload(const httplib::Request& upload, int64_t received_ms);
 
 std::string ReportName(int64_t received_ms, int64_t id, const std::string& file_name);

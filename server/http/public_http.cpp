@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "demo_adverts.h"
-#include "http/crash_reports.h"
+#include "http/crash_upload.h"
 #include "http/listening_thread.h"
 #include "http/portal_page.h"
 #include "http/web_advert_pages.h"
@@ -18,9 +18,9 @@
 namespace freightd {
 namespace {
 
-// Blocks from this size up are mapped on their own and go back to the system when freed. An
-// upload's body (up to 16 MiB, grown as it arrives) and its copies are such blocks; left to the
-// allocator's moving threshold they end in the worker threads' heaps and stay resident.
+// Blocks from this size up are mapped on their own and go back to the system when freed. A dump
+// read whole for a PostgreSQL store (up to 16 MiB) is such a block; left to the allocator's moving
+// threshold it would end in a thread's heap and stay resident.
 constexpr int kOwnMappingBytes = 1 << 20;
 
 constexpr const char* kDefaultRelease = "{\"VerCode\":36,\"url\":\"\",\"isimm\":0,\"VerName\":\"1.0.3.5\"}";
@@ -34,6 +34,11 @@ bool IsPlainFileName(const std::string& name) {
     if (!ok) return false;
   }
   return true;
+}
+
+void RefuseUnstored(httplib::Response& response) {
+  response.status = 500;
+  response.set_content("report not stored", "text/plain");
 }
 
 // The body length a request announces; 0 when it announces none (or nonsense).
@@ -81,10 +86,17 @@ void PublicHttp::Route() {
       std::lock_guard lock(quota_mutex_);
       allowed = report_quota_.TryCharge(request.remote_addr, 1, announced, DayOf(WallClockMs()));
     }
-    if (allowed) return httplib::Server::HandlerResponse::Unhandled;
-    response.status = 429;
-    response.set_content("daily report quota of this address used up\n", "text/plain");
-    return httplib::Server::HandlerResponse::Handled;
+    if (!allowed) {
+      response.status = 429;
+      response.set_content("daily report quota of this address used up\n", "text/plain");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // An upload that announces more than the limit is refused before its body is read, too.
+    if (announced > static_cast<int64_t>(config_.limits.reports.max_upload_bytes)) {
+      response.status = 413;
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
   });
 
   server.Get("/Update.aspx", [this](const httplib::Request&, httplib::Response& response) {
@@ -107,17 +119,30 @@ void PublicHttp::Route() {
   });
   ServePortal(server);
   ServeWebAdverts(server, data, config_.demo_adverts);
-  // A crash report: each file of the upload kept in the store with the upload's text fields.
-  server.Post("/report.ashx", [this](const httplib::Request& request, httplib::Response& response) {
+  // A crash report: each file of the upload kept in the store with the upload's text fields. The
+  // body is taken as it arrives (see CrashUpload), never held whole.
+  server.Post("/report.ashx", [this](const httplib::Request& request, httplib::Response& response,
+                                     const httplib::ContentReader& read_body) {
     const int64_t received_ms = WallClockMs();
+    CrashUpload upload(config_.data_dir, config_.limits.reports.max_upload_bytes);
+    const auto receive = [&upload](const char* data, size_t size) { return upload.Receive(data, size); };
+    const bool multipart = request.is_multipart_form_data();
+    const bool whole =
+        multipart ? read_body([&upload](const httplib::MultipartFormData& part) { return upload.StartPart(part); },
+                              receive)
+                  : read_body(receive);
+    if (!whole) {
+      // Cut off, malformed (the HTTP server has answered 400), past the limit or not spooled.
+      if (upload.TooLarge()) response.status = 413;
+      if (upload.SpoolFailed()) RefuseUnstored(response);
+      return;
+    }
     {
       std::lock_guard lock(quota_mutex_);
-      report_quota_.ChargeAfter(request.remote_addr,
-                                static_cast<int64_t>(request.body.size()) - AnnouncedLength(request),
+      report_quota_.ChargeAfter(request.remote_addr, upload.BytesReceived() - AnnouncedLength(request),
                                 DayOf(received_ms));
     }
-    auto reports =
-        request.is_multipart_form_data() ? ReportsOfUpload(request, received_ms) : std::vector<CrashReport>();
+    auto reports = multipart ? upload.Reports(received_ms) : std::vector<SpooledReport>();
     if (reports.empty()) {
       response.status = 400;
       response.set_content("multipart report with a file expected", "text/plain");
@@ -127,8 +152,7 @@ void PublicHttp::Route() {
       service_.StoreReports(std::move(reports));
     } catch (const std::exception& e) {
       std::cerr << "freightd: a crash report could not be stored: " << e.what() << "\n";
-      response.status = 500;
-      response.set_content("report not stored", "text/plain");
+      RefuseUnstored(response);
       return;
     }
     response.set_content("OK", "text/plain");

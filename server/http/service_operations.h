@@ -27,7 +27,7 @@ class ServiceOperations {
   virtual ~ServiceOperations() = default;
 
   // Keeps the reports of one upload, each marked with this node. Throws when the store fails.
-  virtual void StoreReports(std::vector<CrashReport> reports) = 0;
+  virtual void StoreReports(std::vector<SpooledReport> reports) = 0;
   virtual std::string ReportsText() = 0;
   // The report of that name, or nothing when no report has it.
   virtual std::optional<CrashReport> ReportNamed(const std::string& name) = 0;

@@ -32,6 +32,12 @@ Expiry ExpiryOf(ConnectionPhase phase, const ConnectionTimes& times,
   return Expiry::kNone;
 }
 
+bool MakesRoomBefore(const ConnectionTimes& a, const ConnectionTimes& b) {
+  const bool a_silent = a.last_message == a.opened, b_silent = b.last_message == b.opened;
+  if (a_silent != b_silent) return a_silent;
+  return a.opened < b.opened;
+}
+
 size_t OutputBudget(ConnectionPhase phase, const ConnectionLimits& limits) {
   return phase == ConnectionPhase::kLoggedIn ? limits.max_queued_bytes
                                              : limits.max_queued_bytes_not_logged_in;

@@ -43,6 +43,11 @@ enum class Expiry { kNone, kLoginDeadline, kIdle };
 Expiry ExpiryOf(ConnectionPhase phase, const ConnectionTimes& times,
                 std::chrono::steady_clock::time_point now, const ConnectionLimits& limits);
 
+// When descriptors run out, connections that never logged in make room: those that have sent no
+// message before those that have (a client that logs in sends at once), the older first. True
+// when the connection of `a` goes before that of `b`.
+bool MakesRoomBefore(const ConnectionTimes& a, const ConnectionTimes& b);
+
 // Unsent output a connection may hold in this phase; beyond it the connection is closed.
 size_t OutputBudget(ConnectionPhase phase, const ConnectionLimits& limits);
 

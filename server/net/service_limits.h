@@ -22,6 +22,7 @@ struct ConnectionLimits {
   size_t max_queued_bytes_not_logged_in = 64 * 1024;      // before login, and once logged out
   int socket_send_buffer_bytes = 0;  // the kernel's share of the unsent output; 0: its own
   milliseconds accept_pause{200};    // accepting rests this long when descriptors run out
+  size_t room_made_when_out_of_descriptors = 64;  // connections not logged in closed then, at most
   milliseconds sweep_interval{std::chrono::seconds(1)};  // how often deadlines are looked at
 };
 

@@ -58,8 +58,9 @@ void TcpListener::Accept() {
     if (error == asio::error::operation_aborted || stopped_) return;
     if (OutOfResources(error)) {
       ++accepts_out_of_descriptors_;
-      // Room for the clients that log in: the oldest connection that never did makes way.
-      DropOldestFresh();
+      // Room for the clients that log in, in one go: the connections queued behind are accepted
+      // after the rest, as many as the room made, rather than one per rest.
+      MakeRoom(limits_.room_made_when_out_of_descriptors);
       RestAccepting();
       return;
     }
@@ -75,14 +76,16 @@ void TcpListener::RestAccepting() {
   });
 }
 
-bool TcpListener::DropOldestFresh() {
-  std::shared_ptr<Connection> oldest;
+void TcpListener::MakeRoom(size_t count) {
+  std::vector<std::shared_ptr<Connection>> fresh;
   for (auto& [id, c] : connections_)
-    if (c->phase == ConnectionPhase::kFresh && (!oldest || c->times.opened < oldest->times.opened))
-      oldest = c;
-  if (!oldest) return false;
-  Close(oldest);
-  return true;
+    if (c->phase == ConnectionPhase::kFresh) fresh.push_back(c);
+  if (fresh.empty()) return;
+  // At most half of them: the newest, just accepted from the queue, get the time to speak.
+  count = std::min(count, std::max<size_t>(1, fresh.size() / 2));
+  std::partial_sort(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(count), fresh.end(),
+                    [](const auto& a, const auto& b) { return MakesRoomBefore(a->times, b->times); });
+  for (size_t i = 0; i < count; ++i) Close(fresh[i]);
 }
 
 void TcpListener::Admit(asio::ip::tcp::socket socket) {

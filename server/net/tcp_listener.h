@@ -49,7 +49,9 @@ class TcpListener {
   void Accept();
   void Admit(asio::ip::tcp::socket socket);
   void RestAccepting();
-  bool DropOldestFresh();
+  // Closes up to `count` connections that never logged in, and at most half of them, in the order
+  // MakesRoomBefore gives.
+  void MakeRoom(size_t count);
   void Read(const std::shared_ptr<Connection>& c);
   bool TakeInput(const std::shared_ptr<Connection>& c, size_t length);
   bool TakeToken(Connection& c);

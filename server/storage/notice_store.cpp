@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <stdexcept>
 
 
@@ -451,6 +452,42 @@ int64_t NoticeStore::AddReport(const CrashReport& r) {
   s.Bind(1, r.received_ms).Bind(2, r.node).Bind(3, r.file_name).Bind(4, r.fields).BindBlob(5, r.dump);
   s.Step();
   return sqlite3_last_insert_rowid(db_);
+}
+
+int64_t NoticeStore::AddReportFromFile(const SpooledReport& spooled) {
+  const CrashReport& r = spooled.report;
+  const DumpFile& dump = spooled.dump;
+  // A row with a dump of zeros, then the dump written over it chunk by chunk: SQLite never holds
+  // more than a chunk and its page cache. One savepoint, so that a failure leaves no row.
+  Exec("SAVEPOINT add_report");
+  try {
+    Statement s(db_,
+                "INSERT INTO crash_reports (received_ms, node, file_name, fields, dump) "
+                "VALUES (?,?,?,?,zeroblob(?))");
+    s.Bind(1, r.received_ms).Bind(2, r.node).Bind(3, r.file_name).Bind(4, r.fields).Bind(5, dump.size);
+    s.Step();
+    const int64_t id = sqlite3_last_insert_rowid(db_);
+    sqlite3_blob* opened = nullptr;
+    const int open_rc = sqlite3_blob_open(db_, "main", "crash_reports", "dump", id, 1, &opened);
+    std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> blob(opened, sqlite3_blob_close);
+    if (open_rc != SQLITE_OK) throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db_));
+    std::string chunk;
+    for (int64_t at = 0; at < dump.size; at += static_cast<int64_t>(chunk.size())) {
+      chunk.resize(static_cast<size_t>(std::min<int64_t>(dump.size - at, kDumpChunkBytes)));
+      ReadDump(dump, at, chunk.data(), chunk.size());
+      if (sqlite3_blob_write(blob.get(), chunk.data(), static_cast<int>(chunk.size()), static_cast<int>(at)) !=
+          SQLITE_OK)
+        throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db_));
+    }
+    if (sqlite3_blob_close(blob.release()) != SQLITE_OK)
+      throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db_));
+    Exec("RELEASE add_report");
+    return id;
+  } catch (...) {
+    Exec("ROLLBACK TO add_report");
+    Exec("RELEASE add_report");
+    throw;
+  }
 }
 
 std::vector<CrashReportEntry> NoticeStore::Reports() const {

@@ -63,6 +63,7 @@ class NoticeStore final : public Storage {
                           const std::string& except_session_id) const override;
 
   int64_t AddReport(const CrashReport& report) override;
+  int64_t AddReportFromFile(const SpooledReport& spooled) override;
   std::vector<CrashReportEntry> Reports() const override;
   std::optional<CrashReport> ReportById(int64_t id) const override;
   bool DeleteReport(int64_t id) override;

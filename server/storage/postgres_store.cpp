@@ -498,6 +498,13 @@ int64_t PostgresStore::AddReport(const CrashReport& r) {
       .Int(0, 0);
 }
 
+int64_t PostgresStore::AddReportFromFile(const SpooledReport& spooled) {
+  CrashReport whole = spooled.report;
+  whole.dump.resize(static_cast<size_t>(spooled.dump.size));
+  ReadDump(spooled.dump, 0, whole.dump.data(), whole.dump.size());
+  return AddReport(whole);
+}
+
 std::vector<CrashReportEntry> PostgresStore::Reports() const {
   const auto r = Run(
       "SELECT id, received_ms, node, file_name, fields, octet_length(dump) FROM crash_reports ORDER BY id");

@@ -61,6 +61,8 @@ class PostgresStore final : public Storage {
                           const std::string& except_session_id) const override;
 
   int64_t AddReport(const CrashReport& report) override;
+  // Reads the dump whole: the event loop stores one report at a time, so one dump at most is held.
+  int64_t AddReportFromFile(const SpooledReport& spooled) override;
   std::vector<CrashReportEntry> Reports() const override;
   std::optional<CrashReport> ReportById(int64_t id) const override;
   bool DeleteReport(int64_t id) override;

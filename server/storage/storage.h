@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sotp/vocabulary.h"
+#include "storage/dump_file.h"
 
 namespace freightd {
 
@@ -69,6 +70,12 @@ struct CrashReport {
   std::string file_name;  // the uploaded file's name, made plain
   std::string fields;     // "name=value" lines
   std::string dump;       // the bytes, as uploaded
+};
+
+// A crash report whose dump waits in a file (`report.dump` unused).
+struct SpooledReport {
+  CrashReport report;
+  DumpFile dump;
 };
 
 // A stored report without its dump: what a listing shows.
@@ -149,6 +156,8 @@ class Storage {
 
   // Crash reports of every node sharing the store.
   virtual int64_t AddReport(const CrashReport& report) = 0;   // returns the report's id
+  // As AddReport, with the dump read from its file in chunks.
+  virtual int64_t AddReportFromFile(const SpooledReport& report) = 0;
   virtual std::vector<CrashReportEntry> Reports() const = 0;  // oldest first
   virtual std::optional<CrashReport> ReportById(int64_t id) const = 0;
   virtual bool DeleteReport(int64_t id) = 0;  // false when there is no such report

@@ -114,10 +114,12 @@ bool CCESocket::ConnectTo(const std::string& host_text, int port) {
   int result = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   if (result != 0 && errno != EINPROGRESS) return give_up(errno);
   while (result != 0) {
+    bool replaced;
     {
       std::lock_guard<std::mutex> lock(fd_mutex_);
-      if (fd_ != fd) return give_up(kErrNotSocket);
+      replaced = fd_ != fd;
     }
+    if (replaced) return give_up(kErrNotSocket);  // give_up takes the lock itself
     if (ConnectAbandoned()) return give_up(ECANCELED);
     pollfd p{fd, POLLOUT, 0};
     const int ready = poll(&p, 1, kConnectPollMs);

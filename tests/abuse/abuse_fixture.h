@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -40,17 +42,21 @@ inline bool ClosedWithin(int fd, Clock::duration limit) {
 }
 
 // Sends raw HTTP from `source` and gives back the status code of the answer (0: none came
-// within the time).
+// within the time). Sending stops where freightd stops taking bytes; `taken` gets how many it took.
 inline int HttpStatusFrom(const char* source, uint16_t port, const std::string& request,
-                          Clock::duration limit = 5s) {
+                          Clock::duration limit = 5s, size_t* taken = nullptr) {
   const int fd = ConnectFrom(source, port);
   if (fd < 0) return 0;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+  const timeval send_limit{static_cast<time_t>(std::max<int64_t>(seconds, 1)), 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
   size_t sent = 0;
   while (sent < request.size()) {
     const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) break;
     sent += static_cast<size_t>(n);
   }
+  if (taken) *taken = sent;
   std::string answer;
   const auto until = Clock::now() + limit;
   char buffer[4096];
@@ -71,18 +77,31 @@ inline std::string GetRequest(const std::string& path) {
   return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
 }
 
-// A crash-report upload of one file of `size` bytes.
-inline std::string ReportUpload(size_t size) {
-  const std::string boundary = "xBOUNDARYx";
-  const std::string body = "--" + boundary +
-                           "\r\nContent-Disposition: form-data; name=\"UserName\"\r\n\r\nabuser\r\n--" +
-                           boundary +
-                           "\r\nContent-Disposition: form-data; name=\"dump\"; filename=\"x.dmp\"\r\n"
-                           "Content-Type: application/octet-stream\r\n\r\n" +
-                           std::string(size, 'M') + "\r\n--" + boundary + "--\r\n";
+inline const std::string kReportBoundary = "xBOUNDARYx";
+
+// The form of a crash-report upload of one file of `size` bytes.
+inline std::string ReportForm(size_t size) {
+  const std::string& boundary = kReportBoundary;
+  return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"UserName\"\r\n\r\nabuser\r\n--" + boundary +
+         "\r\nContent-Disposition: form-data; name=\"dump\"; filename=\"x.dmp\"\r\n"
+         "Content-Type: application/octet-stream\r\n\r\n" +
+         std::string(size, 'M') + "\r\n--" + boundary + "--\r\n";
+}
+
+// The request line and headers of an upload whose body has `length` bytes, or comes in chunks
+// when no length is given.
+inline std::string ReportHead(std::optional<size_t> length) {
   return "POST /report.ashx HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: "
          "multipart/form-data; boundary=" +
-         boundary + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+         kReportBoundary + "\r\n" +
+         (length ? "Content-Length: " + std::to_string(*length) : std::string("Transfer-Encoding: chunked")) +
+         "\r\n\r\n";
+}
+
+// A crash-report upload of one file of `size` bytes.
+inline std::string ReportUpload(size_t size) {
+  const std::string body = ReportForm(size);
+  return ReportHead(body.size()) + body;
 }
 
 // A freightd with small limits; each test changes what it needs before Start().

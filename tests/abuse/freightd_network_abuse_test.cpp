@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -149,48 +150,87 @@ double CpuSecondsOf(pid_t pid) {
 }
 
 // freightd as a process of its own whose descriptor limit (soft and hard) is low, so that its
-// accept loop meets EMFILE while this test floods it.
-TEST_F(ConnectionAbuse, RunningOutOfDescriptorsDoesNotSpinTheAcceptLoop) {
-  int out[2];
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  const std::string program = (testsupport::BinaryDir() / "server" / "freightd").string();
-  const std::string data = config.data_dir.string();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    const rlimit low{48, 48};
-    ::setrlimit(RLIMIT_NOFILE, &low);
-    ::execl(program.c_str(), program.c_str(), "--data", data.c_str(), "--listen", "127.0.0.1", "--port", "0",
-            "--echo-port", "0", "--http-port", "0", "--max-connections-per-address", "1000", nullptr);
-    ::_exit(127);
+// accept loop meets EMFILE while a test floods it. Stopped with the object.
+class FreightdProcess {
+ public:
+  FreightdProcess(const std::filesystem::path& data, rlim_t descriptors, const char* per_address) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    const std::string program = (testsupport::BinaryDir() / "server" / "freightd").string();
+    const std::string folder = data.string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      const rlimit low{descriptors, descriptors};
+      ::setrlimit(RLIMIT_NOFILE, &low);
+      ::execl(program.c_str(), program.c_str(), "--data", folder.c_str(), "--listen", "127.0.0.1", "--port", "0",
+              "--echo-port", "0", "--http-port", "0", "--max-connections-per-address", per_address, nullptr);
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* printed = ::fdopen(out[0], "r");
+    char line[256] = {};
+    if (std::fgets(line, sizeof line, printed) != nullptr) std::sscanf(line, "listening tcp=%hu", &port_);
+    std::fclose(printed);
   }
-  ::close(out[1]);
-  FILE* printed = ::fdopen(out[0], "r");
-  char line[256] = {};
-  const bool started = std::fgets(line, sizeof line, printed) != nullptr;
-  std::fclose(printed);
-  int port = 0;
-  if (started) std::sscanf(line, "listening tcp=%d", &port);
-  ASSERT_NE(port, 0) << "freightd did not start: " << line;
+  ~FreightdProcess() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  pid_t pid() const { return pid_; }
+  uint16_t port() const { return port_; }  // 0: it did not start
+
+ private:
+  pid_t pid_ = -1;
+  uint16_t port_ = 0;
+};
+
+TEST_F(ConnectionAbuse, RunningOutOfDescriptorsDoesNotSpinTheAcceptLoop) {
+  FreightdProcess freightd(config.data_dir, 48, "1000");
+  const pid_t child = freightd.pid();
+  const uint16_t port = freightd.port();
+  ASSERT_NE(port, 0) << "freightd did not start";
 
   // Far more connections than descriptors: the service runs out, and the queue of the listening
   // socket keeps connections pending while it does.
   std::vector<int> flood;
-  for (int i = 0; i < 100; ++i) flood.push_back(ConnectFrom("127.0.0.1", static_cast<uint16_t>(port)));
+  for (int i = 0; i < 100; ++i) flood.push_back(ConnectFrom("127.0.0.1", port));
   std::this_thread::sleep_for(200ms);
   const double before = CpuSecondsOf(child);
   std::this_thread::sleep_for(1s);
   const double cpu = CpuSecondsOf(child) - before;
   // It did run out: the oldest connection that never logged in was dropped to make room.
   EXPECT_TRUE(ClosedWithin(flood.front(), 100ms));
-  ::kill(child, SIGTERM);
-  ::waitpid(child, nullptr, 0);
   for (int fd : flood) ::close(fd);
   std::cout << "CPU while refusing under 48 descriptors: " << cpu << " s over 1 s\n";
   // Spinning on the pending connection takes a whole core; resting between tries, a sliver (the
   // bound leaves room for a sanitizer build's own threads and the fresh store's first checkpoint).
   EXPECT_LT(cpu, 0.6);
+}
+
+// Many addresses, each within its own limit, hold every descriptor freightd has and keep more
+// connections waiting in the queue of the listening socket; none of them logs in. A client from
+// a new address still gets in and logs in.
+TEST_F(ConnectionAbuse, ALoginFromANewAddressSucceedsWhileManyAddressesHoldEveryDescriptor) {
+  constexpr int kPerAddress = 8, kAddresses = 40;  // 320 connections for 64 descriptors
+  FreightdProcess freightd(config.data_dir, 64, "8");
+  ASSERT_NE(freightd.port(), 0) << "freightd did not start";
+  std::vector<int> held;
+  for (int address = 2; address < 2 + kAddresses; ++address) {
+    const std::string source = "127.0.0." + std::to_string(address);
+    for (int i = 0; i < kPerAddress; ++i) held.push_back(ConnectFrom(source.c_str(), freightd.port()));
+  }
+  // The descriptors ran out: the oldest connection was dropped to make room.
+  EXPECT_TRUE(ClosedWithin(held.front(), 5s));
+  RawSotpSession client;
+  const auto started = Clock::now();
+  ASSERT_TRUE(client.Open(freightd.port(), "127.0.0.250"));
+  // A wide bound: the login's Argon2id hash at the default cost, in a sanitizer build too.
+  EXPECT_EQ(client.LogIn("demo", "demo", 20s), std::optional<int32_t>(0));
+  std::cout << "login from a new address after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count() << " ms\n";
+  for (int fd : held) ::close(fd);
 }
 
 // This process's soft descriptor limit, lowered for a test and restored after it.
@@ -333,6 +373,35 @@ class ReportAbuse : public AbuseTest {
     const auto size = std::filesystem::file_size(file, error);
     return error ? 0 : size;
   }
+  httplib::Headers AdminHeaders() const {
+    std::string token;
+    std::getline(std::ifstream(config.data_dir / "admin.token"), token);
+    return {{"X-Admin-Token", token}};
+  }
+  std::string ReportsListed() const {
+    httplib::Client admin("127.0.0.1", ports.admin);
+    auto listing = admin.Get("/reports", AdminHeaders());
+    return listing ? listing->body : "(no answer)";
+  }
+  // Every file of the data folder, by its path inside it.
+  std::set<std::string> DataFiles() const {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(config.data_dir))
+      files.insert(std::filesystem::relative(entry.path(), config.data_dir).string());
+    return files;
+  }
+  // Descriptors of this process (freightd runs in it) open on files of the data folder that have
+  // no name there: an upload's spool.
+  int SpoolFiles() const {
+    const std::string folder = std::filesystem::canonical(config.data_dir).string() + "/";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+      if (!error && target.rfind(folder, 0) == 0 && target.find(" (deleted)") != std::string::npos) ++count;
+    }
+    return count;
+  }
 };
 
 TEST_F(ReportAbuse, AnAddressPastItsDailyQuotaIsRefusedWith429) {
@@ -363,14 +432,10 @@ TEST_F(ReportAbuse, AnAddressPastItsDailyQuotaIsRefusedWith429) {
 TEST_F(ReportAbuse, TheOperatorDeletesAReportByItsName) {
   Start();
   ASSERT_EQ(Upload("127.0.0.1", 100), 200);
-  std::ifstream token_file(config.data_dir / "admin.token");
-  std::string token;
-  std::getline(token_file, token);
   httplib::Client admin("127.0.0.1", ports.admin);
-  const httplib::Headers headers = {{"X-Admin-Token", token}};
-  auto listing = admin.Get("/reports", headers);
-  ASSERT_TRUE(listing);
-  const std::string name = listing->body.substr(0, listing->body.find(' '));
+  const httplib::Headers headers = AdminHeaders();
+  const std::string listed = ReportsListed();
+  const std::string name = listed.substr(0, listed.find(' '));
   ASSERT_FALSE(name.empty());
   // A name whose number is right but the rest not is refused, as is a token that is not the one.
   auto wrong = admin.Post("/report/delete", headers, httplib::Params{{"name", name + "x"}});
@@ -382,7 +447,61 @@ TEST_F(ReportAbuse, TheOperatorDeletesAReportByItsName) {
   auto deleted = admin.Post("/report/delete", headers, httplib::Params{{"name", name}});
   ASSERT_TRUE(deleted);
   EXPECT_EQ(deleted->status, 200);
-  EXPECT_EQ(admin.Get("/reports", headers)->body, "");
+  EXPECT_EQ(ReportsListed(), "");
+}
+
+TEST_F(ReportAbuse, AnUploadCutOffLeavesNoReportAndNoFileBehind) {
+  config.limits.http.request_deadline = 2s;
+  Start();
+  const auto files_before = DataFiles();
+  const std::string body = ReportForm(1 << 20);
+  const std::string half = ReportHead(body.size()) + body.substr(0, body.size() / 2);
+  for (const bool client_leaves : {true, false}) {
+    SCOPED_TRACE(client_leaves ? "the client leaves" : "the request deadline passes");
+    const int fd = ConnectFrom("127.0.0.1", ports.http);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+    // Under way: the file's bytes go to a spool file, not to memory.
+    EXPECT_TRUE(testsupport::WaitFor([&] { return SpoolFiles() == 1; }));
+    if (client_leaves) ::close(fd);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return SpoolFiles() == 0; }));
+    if (!client_leaves) {
+      EXPECT_TRUE(ClosedWithin(fd, 5s));
+      ::close(fd);
+    }
+    EXPECT_EQ(ReportsListed(), "");
+    EXPECT_EQ(DataFiles(), files_before);
+  }
+  // The half-sent uploads cost nothing but their share of the quota: a whole one is kept.
+  EXPECT_EQ(Upload("127.0.0.1", 1000), 200);
+  EXPECT_NE(ReportsListed(), "");
+}
+
+TEST_F(ReportAbuse, AnUploadPastTheLimitIsRefusedBeforeItsBodyIsRead) {
+  constexpr size_t kLimit = 64 << 10;
+  config.limits.reports.max_upload_bytes = kLimit;
+  Start();
+  // Announcing more than the limit: answered on the headers alone, no byte of the body sent.
+  EXPECT_EQ(HttpStatusFrom("127.0.0.1", ports.http, ReportHead(kLimit + 1)), 413);
+  // In chunks, without a length: refused once the bytes received pass the limit, long before the
+  // whole body (far more than the socket buffers on both ends hold) could be sent.
+  const std::string form = ReportForm(32 << 20);
+  std::string chunked = ReportHead(std::nullopt);
+  constexpr size_t kChunk = 16 << 10;
+  for (size_t at = 0; at < form.size(); at += kChunk) {
+    const std::string chunk = form.substr(at, kChunk);
+    std::ostringstream size;
+    size << std::hex << chunk.size();
+    chunked += size.str() + "\r\n" + chunk + "\r\n";
+  }
+  chunked += "0\r\n\r\n";
+  size_t taken = 0;
+  EXPECT_EQ(HttpStatusFrom("127.0.0.1", ports.http, chunked, 10s, &taken), 413);
+  EXPECT_LT(taken, chunked.size() / 2);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return SpoolFiles() == 0; }));
+  EXPECT_EQ(ReportsListed(), "");
+  // One within the limit is still taken.
+  EXPECT_EQ(Upload("127.0.0.1", kLimit / 2), 200);
 }
 
 TEST_F(ReportAbuse, TheWriteAheadLogStaysBoundedWhileTheDatabaseGrows) {

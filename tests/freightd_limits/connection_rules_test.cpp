@@ -70,6 +70,25 @@ TEST(ConnectionExpiry, LoginDeadlineForFreshConnectionsIdleTimeoutForAll) {
   }
 }
 
+TEST(RoomWhenOutOfDescriptors, SilentConnectionsGoBeforeThoseThatSpokeOldestFirst) {
+  const auto t0 = std::chrono::steady_clock::time_point() + 1000s;
+  const freightd::ConnectionTimes silent_old{t0 - 9s, t0 - 9s}, silent_new{t0 - 1s, t0 - 1s},
+      spoke_old{t0 - 9s, t0 - 8s}, spoke_new{t0 - 1s, t0};
+  const struct {
+    const char* what;
+    freightd::ConnectionTimes a, b;
+    bool a_first;
+  } cases[] = {
+      {"silent, older vs newer", silent_old, silent_new, true},
+      {"silent, newer vs older", silent_new, silent_old, false},
+      {"a new silent one before an old one that spoke", silent_new, spoke_old, true},
+      {"one that spoke after a silent one", spoke_old, silent_new, false},
+      {"both spoke: older first", spoke_old, spoke_new, true},
+      {"the same connection is not before itself", spoke_old, spoke_old, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(freightd::MakesRoomBefore(c.a, c.b), c.a_first) << c.what;
+}
+
 TEST(OutputBudget, OnlyALoggedInConnectionMayPileUpMuch) {
   freightd::ConnectionLimits limits;
   limits.max_queued_bytes = 8 << 20;

@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -481,6 +482,36 @@ TYPED_TEST(StorageContract, CrashReportsKeepTheirDumpsByteForByteOldestFirst) {
   check(*this->store);
   this->store = this->Reopen();
   check(*this->store);
+}
+
+TYPED_TEST(StorageContract, CrashReportsFromAFileAreStoredWholeAndAShortFileLeavesNoReport) {
+  // A dump of several chunks and a bit, after other bytes of its file, none of it repeating.
+  std::string dump(2 * freightd::kDumpChunkBytes + 17, '\0');
+  for (size_t i = 0; i < dump.size(); ++i) dump[i] = static_cast<char>((i * 7919 + i / 251) & 0xff);
+  const std::string before = "other upload's bytes";
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::tmpfile(), std::fclose);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(std::fwrite(before.data(), 1, before.size(), file.get()), before.size());
+  ASSERT_EQ(std::fwrite(dump.data(), 1, dump.size(), file.get()), dump.size());
+  ASSERT_EQ(std::fflush(file.get()), 0);
+  const int fd = fileno(file.get());
+  const auto offset = static_cast<int64_t>(before.size());
+  const auto size = static_cast<int64_t>(dump.size());
+
+  const freightd::CrashReport fields{0, 1'700'000'000'000, "node", "big.dmp", "UserName=demo\n", ""};
+  const int64_t whole = this->store->AddReportFromFile({fields, {fd, offset, size}});
+  const int64_t empty = this->store->AddReportFromFile({fields, {fd, offset, 0}});
+  // The file ends before the dump it names: refused, and nothing of it stays.
+  EXPECT_ANY_THROW(this->store->AddReportFromFile({fields, {fd, offset + 1, size}}));
+  this->store = this->Reopen();
+  const auto reports = this->store->Reports();
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0], (freightd::CrashReportEntry{whole, fields.received_ms, "node", "big.dmp", fields.fields, size}));
+  EXPECT_EQ(reports[1].id, empty);
+  EXPECT_EQ(reports[1].dump_size, 0);
+  const auto read = this->store->ReportById(whole);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->dump == dump) << read->dump.size() << " bytes";
 }
 
 TYPED_TEST(StorageContract, CrashReportsGoByIdOrByAgeAndNoOthers) {
