@@ -46,8 +46,8 @@ std::atomic<bool>& LoginWindowOpen() {
 }
 
 LoginDialog::LoginDialog(service::ZavBaseClient& client, store::SavedAccounts accounts,
-                         MainWindowFactory create_main_window,
-                         int connect_timeout_ms, AutomaticLogin automatic_login)
+                         MainWindowFactory create_main_window, int connect_timeout_ms,
+                         AutomaticLogin automatic_login)
     : client_(client),
       accounts_(accounts),
       create_main_window_(std::move(create_main_window)),

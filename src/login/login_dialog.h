@@ -39,8 +39,8 @@ class LoginDialog : public ui::Window {
 
   // accounts: the saved logins the window offers and writes. `connect_timeout_ms` is
   // kConnectTimeoutMs except in tests, which cannot wait that long.
-  LoginDialog(service::ZavBaseClient& client, store::SavedAccounts accounts, MainWindowFactory create_main_window,
-              int connect_timeout_ms = kConnectTimeoutMs,
+  LoginDialog(service::ZavBaseClient& client, store::SavedAccounts accounts,
+              MainWindowFactory create_main_window, int connect_timeout_ms = kConnectTimeoutMs,
               AutomaticLogin automatic_login = AutomaticLogin::kAsSaved);
   ~LoginDialog() override;
 

@@ -102,7 +102,9 @@ void InsertImportedAccount(CppSQLite3DB& db, const LegacyLogin& login) {
   SavedAccounts(db).SaveImported(login.name, login.password);
 }
 
-void ImportLegacyLogin(const std::filesystem::path& folder) { ImportLegacyLogin(ConfigDB(), folder); }
+void ImportLegacyLogin(const std::filesystem::path& folder) {
+  ImportLegacyLogin(ConfigDB(), folder);
+}
 
 void ImportLegacyLogin(CppSQLite3DB& db, const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / "config.dat";

@@ -201,8 +201,7 @@ TEST_F(SettingDialogTest, WithoutAStoredRowTheGreyDefaultsShowAndASaveAddsTheRow
 TEST_F(SettingDialogTest, StoredFontsAndSizesMissingFromTheOfferAreKeptAndQuotesStoredVerbatim) {
   const std::string odd_font = "O'Neil -- 体";
   const std::string hostile_font = "x'; drop table Setting_tbl; --";
-  db_.execDML("update Setting_tbl set font=?, fontsize=26, detailtelfont=?",
-                            {odd_font, hostile_font});
+  db_.execDML("update Setting_tbl set font=?, fontsize=26, detailtelfont=?", {odd_font, hostile_font});
   auto w = OpenDialog();
   auto* fonts = w.Find<ui::Combo>("fontcmb");
   const std::vector<std::string> offered =

@@ -76,8 +76,7 @@ TEST_F(Screenshots, CitySelection) {
 }
 
 TEST_F(Screenshots, FeaturedKeywords) {
-  for (const char* k : {"冷链运输", "钢材", "大件设备", "Steel"})
-    keywords::AddFeaturedKeyword(db_, k);
+  for (const char* k : {"冷链运输", "钢材", "大件设备", "Steel"}) keywords::AddFeaturedKeyword(db_, k);
   auto w = app_.Open<KeywordDialog>(db_);
   ASSERT_TRUE(w) << w->LastError();
   ASSERT_TRUE(ui::testing::Click(w.Find<ui::List>("msglist")->Item(1)));

@@ -29,8 +29,7 @@ struct HistoryRow {
 };
 std::vector<HistoryRow> History(CppSQLite3DB& db) {
   std::vector<HistoryRow> rows;
-  for (auto q = db.execQuery("select * from History_tbl order by id desc"); !q.eof();
-       q.nextRow()) {
+  for (auto q = db.execQuery("select * from History_tbl order by id desc"); !q.eof(); q.nextRow()) {
     rows.push_back({q.getIntField("id"), q.getStringField("city"), q.getStringField("key1")});
   }
   return rows;

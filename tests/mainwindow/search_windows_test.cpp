@@ -401,7 +401,7 @@ TEST_F(SearchWindowsTest, ManagerAddsOrdersAndDeletesAndTheMenuRunsWhatIsLeft) {
 TEST_F(SearchWindowsTest, ManagerRefusesASixthSearch) {
   for (int i = 0; i < 5; ++i) {
     db_.execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (0,?,'','钢材')",
-                              {"城市" + std::to_string(i)});
+                {"城市" + std::to_string(i)});
   }
   auto w = OpenLoggedIn();
   size_t rows = 0;
@@ -421,10 +421,8 @@ TEST_F(SearchWindowsTest, ManagerRefusesASixthSearch) {
 // Pictures of the search windows with data in them, for a person to look at (<build>/screenshots).
 TEST_F(SearchWindowsTest, Screenshots) {
   const std::filesystem::path folder = testsupport::ScreenshotFolder();
-  db_.execDML(
-      "insert into CustomSearch_tbl (type,city,key1,key2) values (1,'保定,廊坊','北京,天津','钢材')");
-  db_.execDML(
-      "insert into CustomSearch_tbl (type,city,key1,key2) values (2,'石家庄','上海','')");
+  db_.execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (1,'保定,廊坊','北京,天津','钢材')");
+  db_.execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (2,'石家庄','上海','')");
   auto w = OpenLoggedIn();
   OnWindow("SearchDialog", [&](ui::Window& d) {
     ASSERT_TRUE(ClickItem(d, "provlist", "特殊关键字"));

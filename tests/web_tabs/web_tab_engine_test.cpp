@@ -257,7 +257,7 @@ TEST_F(WebTabEngineTest, AccountAndHistoryMenusOpenOrSelectTheTab) {
 
   // Closed, then chosen from the history menu: back at index 1 as the newest row.
   db_.execDML("insert into TabHistory_tbl (appid,text,url) values (0,'物流资讯',?)",
-                            {"http://127.0.0.1:" + std::to_string(ports_.http) + "/portal.aspx?uid=news"});
+              {"http://127.0.0.1:" + std::to_string(ports_.http) + "/portal.aspx?uid=news"});
   const int64_t old_id = db_.execScalar("select id from TabHistory_tbl where text='官方网站'");
   auto* tab = dynamic_cast<citytree::COptionUIA*>(bar->ItemAt(1));
   ASSERT_NE(tab, nullptr);

@@ -41,7 +41,7 @@ int IndexOf(const ui::Combo& combo, const std::string& text, int from = 0) {
 }
 
 list_editing::EditorRules PageRules(CppSQLite3DB& db, const places::CCityList& places,
-                                     const keywords::CKeywordList& list) {
+                                    const keywords::CKeywordList& list) {
   list_editing::EditorRules rules;
   // "特殊关键字" lists the keyword categories in place of cities, and a category its keywords in
   // place of districts.

@@ -69,8 +69,7 @@ void SearchCustomerDialog::Notify(const ui::Notification& n) {
     for (const auto& [combo, edit] : kKeywordCombos) {
       auto* c = Find<ui::Combo>(combo);
       if (c && sender == combo) {
-        list_editing::KeywordComboSelected(*c, FindControl(edit), static_cast<int>(n.wparam),
-                                           db_);
+        list_editing::KeywordComboSelected(*c, FindControl(edit), static_cast<int>(n.wparam), db_);
       }
     }
   } else if (n.type == "click") {

@@ -49,8 +49,7 @@ void MainFrame::ShowSearchSummary(const std::string& title) {
   const service::ServiceOperations& ops = client_.Operations();
   const search::SearchRequest last{ops.LastSearchCities(), ops.LastSearchKeyWord1(), ops.LastSearchKeyWord2(),
                                    ops.LastSearchType()};
-  const search::ShownSummary shown =
-      search::ShowSearchSummary(db_, last, client_.Profile().default_city);
+  const search::ShownSummary shown = search::ShowSearchSummary(db_, last, client_.Profile().default_city);
   if (notify) {
     // Shortened at a word boundary to what the label draws unclipped, measured as it draws its
     // markup (the keywords are the user's: escaped); the whole line stays in its tooltip.
@@ -74,8 +73,7 @@ void MainFrame::ShowSearchSummary(const std::string& title) {
 void MainFrame::OnKeywordComboSelect(int index) {
   auto* combo = Find<ui::Combo>("keywordcmb");
   if (!combo || index < 0 || index >= combo->Count()) return;
-  std::optional<std::string> text =
-      search::QuickSearchDropDownSelect(db_, combo->ItemText(index));
+  std::optional<std::string> text = search::QuickSearchDropDownSelect(db_, combo->ItemText(index));
   if (text) {
     if (ui::Control* bar = FindControl("stsearchedt")) bar->SetText(*text);
     return;

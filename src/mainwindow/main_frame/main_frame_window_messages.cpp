@@ -159,8 +159,9 @@ void MainFrame::ReopenLoginWindow() {
   }
   // The main window is already there. The login window that comes back after "注销" or a refused
   // re-login waits for the user: logging straight back in would leave no way to change account.
-  login::LoginDialog login(client_, store::SavedAccounts(db_), [] { return true; }, login::LoginDialog::kConnectTimeoutMs,
-                           login::AutomaticLogin::kOff);
+  login::LoginDialog login(
+      client_, store::SavedAccounts(db_), [] { return true; }, login::LoginDialog::kConnectTimeoutMs,
+      login::AutomaticLogin::kOff);
   RunOwnedWindow(login, "登录");
 }
 
