@@ -101,7 +101,7 @@ void BM_FirstWebTab(benchmark::State& state) {
 
     // Before: the main window up and the city's feed counted.
     const auto opening = Clock::now();
-    auto w = app.Open<mainframe::MainFrame>(client);
+    auto w = app.Open<mainframe::MainFrame>(client, store::ConfigDB());
     if (!w || !ui::testing::WaitFor([&] { return w->CityCount() > 0; }, std::chrono::seconds(20))) {
       state.SkipWithError("the main window did not show the feed");
       return;

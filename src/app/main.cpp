@@ -20,6 +20,7 @@
 #include "startup/command_line.h"
 #include "startup/config_store_access.h"
 #include "startup/startup.h"
+#include "store/config_store.h"
 #include "ui/toolkit.h"
 #ifdef VOVUZOZO_CRASH_SWITCH
 #include "app/test_crash.h"
@@ -120,10 +121,12 @@ int main(int argc, char** argv) {
       return true;
     };
     hooks.run_login_window = [&] {
-      login::LoginDialog login(*client, [&] {
+      // The store the start-up opened; the session's windows reach it only through these two.
+      CppSQLite3DB& config_store = store::ConfigDB();
+      login::LoginDialog login(*client, store::SavedAccounts(config_store), [&] {
         mainframe::MainFrameHooks main_hooks;
         main_hooks.update_worker = update_worker.get();
-        main_window = std::make_unique<mainframe::MainFrame>(*client, main_hooks);
+        main_window = std::make_unique<mainframe::MainFrame>(*client, config_store, main_hooks);
         if (!main_window->CreateMainWindow()) {
           std::cerr << "main window: " << main_window->LastError() << std::endl;
           main_window.reset();

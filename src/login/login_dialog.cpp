@@ -8,7 +8,7 @@
 #include "service/machine_id.h"
 #include "service/zav_base_client.h"
 #include "sotp/vocabulary.h"
-#include "store/config_store.h"
+#include "store/cppsqlite3.h"
 #include "store/saved_accounts.h"
 #include "store/store_failure.h"
 #include "text/history_combo_text.h"
@@ -45,9 +45,11 @@ std::atomic<bool>& LoginWindowOpen() {
   return open;
 }
 
-LoginDialog::LoginDialog(service::ZavBaseClient& client, MainWindowFactory create_main_window,
-                         int connect_timeout_ms, AutomaticLogin automatic_login)
+LoginDialog::LoginDialog(service::ZavBaseClient& client, store::SavedAccounts accounts,
+                         MainWindowFactory create_main_window, int connect_timeout_ms,
+                         AutomaticLogin automatic_login)
     : client_(client),
+      accounts_(accounts),
       create_main_window_(std::move(create_main_window)),
       connect_timeout_ms_(connect_timeout_ms),
       automatic_login_(automatic_login) {
@@ -120,7 +122,7 @@ void LoginDialog::OnInit() {
   FillAccountNames();
   std::optional<store::SavedAccount> last;
   try {
-    last = store::SavedAccounts(store::ConfigDB()).Last();
+    last = accounts_.Last();
   } catch (const CppSQLite3Exception& e) {
     store::LogStoreFailure("reading the last account", e);  // the window opens empty
   }
@@ -168,8 +170,7 @@ void LoginDialog::OnLogin() {
     return;
   }
   try {
-    store::SavedAccounts(store::ConfigDB())
-        .SaveLogin(username, password, BoxChecked("savepwdchk"), BoxChecked("autologinchk"));
+    accounts_.SaveLogin(username, password, BoxChecked("savepwdchk"), BoxChecked("autologinchk"));
   } catch (const CppSQLite3Exception& e) {
     store::LogStoreFailure("saving the account", e);  // the login goes on, unremembered
   }
@@ -182,7 +183,7 @@ void LoginDialog::OnAccountChosen(const std::string& chosen) {
   auto* combo = Find<ui::Combo>("username");
   if (chosen == text::kClearHistoryItem) {
     try {
-      store::SavedAccounts(store::ConfigDB()).Clear();
+      accounts_.Clear();
     } catch (const CppSQLite3Exception& e) {
       store::LogStoreFailure("clearing the saved accounts", e);
       ui::MessageBox(this, "清除历史记录失败。", "提示");
@@ -198,7 +199,7 @@ void LoginDialog::OnAccountChosen(const std::string& chosen) {
   if (ui::Control* user = FindControl("usernameedit")) user->SetText(chosen);
   std::optional<store::SavedAccount> row;
   try {
-    row = store::SavedAccounts(store::ConfigDB()).Find(chosen);
+    row = accounts_.Find(chosen);
   } catch (const CppSQLite3Exception& e) {
     store::LogStoreFailure("reading a saved account", e);  // the password stays to be typed
   }
@@ -276,7 +277,7 @@ void LoginDialog::FillAccountNames() {
   if (!combo) return;
   combo->RemoveAll();
   try {
-    for (const std::string& name : store::SavedAccounts(store::ConfigDB()).Names()) combo->AddItem(name);
+    for (const std::string& name : accounts_.Names()) combo->AddItem(name);
   } catch (const CppSQLite3Exception& e) {
     store::LogStoreFailure("listing the saved accounts", e);  // the list offers none
   }

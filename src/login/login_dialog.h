@@ -9,6 +9,7 @@
 #include <string>
 
 #include "service/login_session.h"
+#include "store/saved_accounts.h"
 #include "ui/window.h"
 
 namespace service {
@@ -36,9 +37,10 @@ class LoginDialog : public ui::Window {
   // How long a login waits for its answer before the user is told and may try again.
   static constexpr int kConnectTimeoutMs = 15000;
 
-  // `connect_timeout_ms` is kConnectTimeoutMs except in tests, which cannot wait that long.
-  LoginDialog(service::ZavBaseClient& client, MainWindowFactory create_main_window,
-              int connect_timeout_ms = kConnectTimeoutMs,
+  // accounts: the saved logins the window offers and writes. `connect_timeout_ms` is
+  // kConnectTimeoutMs except in tests, which cannot wait that long.
+  LoginDialog(service::ZavBaseClient& client, store::SavedAccounts accounts,
+              MainWindowFactory create_main_window, int connect_timeout_ms = kConnectTimeoutMs,
               AutomaticLogin automatic_login = AutomaticLogin::kAsSaved);
   ~LoginDialog() override;
 
@@ -68,6 +70,7 @@ class LoginDialog : public ui::Window {
   void OnNoAnswer();
 
   service::ZavBaseClient& client_;
+  store::SavedAccounts accounts_;
   MainWindowFactory create_main_window_;
   int connect_timeout_ms_;
   AutomaticLogin automatic_login_;

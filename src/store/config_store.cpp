@@ -87,7 +87,11 @@ CppSQLite3DB& ConfigDB() {
 }
 
 OpenResult OpenConfigStore(const std::filesystem::path& data_folder, const ShowMessage& show_message) {
-  CppSQLite3DB& db = ConfigDB();
+  return OpenConfigStore(ConfigDB(), data_folder, show_message);
+}
+
+OpenResult OpenConfigStore(CppSQLite3DB& db, const std::filesystem::path& data_folder,
+                           const ShowMessage& show_message) {
   const fs::path file = data_folder / kStoreFileName;
   // Linux file names are bytes, handed to the engine unchanged.
   const std::string file_name = file.string();

@@ -7,7 +7,8 @@
 
 namespace store {
 
-// The process's one connection to the configuration store.
+// The process's one connection to the configuration store, for the start-up that opens it and
+// hands it on. Windows never reach it: each receives the connection from whoever opens it.
 CppSQLite3DB& ConfigDB();
 
 enum class OpenStatus { Ready, Stop };
@@ -16,12 +17,18 @@ struct OpenResult {
   bool created = false;
 };
 
-// Opens, creates, migrates or recovers "VUVedaza.db" in data_folder on ConfigDB(). On Stop,
-// show_message has been called with ("数据文件打开失败！", "提示").
+// Opens, creates, migrates or recovers "VUVedaza.db" in data_folder on db. On Stop, db is closed
+// and show_message has been called with ("数据文件打开失败！", "提示").
 using ShowMessage = std::function<void(const std::string& text, const std::string& caption)>;
+OpenResult OpenConfigStore(CppSQLite3DB& db, const std::filesystem::path& data_folder,
+                           const ShowMessage& show_message);
+// The same on ConfigDB().
 OpenResult OpenConfigStore(const std::filesystem::path& data_folder, const ShowMessage& show_message);
 
-// Imports "config.dat" from folder (the program folder) into Account_tbl; always inserts the row.
+// Imports "config.dat" from folder (the program folder) into Account_tbl of db; always inserts
+// the row.
+void ImportLegacyLogin(CppSQLite3DB& db, const std::filesystem::path& folder);
+// The same on ConfigDB().
 void ImportLegacyLogin(const std::filesystem::path& folder);
 
 }  // namespace store

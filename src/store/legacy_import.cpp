@@ -103,12 +103,16 @@ void InsertImportedAccount(CppSQLite3DB& db, const LegacyLogin& login) {
 }
 
 void ImportLegacyLogin(const std::filesystem::path& folder) {
+  ImportLegacyLogin(ConfigDB(), folder);
+}
+
+void ImportLegacyLogin(CppSQLite3DB& db, const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / "config.dat";
   LegacyLogin login = DecodeLegacyLogin(ReadWholeFile(file), deployment::Current().legacy_key);
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
   try {
-    InsertImportedAccount(ConfigDB(), login);
+    InsertImportedAccount(db, login);
   } catch (const CppSQLite3Exception& error) {
     store::LogStoreFailure("importing the saved login", error);
     // The import never stops start-up; the login window then starts without a saved account.

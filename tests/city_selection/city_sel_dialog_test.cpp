@@ -43,10 +43,10 @@ Words Chosen(ui::Window& w) {
 class CitySelDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {}).status,
+    ASSERT_EQ(store::OpenConfigStore(db_, app_.DataFolder(), [](auto&, auto&) {}).status,
               store::OpenStatus::Ready);
   }
-  void TearDown() override { store::ConfigDB().close(); }
+  void TearDown() override { db_.close(); }
 
   // Runs the window as a caller does, with the user's actions done by act inside the modal run.
   std::string Run(const std::function<void(ui::Window&)>& act) {
@@ -55,9 +55,10 @@ class CitySelDialogTest : public ::testing::Test {
       EXPECT_TRUE(app_.WaitFor([&] { return !w.IsCreated() || w.Result() != 0; })) << "window not closed";
       return w.Result();
     });
-    return RunCitySelection(nullptr, kAdvancedSearchTitle);
+    return RunCitySelection(db_, nullptr, kAdvancedSearchTitle);
   }
 
+  CppSQLite3DB db_;  // the test's own store, handed to the window
   ui::testing::App app_;
 };
 
@@ -135,7 +136,7 @@ TEST_F(CitySelDialogTest, ClosingOrConfirmingNothingReturnsEmpty) {
 }
 
 TEST_F(CitySelDialogTest, TypedPlacesOnTheSecondPage) {
-  store::ConfigDB().execDML("insert into keyword_tbl (key) values ('保定')");
+  db_.execDML("insert into keyword_tbl (key) values ('保定')");
   const std::string result = Run([](ui::Window& w) {
     auto* pages = w.Find<ui::TabLayout>("switch");
     EXPECT_EQ(pages->CurSel(), 0);

@@ -55,21 +55,21 @@ std::vector<std::string> ItemsOf(const ui::Combo& combo) {
 class SettingDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {}).status,
+    ASSERT_EQ(store::OpenConfigStore(db_, app_.DataFolder(), [](auto&, auto&) {}).status,
               store::OpenStatus::Ready);
     receiver_ = app_.Open<Receiver>();
     ASSERT_TRUE(receiver_);
   }
-  void TearDown() override { store::ConfigDB().close(); }
+  void TearDown() override { db_.close(); }
 
   ui::testing::WindowDriver<SettingDialog> OpenDialog() {
-    auto w = app_.Open<SettingDialog>(receiver_->Handle());
+    auto w = app_.Open<SettingDialog>(db_, receiver_->Handle());
     EXPECT_TRUE(w) << w->LastError();
     return w;
   }
-  static int Changes() { return sqlite3_total_changes(store::ConfigDB().handle()); }
-  static SettingRow Stored() {
-    std::optional<SettingRow> row = ReadSettingRow(store::ConfigDB());
+  int Changes() { return sqlite3_total_changes(db_.handle()); }
+  SettingRow Stored() {
+    std::optional<SettingRow> row = ReadSettingRow(db_);
     EXPECT_TRUE(row);
     return row.value_or(SettingRow{});
   }
@@ -82,6 +82,7 @@ class SettingDialogTest : public ::testing::Test {
     receiver_->codes.clear();
     return codes;
   }
+  CppSQLite3DB db_;  // the test's own store, handed to the window
   ui::testing::App app_;
   ui::testing::WindowDriver<Receiver> receiver_{nullptr};
 };
@@ -102,7 +103,7 @@ TEST_F(SettingDialogTest, OnlyAChangedWindowWritesAndTellsTheMainWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    store::ConfigDB().execDML("update Setting_tbl set backcolor=13289927, msgcolor=123, fontsize=32");
+    db_.execDML("update Setting_tbl set backcolor=13289927, msgcolor=123, fontsize=32");
     const SettingRow before = Stored();
     const int changes = Changes();
     auto w = OpenDialog();
@@ -185,14 +186,14 @@ TEST_F(SettingDialogTest, APaletteClosedWithoutAChoiceStillLetsSaveWrite) {
 }
 
 TEST_F(SettingDialogTest, WithoutAStoredRowTheGreyDefaultsShowAndASaveAddsTheRow) {
-  store::ConfigDB().execDML("delete from Setting_tbl");
+  db_.execDML("delete from Setting_tbl");
   auto w = OpenDialog();
   EXPECT_EQ(w.Find("backcolorbtn")->BkColor(), 0xFFCAC9C7u);
   EXPECT_EQ(w.Find("telcolorbtn")->BkColor(), 0xFF800000u);
   ASSERT_TRUE(w.Click("defaultbtn"));
   EXPECT_EQ(w.Find("backcolorbtn")->BkColor(), 0xFFFFFFFFu);
   ASSERT_TRUE(w.Click("savebtn"));
-  EXPECT_EQ(store::ConfigDB().execScalar("select count(*) from Setting_tbl"), 1);
+  EXPECT_EQ(db_.execScalar("select count(*) from Setting_tbl"), 1);
   EXPECT_EQ(Stored().colors[kBackColor], 0xFFFFFF);
   EXPECT_EQ(Posted(), kReload);
 }
@@ -200,8 +201,7 @@ TEST_F(SettingDialogTest, WithoutAStoredRowTheGreyDefaultsShowAndASaveAddsTheRow
 TEST_F(SettingDialogTest, StoredFontsAndSizesMissingFromTheOfferAreKeptAndQuotesStoredVerbatim) {
   const std::string odd_font = "O'Neil -- 体";
   const std::string hostile_font = "x'; drop table Setting_tbl; --";
-  store::ConfigDB().execDML("update Setting_tbl set font=?, fontsize=26, detailtelfont=?",
-                            {odd_font, hostile_font});
+  db_.execDML("update Setting_tbl set font=?, fontsize=26, detailtelfont=?", {odd_font, hostile_font});
   auto w = OpenDialog();
   auto* fonts = w.Find<ui::Combo>("fontcmb");
   const std::vector<std::string> offered =

@@ -4,6 +4,7 @@
 
 #include "keywords/featured_keywords.h"
 #include "store/config_store.h"
+#include "support/isolation.h"
 #include "ui/container.h"
 #include "ui/controls/list.h"
 #include "ui/testing/app.h"
@@ -16,11 +17,11 @@ using Words = std::vector<std::string>;
 class KeywordDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {}).status,
+    ASSERT_EQ(store::OpenConfigStore(db_, app_.DataFolder(), [](auto&, auto&) {}).status,
               store::OpenStatus::Ready);
-    for (const char* k : {"煤炭", "化肥", "钢材"}) keywords::AddFeaturedKeyword(store::ConfigDB(), k);
+    for (const char* k : {"煤炭", "化肥", "钢材"}) keywords::AddFeaturedKeyword(db_, k);
   }
-  void TearDown() override { store::ConfigDB().close(); }
+  void TearDown() override { db_.close(); }
 
   // Each row as "position keyword#id" from its two columns and tag.
   static Words Rows(const ui::testing::WindowDriver<KeywordDialog>& w) {
@@ -36,18 +37,20 @@ class KeywordDialogTest : public ::testing::Test {
   static bool ClickRow(const ui::testing::WindowDriver<KeywordDialog>& w, int index) {
     return ui::testing::Click(w.Find<ui::List>("msglist")->Item(index));
   }
-  static std::string Id(const char* keyword) {
-    for (const auto& row : keywords::FeaturedKeywords(store::ConfigDB())) {
+  static std::string Id(CppSQLite3DB& db, const char* keyword) {
+    for (const auto& row : keywords::FeaturedKeywords(db)) {
       if (row.keyword == keyword) return std::to_string(row.id);
     }
     return "none";
   }
+  std::string Id(const char* keyword) { return Id(db_, keyword); }
 
+  CppSQLite3DB db_;  // the test's own store, handed to the window
   ui::testing::App app_;
 };
 
 TEST_F(KeywordDialogTest, ListsNewestFirstAndAddsAtTheTopOnce) {
-  auto w = app_.Open<KeywordDialog>();
+  auto w = app_.Open<KeywordDialog>(db_);
   ASSERT_TRUE(w) << w->LastError();
   EXPECT_EQ(Rows(w), (Words{"1 钢材#" + Id("钢材"), "2 化肥#" + Id("化肥"), "3 煤炭#" + Id("煤炭")}));
 
@@ -55,12 +58,12 @@ TEST_F(KeywordDialogTest, ListsNewestFirstAndAddsAtTheTopOnce) {
   EXPECT_EQ(Rows(w).size(), 3u);
   ASSERT_TRUE(w.Type("keywordedit", "煤炭"));
   ASSERT_TRUE(w.Click("addbtn"));  // an existing keyword moves to the top
-  EXPECT_EQ(keywords::FeaturedKeywordTexts(store::ConfigDB()), (Words{"煤炭", "钢材", "化肥"}));
+  EXPECT_EQ(keywords::FeaturedKeywordTexts(db_), (Words{"煤炭", "钢材", "化肥"}));
   EXPECT_EQ(Rows(w), (Words{"1 煤炭#" + Id("煤炭"), "2 钢材#" + Id("钢材"), "3 化肥#" + Id("化肥")}));
 }
 
 TEST_F(KeywordDialogTest, MovesExchangeKeywordsAndTheSelectionFollows) {
-  auto w = app_.Open<KeywordDialog>();
+  auto w = app_.Open<KeywordDialog>(db_);
   ASSERT_TRUE(w) << w->LastError();
   auto* list = w.Find<ui::List>("msglist");
   const Words before = Rows(w);
@@ -82,13 +85,40 @@ TEST_F(KeywordDialogTest, MovesExchangeKeywordsAndTheSelectionFollows) {
 
   // Deleting now deletes the moved keyword.
   ASSERT_TRUE(w.Click("delbtn"));
-  EXPECT_EQ(keywords::FeaturedKeywordTexts(store::ConfigDB()), (Words{"钢材", "煤炭"}));
+  EXPECT_EQ(keywords::FeaturedKeywordTexts(db_), (Words{"钢材", "煤炭"}));
   EXPECT_EQ(list->CurSel(), -1);
 
   ASSERT_TRUE(ClickRow(w, 0));
   ASSERT_TRUE(w.Click("downbtn"));
-  EXPECT_EQ(keywords::FeaturedKeywordTexts(store::ConfigDB()), (Words{"煤炭", "钢材"}));
+  EXPECT_EQ(keywords::FeaturedKeywordTexts(db_), (Words{"煤炭", "钢材"}));
   EXPECT_EQ(list->CurSel(), 1);
+}
+
+// Each window works on the store its opener gave it: two windows on two stores open at once show
+// and change only their own keywords.
+TEST_F(KeywordDialogTest, TwoWindowsOnTwoStoresKeepToTheirOwnKeywords) {
+  CppSQLite3DB other;
+  ASSERT_EQ(store::OpenConfigStore(other, testsupport::MakeTempDir("other"), [](auto&, auto&) {}).status,
+            store::OpenStatus::Ready);
+  keywords::AddFeaturedKeyword(other, "冷链");
+  {
+    auto mine = app_.Open<KeywordDialog>(db_);
+    auto theirs = app_.Open<KeywordDialog>(other);
+    ASSERT_TRUE(mine) << mine->LastError();
+    ASSERT_TRUE(theirs) << theirs->LastError();
+    EXPECT_EQ(Rows(theirs), (Words{"1 冷链#" + Id(other, "冷链")}));
+
+    ASSERT_TRUE(theirs.Type("keywordedit", "水泥"));
+    ASSERT_TRUE(theirs.Click("addbtn"));
+    ASSERT_TRUE(ClickRow(mine, 0));
+    ASSERT_TRUE(mine.Click("delbtn"));
+
+    EXPECT_EQ(keywords::FeaturedKeywordTexts(db_), (Words{"化肥", "煤炭"}));
+    EXPECT_EQ(keywords::FeaturedKeywordTexts(other), (Words{"水泥", "冷链"}));
+    EXPECT_EQ(Rows(mine), (Words{"1 化肥#" + Id("化肥"), "2 煤炭#" + Id("煤炭")}));
+    EXPECT_EQ(Rows(theirs), (Words{"1 水泥#" + Id(other, "水泥"), "2 冷链#" + Id(other, "冷链")}));
+  }
+  other.close();
 }
 
 }  // namespace

@@ -31,17 +31,17 @@ class Receiver : public ui::Window {
 class LightKeyWordDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {}).status,
+    ASSERT_EQ(store::OpenConfigStore(db_, app_.DataFolder(), [](auto&, auto&) {}).status,
               store::OpenStatus::Ready);
     std::ofstream(ui::CurrentSkinFolder() / "receiver_test.xml")
         << R"(<?xml version="1.0" encoding="utf-8"?><Window size="50,50"><Control/></Window>)";
     ASSERT_TRUE(receiver_ = app_.Open<Receiver>()) << receiver_->LastError();
-    ASSERT_TRUE(keywords::SaveHighlightKeywords(store::ConfigDB(), {"吨", "高栏"}));
+    ASSERT_TRUE(keywords::SaveHighlightKeywords(db_, {"吨", "高栏"}));
   }
-  void TearDown() override { store::ConfigDB().close(); }
+  void TearDown() override { db_.close(); }
 
   ui::testing::WindowDriver<LightKeyWordDialog> Open() {
-    auto w = app_.Open<LightKeyWordDialog>(receiver_->Handle());
+    auto w = app_.Open<LightKeyWordDialog>(db_, receiver_->Handle());
     EXPECT_TRUE(w) << w->LastError();
     return w;
   }
@@ -49,6 +49,7 @@ class LightKeyWordDialogTest : public ::testing::Test {
     return list_editing::ItemTexts(*w.Find<ui::List>("keywordlist"));
   }
 
+  CppSQLite3DB db_;  // the test's own store, handed to the window
   ui::testing::App app_;
   ui::testing::WindowDriver<Receiver> receiver_{nullptr};
 };
@@ -69,7 +70,7 @@ TEST_F(LightKeyWordDialogTest, SaveReplacesTheWordsInListOrderAndTellsTheMainWin
   EXPECT_EQ(Chosen(w), (Words{"高栏", "冷链", "it's", "Cold"}));
 
   ASSERT_TRUE(w.Click("savebtn"));
-  EXPECT_EQ(keywords::HighlightKeywords(store::ConfigDB()), (Words{"高栏", "冷链", "it's", "Cold"}));
+  EXPECT_EQ(keywords::HighlightKeywords(db_), (Words{"高栏", "冷链", "it's", "Cold"}));
   EXPECT_TRUE(app_.WaitFor([&] { return !w->IsCreated(); }));
   EXPECT_EQ(w->Result(), 1);
   EXPECT_TRUE(app_.WaitFor(
@@ -83,13 +84,13 @@ TEST_F(LightKeyWordDialogTest, SavingAnEmptyListEmptiesTheWordsAndClosingSavesNo
     ASSERT_TRUE(w.Click("closebtn"));
     EXPECT_TRUE(app_.WaitFor([&] { return !w->IsCreated(); }));
   }
-  EXPECT_EQ(keywords::HighlightKeywords(store::ConfigDB()), (Words{"吨", "高栏"}));
+  EXPECT_EQ(keywords::HighlightKeywords(db_), (Words{"吨", "高栏"}));
   EXPECT_TRUE(receiver_->codes.empty());
 
   auto w = Open();
   ASSERT_TRUE(w.Click("clearbtn"));
   ASSERT_TRUE(w.Click("savebtn"));
-  EXPECT_TRUE(keywords::HighlightKeywords(store::ConfigDB()).empty());
+  EXPECT_TRUE(keywords::HighlightKeywords(db_).empty());
   EXPECT_TRUE(app_.WaitFor([&] { return receiver_->codes.size() == 1; }));
 }
 

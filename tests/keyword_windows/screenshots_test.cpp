@@ -49,16 +49,17 @@ bool ClickItem(ui::Window& w, const char* list_name, const std::string& text) {
 class Screenshots : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {}).status,
+    ASSERT_EQ(store::OpenConfigStore(db_, app_.DataFolder(), [](auto&, auto&) {}).status,
               store::OpenStatus::Ready);
     std::filesystem::create_directories(Shots());
   }
-  void TearDown() override { store::ConfigDB().close(); }
+  void TearDown() override { db_.close(); }
+  CppSQLite3DB db_;  // the test's own store, handed to the window
   ui::testing::App app_;
 };
 
 TEST_F(Screenshots, CitySelection) {
-  auto w = app_.Open<city_selection::CitySelDialog>();
+  auto w = app_.Open<city_selection::CitySelDialog>(db_);
   ASSERT_TRUE(w) << w->LastError();
   ASSERT_TRUE(ClickItem(w.window(), "provlist", "河北"));
   ASSERT_TRUE(ClickItem(w.window(), "citylist", "石家庄"));
@@ -75,9 +76,8 @@ TEST_F(Screenshots, CitySelection) {
 }
 
 TEST_F(Screenshots, FeaturedKeywords) {
-  for (const char* k : {"冷链运输", "钢材", "大件设备", "Steel"})
-    keywords::AddFeaturedKeyword(store::ConfigDB(), k);
-  auto w = app_.Open<KeywordDialog>();
+  for (const char* k : {"冷链运输", "钢材", "大件设备", "Steel"}) keywords::AddFeaturedKeyword(db_, k);
+  auto w = app_.Open<KeywordDialog>(db_);
   ASSERT_TRUE(w) << w->LastError();
   ASSERT_TRUE(ui::testing::Click(w.Find<ui::List>("msglist")->Item(1)));
   ExpectLaidOut(w.window(), {"msglist", "keywordedit", "addbtn", "delbtn", "upbtn", "downbtn", "closebtn"});
@@ -85,8 +85,8 @@ TEST_F(Screenshots, FeaturedKeywords) {
 }
 
 TEST_F(Screenshots, HighlightKeywords) {
-  ASSERT_TRUE(keywords::SaveHighlightKeywords(store::ConfigDB(), {"吨", "高栏", "冷链"}));
-  auto w = app_.Open<LightKeyWordDialog>(ui::WindowHandle());
+  ASSERT_TRUE(keywords::SaveHighlightKeywords(db_, {"吨", "高栏", "冷链"}));
+  auto w = app_.Open<LightKeyWordDialog>(db_, ui::WindowHandle());
   ASSERT_TRUE(w) << w->LastError();
   ASSERT_TRUE(ClickItem(w.window(), "provlist", "河北"));
   ExpectLaidOut(w.window(), {"provlist", "citylist", "townlist", "keywordlist", "addbtn", "delbtn",

@@ -42,7 +42,7 @@ constexpr char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
 
 class EditorWindow : public ui::Window {
  public:
-  explicit EditorWindow(EditorRules rules) : editor_(*this, store::ConfigDB(), {}, std::move(rules)) {}
+  EditorWindow(CppSQLite3DB& db, EditorRules rules) : editor_(*this, db, {}, std::move(rules)) {}
   std::string ClassName() const override { return "EditorWindow"; }
   std::string LayoutFile() const override { return "list_editor_test.xml"; }
   void Notify(const ui::Notification& n) override {
@@ -58,14 +58,14 @@ class EditorWindow : public ui::Window {
 class KeywordListEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {}).status,
+    ASSERT_EQ(store::OpenConfigStore(db_, app_.DataFolder(), [](auto&, auto&) {}).status,
               store::OpenStatus::Ready);
     std::ofstream(ui::CurrentSkinFolder() / "list_editor_test.xml") << kLayout;
   }
-  void TearDown() override { store::ConfigDB().close(); }
+  void TearDown() override { db_.close(); }
 
   ui::testing::WindowDriver<EditorWindow> Open(EditorRules rules = {}) {
-    auto w = app_.Open<EditorWindow>(std::move(rules));
+    auto w = app_.Open<EditorWindow>(db_, std::move(rules));
     EXPECT_TRUE(w) << w->LastError();
     return w;
   }
@@ -87,6 +87,7 @@ class KeywordListEditorTest : public ::testing::Test {
     return ItemTexts(ListOf(w, "keywordlist"));
   }
 
+  CppSQLite3DB db_;  // the test's own store, handed to the window
   ui::testing::App app_;
 };
 
@@ -160,7 +161,7 @@ TEST_F(KeywordListEditorTest, TypedKeywordsAddPiecesAndOneHistoryEntry) {
   EXPECT_EQ(combo->ItemText(0), "钢材,水泥,钢材");
   EXPECT_EQ(combo->ItemText(1), "清除历史记录...");
   EXPECT_EQ(combo->CurSel(), 0);
-  CppSQLite3Query q = store::ConfigDB().execQuery("select key from keyword_tbl");
+  CppSQLite3Query q = db_.execQuery("select key from keyword_tbl");
   ASSERT_FALSE(q.eof());
   EXPECT_EQ(q.getStringField("key"), "钢材,水泥,钢材");
   q.nextRow();
@@ -171,7 +172,7 @@ TEST_F(KeywordListEditorTest, TypedKeywordsAddPiecesAndOneHistoryEntry) {
   EXPECT_EQ(combo->Count(), 2);
   ASSERT_TRUE(combo->SelectItem(1));
   EXPECT_EQ(combo->Count(), 1);
-  EXPECT_EQ(store::ConfigDB().execQuery("select count(*) from keyword_tbl").getIntField(0), 0);
+  EXPECT_EQ(db_.execQuery("select count(*) from keyword_tbl").getIntField(0), 0);
 }
 
 TEST_F(KeywordListEditorTest, AFullListRefusesWithItsMessage) {

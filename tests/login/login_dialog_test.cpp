@@ -36,16 +36,16 @@ class LoginDialogTest : public ::testing::Test {
     client_ = std::make_unique<service::ZavBaseClient>(LoopbackOptions());
     client_->SetAppName(service::kApplicationName);
 
-    auto opened = store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {});
+    auto opened = store::OpenConfigStore(db_, app_.DataFolder(), [](auto&, auto&) {});
     ASSERT_EQ(opened.status, store::OpenStatus::Ready);
     ASSERT_TRUE(opened.created);
-    store::ImportLegacyLogin(testsupport::MakeTempDir("program"));  // as a first start does
+    store::ImportLegacyLogin(db_, testsupport::MakeTempDir("program"));  // as a first start does
   }
   void TearDown() override {
     client_->Halt();
     client_.reset();
     server_->Stop();
-    store::ConfigDB().close();
+    db_.close();
   }
 
   void StartService() {
@@ -65,7 +65,7 @@ class LoginDialogTest : public ::testing::Test {
       int connect_timeout_ms = login::LoginDialog::kConnectTimeoutMs,
       login::AutomaticLogin automatic_login = login::AutomaticLogin::kAsSaved) {
     return app_.Open<login::LoginDialog>(
-        *client_,
+        *client_, store::SavedAccounts(db_),
         [this] {
           ++main_windows_;
           return main_window_made_;
@@ -74,6 +74,7 @@ class LoginDialogTest : public ::testing::Test {
   }
   static bool Checked(ui::Control* box) { return box && box->Tag() == 1; }
 
+  CppSQLite3DB db_;  // the test's own store, handed to the window
   App app_;
   freightd::ServiceConfig config_;
   std::unique_ptr<freightd::FreightService> server_;
@@ -104,7 +105,7 @@ TEST_F(LoginDialogTest, FreshStoreStartsEmptyAndSuccessHandsOverToTheMainWindow)
   EXPECT_EQ(client_->Profile().account, "demo");
   EXPECT_TRUE(app_.dialogs().Entries().empty());
 
-  auto saved = store::SavedAccounts(store::ConfigDB()).Last();
+  auto saved = store::SavedAccounts(db_).Last();
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->username, "demo");
   EXPECT_EQ(saved->password, "demo");
@@ -192,7 +193,7 @@ TEST_F(LoginDialogTest, RefusedLoginsShowTheirTexts) {
     EXPECT_EQ(said.caption, c.caption);
     EXPECT_EQ(w.Find("loginbtn")->IsEnabled(), c.button_enabled_after);
     EXPECT_EQ(main_windows_, 0);
-    EXPECT_EQ(store::SavedAccounts(store::ConfigDB()).Last()->username, c.account)
+    EXPECT_EQ(store::SavedAccounts(db_).Last()->username, c.account)
         << "a refused login still saves the account as typed";
   }
 }
@@ -231,7 +232,7 @@ TEST_F(LoginDialogTest, EmptyFieldsAreAskedForAndNothingIsWritten) {
   ASSERT_TRUE(w.Click("loginbtn"));
   EXPECT_TRUE(app_.dialogs().Said("请输入密码"));
   EXPECT_TRUE(w.Find("loginbtn")->IsEnabled());
-  EXPECT_EQ(store::ConfigDB().execScalar("select count(*) from Account_tbl"), 1);
+  EXPECT_EQ(db_.execScalar("select count(*) from Account_tbl"), 1);
 }
 
 TEST_F(LoginDialogTest, CheckBoxesFollowEachOther) {
@@ -250,13 +251,13 @@ TEST_F(LoginDialogTest, CheckBoxesFollowEachOther) {
   w.Find("pwdedit")->SetText("demo");
   ASSERT_TRUE(w.Click("loginbtn"));
   ASSERT_TRUE(app_.WaitFor([&] { return main_windows_ == 1; }));
-  auto saved = store::SavedAccounts(store::ConfigDB()).Last();
+  auto saved = store::SavedAccounts(db_).Last();
   EXPECT_EQ(saved->password, "");
   EXPECT_FALSE(saved->auto_login);
 }
 
 TEST_F(LoginDialogTest, SavedAutomaticLoginLogsInByItself) {
-  store::SavedAccounts(store::ConfigDB()).SaveLogin("demo", "demo", true, true);
+  store::SavedAccounts(db_).SaveLogin("demo", "demo", true, true);
   auto w = Open();
   EXPECT_EQ(w.Find("usernameedit")->Text(), "demo");
   EXPECT_TRUE(Checked(w.Find("savepwdchk")));
@@ -267,7 +268,7 @@ TEST_F(LoginDialogTest, SavedAutomaticLoginLogsInByItself) {
 
 // The login window that "注销" brings back waits for the user, even for an automatic-login account.
 TEST_F(LoginDialogTest, AutomaticLoginCanBeHeldBack) {
-  store::SavedAccounts(store::ConfigDB()).SaveLogin("demo", "demo", true, true);
+  store::SavedAccounts(db_).SaveLogin("demo", "demo", true, true);
   for (const login::AutomaticLogin mode : {login::AutomaticLogin::kOff, login::AutomaticLogin::kAsSaved}) {
     const bool automatic = mode == login::AutomaticLogin::kAsSaved;
     SCOPED_TRACE(automatic ? "as saved" : "held back");
@@ -312,7 +313,7 @@ TEST_F(LoginDialogTest, EnterActsOnTheButtonOnceBothFieldsAreFilled) {
 // Enter in an edit starts the login once: a second run would find the new account saved already
 // and take automatic login away from every other account.
 TEST_F(LoginDialogTest, EnterInAnEditStartsTheLoginOnce) {
-  store::SavedAccounts accounts(store::ConfigDB());
+  store::SavedAccounts accounts(db_);
   accounts.SaveLogin("hebei", "hebei", true, true);
   accounts.SaveLogin("other", "", false, false);  // the newest: nothing logs in by itself
   auto w = Open();
@@ -321,12 +322,12 @@ TEST_F(LoginDialogTest, EnterInAnEditStartsTheLoginOnce) {
   w.Find("pwdedit")->SetText("demo");
   ASSERT_TRUE(w.Press("pwdedit", ui::KeyEvent::Key::kReturn));
   ASSERT_TRUE(app_.WaitFor([&] { return main_windows_ == 1; }));
-  EXPECT_EQ(store::ConfigDB().execScalar("select isautologin from Account_tbl where username='hebei'"), 1);
-  EXPECT_EQ(store::ConfigDB().execScalar("select count(*) from Account_tbl where username='demo'"), 1);
+  EXPECT_EQ(db_.execScalar("select isautologin from Account_tbl where username='hebei'"), 1);
+  EXPECT_EQ(db_.execScalar("select count(*) from Account_tbl where username='demo'"), 1);
 }
 
 TEST_F(LoginDialogTest, SavedAccountsAreOfferedAndCanBeCleared) {
-  store::SavedAccounts accounts(store::ConfigDB());
+  store::SavedAccounts accounts(db_);
   accounts.SaveLogin("hebei", "hebei", true, false);
   accounts.SaveLogin("demo", "", false, false);
   auto w = Open();
@@ -345,7 +346,7 @@ TEST_F(LoginDialogTest, SavedAccountsAreOfferedAndCanBeCleared) {
   combo->SelectItem(2);
   EXPECT_EQ(combo->Count(), 1);
   EXPECT_EQ(w.Find("usernameedit")->Text(), "");
-  EXPECT_EQ(store::ConfigDB().execScalar("select count(*) from Account_tbl"), 0);
+  EXPECT_EQ(db_.execScalar("select count(*) from Account_tbl"), 0);
 }
 
 TEST_F(LoginDialogTest, EscapeDoesNotCloseTheWindow) {

@@ -27,10 +27,9 @@ struct HistoryRow {
   int id;
   std::string city, key1;
 };
-std::vector<HistoryRow> History() {
+std::vector<HistoryRow> History(CppSQLite3DB& db) {
   std::vector<HistoryRow> rows;
-  for (auto q = store::ConfigDB().execQuery("select * from History_tbl order by id desc"); !q.eof();
-       q.nextRow()) {
+  for (auto q = db.execQuery("select * from History_tbl order by id desc"); !q.eof(); q.nextRow()) {
     rows.push_back({q.getIntField("id"), q.getStringField("city"), q.getStringField("key1")});
   }
   return rows;
@@ -64,20 +63,20 @@ TEST_F(MainFrameTest, QuickSearchHistoryNoticeTypesAndTelephoneToggle) {
   EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索即时信息[钢材|水泥]");
   EXPECT_EQ(w.Find("stsearchedt")->Text(), "钢材 水泥");
   EXPECT_EQ(results->Keywords(), (std::vector<std::string>{"钢材", "水泥"}));
-  ASSERT_FALSE(History().empty());
-  EXPECT_EQ(History().front().city, "北京");
-  EXPECT_EQ(History().front().key1, "钢材|水泥");
+  ASSERT_FALSE(History(db_).empty());
+  EXPECT_EQ(History(db_).front().city, "北京");
+  EXPECT_EQ(History(db_).front().key1, "钢材|水泥");
 
   // Too soon after the last one; five seconds later a text with a quote goes through.
   w.Find("stsearchedt")->SetText("老王's 货");
   ASSERT_TRUE(w.Click("stsearchbtn"));
   EXPECT_TRUE(app_.dialogs().Said("请不要频繁搜索。"));
-  EXPECT_EQ(History().size(), 1u);
+  EXPECT_EQ(History(db_).size(), 1u);
   tick_ += 5000;
   ASSERT_TRUE(w.Click("stsearchbtn"));
   ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 2; }));
-  ASSERT_EQ(History().size(), 2u);
-  EXPECT_EQ(History().front().key1, "老王's|货");
+  ASSERT_EQ(History(db_).size(), 2u);
+  EXPECT_EQ(History(db_).front().key1, "老王's|货");
 
   // The history menu runs its newest item again and moves it to the top.
   ASSERT_TRUE(w.Click("researchbtn"));
@@ -85,12 +84,12 @@ TEST_F(MainFrameTest, QuickSearchHistoryNoticeTypesAndTelephoneToggle) {
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->Count(), 4u);  // two rows, the separator, "清空历史记录"
   EXPECT_EQ(menu->Item(0)->Text(), "[北京] 老王's|货");
-  const int older_id = History().back().id;
+  const int older_id = History(db_).back().id;
   ASSERT_TRUE(ui::testing::ChooseMenuItem(menu, "menu_research_item"));
   ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 3; }));
-  ASSERT_EQ(History().size(), 2u);
-  EXPECT_EQ(History().front().key1, "老王's|货");
-  EXPECT_EQ(History().back().id, older_id);
+  ASSERT_EQ(History(db_).size(), 2u);
+  EXPECT_EQ(History(db_).front().key1, "老王's|货");
+  EXPECT_EQ(History(db_).back().id, older_id);
 
   // The drop-down beside the bar holds the searches, newest first; choosing one fills the bar.
   auto* combo = w.Find<ui::Combo>("keywordcmb");
@@ -135,12 +134,12 @@ TEST_F(MainFrameTest, QuickSearchHistoryNoticeTypesAndTelephoneToggle) {
   // Closing the panel hides it and forgets it for the next start.
   ASSERT_TRUE(w.Click("closesearchbtn"));
   EXPECT_FALSE(w.Find("searchpanle")->IsVisible());
-  auto q = store::ConfigDB().execQuery("select setvalue from Setting2_tbl where setname='ShowSearchPanel'");
+  auto q = db_.execQuery("select setvalue from Setting2_tbl where setname='ShowSearchPanel'");
   EXPECT_EQ(q.getStringField(0), "false");
 }
 
 TEST_F(MainFrameTest, CaptionMenusAndTheSavedAccountsSwitches) {
-  store::SavedAccounts(store::ConfigDB()).SaveLogin("demo", "demo", true, false);
+  store::SavedAccounts(db_).SaveLogin("demo", "demo", true, false);
   ASSERT_EQ(Login(), 0);
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
@@ -160,7 +159,7 @@ TEST_F(MainFrameTest, CaptionMenusAndTheSavedAccountsSwitches) {
   // The ring item turns the search sound on and stores it for the account.
   ASSERT_TRUE(ui::testing::ChooseMenuItem(menu, "menu7_2"));
   EXPECT_TRUE(w->SearchSoundOn());
-  EXPECT_EQ(store::ConfigDB().execScalar("select isplaysound from Account_tbl where username='demo'"), 1);
+  EXPECT_EQ(db_.execScalar("select isplaysound from Account_tbl where username='demo'"), 1);
   ASSERT_TRUE(w.Click("menu7"));
   EXPECT_EQ(w->LastOpenedMenu()->Find("menu7_2")->Text(), "{i menu_select.png}{/i}铃声提醒");
   w->LastOpenedMenu()->Close();
@@ -188,23 +187,23 @@ TEST_F(MainFrameTest, CaptionMenusAndTheSavedAccountsSwitches) {
   }
 
   // Web tab history: listed newest first; clearing empties the table.
-  store::ConfigDB().execDML("insert into TabHistory_tbl (appid,text,url) values (1,'官方网站','http://a/')");
-  store::ConfigDB().execDML("insert into TabHistory_tbl (appid,text,url) values (2,'物流资讯','http://b/')");
+  db_.execDML("insert into TabHistory_tbl (appid,text,url) values (1,'官方网站','http://a/')");
+  db_.execDML("insert into TabHistory_tbl (appid,text,url) values (2,'物流资讯','http://b/')");
   ASSERT_TRUE(w.Click("historylable"));
   ASSERT_EQ(w->LastOpenedMenu()->Count(), 4u);
   EXPECT_EQ(w->LastOpenedMenu()->Item(0)->Text(), "物流资讯");
   ASSERT_TRUE(w->LastOpenedMenu()->Item(3)->Text() == "清除历史记录");
   w->SendNotify(MenuChosen(w->LastOpenedMenu()->Item(3)));
-  EXPECT_EQ(store::ConfigDB().execScalar("select count(*) from TabHistory_tbl"), 0);
+  EXPECT_EQ(db_.execScalar("select count(*) from TabHistory_tbl"), 0);
   ASSERT_TRUE(w.Click("historylable"));
   EXPECT_EQ(w->LastOpenedMenu()->Count(), 2u);
   w->LastOpenedMenu()->Close();
 
   // The account menu: cancel automatic login, then log out.
-  store::ConfigDB().execDML("update Account_tbl set isautologin=1 where username='demo'");
+  db_.execDML("update Account_tbl set isautologin=1 where username='demo'");
   ASSERT_TRUE(w.Click("usermenu"));
   ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_user_cancelautologin"));
-  EXPECT_EQ(store::ConfigDB().execScalar("select isautologin from Account_tbl where username='demo'"), 0);
+  EXPECT_EQ(db_.execScalar("select isautologin from Account_tbl where username='demo'"), 0);
   ASSERT_TRUE(w.Click("usermenu"));
   ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_user_logout"));
   EXPECT_EQ(w.Find("txtusername")->Text(), "未登录");
@@ -227,7 +226,7 @@ TEST_F(MainFrameTest, EnterInTheQuickSearchBarRunsTheSearch) {
   ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 1; }));
   EXPECT_TRUE(w.Find("searchpanle")->IsVisible());
   EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索即时信息[钢材]");
-  EXPECT_EQ(History().front().key1, "钢材");
+  EXPECT_EQ(History(db_).front().key1, "钢材");
 }
 
 TEST_F(MainFrameTest, DisplayPreferencesAndHighlightKeywordsReachTheLists) {
@@ -242,7 +241,7 @@ TEST_F(MainFrameTest, DisplayPreferencesAndHighlightKeywordsReachTheLists) {
   const uint32_t alpha = w.Find("rightpanel")->BkColor() & 0xFF000000u;
   EXPECT_EQ(w.Find("rightpanel")->BkColor(), alpha | 13289927u);
 
-  store::ConfigDB().execDML("update Setting_tbl set kwcolor=255, fontsize=24, backcolor=65280");
+  db_.execDML("update Setting_tbl set kwcolor=255, fontsize=24, backcolor=65280");
   ASSERT_TRUE(w->Handle().Post(messages::kWindowMessage, messages::kReloadDisplayPreferences));
   ASSERT_TRUE(app_.WaitFor([&] { return master->Display().font_size == 24; }));
   EXPECT_EQ(master->Display().keyword_colour, 0x0000FFu);
@@ -250,8 +249,8 @@ TEST_F(MainFrameTest, DisplayPreferencesAndHighlightKeywordsReachTheLists) {
   EXPECT_EQ(w.Find("rightpanel")->BkColor(), alpha | 0x00FF00u);
 
   // Highlight keywords go to the city feed only.
-  store::ConfigDB().execDML("insert into Highkey_tbl (keyword) values ('吨')");
-  store::ConfigDB().execDML("insert into Highkey_tbl (keyword) values ('高栏')");
+  db_.execDML("insert into Highkey_tbl (keyword) values ('吨')");
+  db_.execDML("insert into Highkey_tbl (keyword) values ('高栏')");
   results->SetKeywords({"搜索词"});
   ASSERT_TRUE(w->Handle().Post(messages::kWindowMessage, messages::kReloadHighlightKeywords));
   ASSERT_TRUE(app_.WaitFor([&] { return master->Keywords().size() == 2; }));
@@ -333,10 +332,10 @@ TEST_F(MainFrameTest, PanelsScrollButtonsAndTheSearchPanelSize) {
 }
 
 TEST_F(MainFrameTest, CustomisedSearchMenuListsAndRunsSavedSearches) {
-  store::ConfigDB().execDML(
+  db_.execDML(
       "insert into CustomSearch_tbl (type,city,key1,key2) values (1,'北京','平板车,冷藏车','整车;急走')");
-  store::ConfigDB().execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (0,'北京','高栏','')");
-  store::ConfigDB().execDML("insert into History_tbl (type,city,key1,key2) values (0,'保定','钢材','')");
+  db_.execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (0,'北京','高栏','')");
+  db_.execDML("insert into History_tbl (type,city,key1,key2) values (0,'保定','钢材','')");
   ASSERT_EQ(Login(), 0);
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
@@ -357,7 +356,7 @@ TEST_F(MainFrameTest, CustomisedSearchMenuListsAndRunsSavedSearches) {
   ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == 1; }));
   EXPECT_EQ(client_->Operations().LastSearchKeyWord1(), "平板车,冷藏车");
   EXPECT_EQ(client_->Operations().LastSearchType(), 1);
-  EXPECT_EQ(History().front().key1, "平板车,冷藏车");
+  EXPECT_EQ(History(db_).front().key1, "平板车,冷藏车");
   // The whole line is in the label's tooltip; at the window's first size (800 x 800) the label
   // is narrower than the line, so it shows what fits, cut after a word with "…".
   const std::string line = "在[北京]中搜索货源信息[平板车,冷...]+[整车;急走]";
@@ -381,9 +380,9 @@ TEST_F(MainFrameTest, CustomisedSearchMenuListsAndRunsSavedSearches) {
 }
 
 TEST_F(MainFrameTest, StartRestoresTheNewestSearchWhenThePanelWasShown) {
-  store::ConfigDB().execDML("insert into History_tbl (type,city,key1,key2) values (0,'上海','旧的','')");
-  store::ConfigDB().execDML("insert into History_tbl (type,city,key1,key2) values (2,'北京','冷藏车','')");
-  store::ConfigDB().execDML("update Setting2_tbl set setvalue='true' where setname='ShowSearchPanel'");
+  db_.execDML("insert into History_tbl (type,city,key1,key2) values (0,'上海','旧的','')");
+  db_.execDML("insert into History_tbl (type,city,key1,key2) values (2,'北京','冷藏车','')");
+  db_.execDML("update Setting2_tbl set setvalue='true' where setname='ShowSearchPanel'");
   ASSERT_EQ(Login(), 0);
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
@@ -392,7 +391,7 @@ TEST_F(MainFrameTest, StartRestoresTheNewestSearchWhenThePanelWasShown) {
   EXPECT_EQ(client_->Operations().LastSearchType(), 2);
   EXPECT_TRUE(w.Find("searchpanle")->IsVisible());
   EXPECT_EQ(w.Find("txtsearchnotify")->Text(), "在[北京]中搜索车源信息[冷藏车]");
-  EXPECT_EQ(History().size(), 2u);  // a restored search is not recorded again
+  EXPECT_EQ(History(db_).size(), 2u);  // a restored search is not recorded again
 }
 
 TEST_F(MainFrameTest, ForcedUpdateLeavesTheRestartLockAndCloses) {

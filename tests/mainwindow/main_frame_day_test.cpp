@@ -11,11 +11,11 @@ namespace mainframe_test {
 namespace {
 
 TEST_F(MainFrameTest, AfterLoggingOutTheNextAccountGetsALiveFeedAndItsOwnSettings) {
-  store::SavedAccounts accounts(store::ConfigDB());
+  store::SavedAccounts accounts(db_);
   accounts.SaveLogin("restricted", "restricted", true, false);
-  store::ConfigDB().execDML("update Account_tbl set isplaysound=0 where username='restricted'");
+  db_.execDML("update Account_tbl set isplaysound=0 where username='restricted'");
   accounts.SaveLogin("demo", "demo", true, true);
-  store::ConfigDB().execDML("update Account_tbl set isplaysound=1 where username='demo'");
+  db_.execDML("update Account_tbl set isplaysound=1 where username='demo'");
 
   ASSERT_EQ(Login("demo", "demo"), 0);
   auto w = Open();

@@ -84,7 +84,7 @@ void MainFrameTest::SetUp() {
   client_->SetAppName(service::kApplicationName);
   client_->RegisterHandler(&watcher_);
 
-  auto opened = store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {});
+  auto opened = store::OpenConfigStore(db_, app_.DataFolder(), [](auto&, auto&) {});
   ASSERT_EQ(opened.status, store::OpenStatus::Ready);
 }
 
@@ -93,7 +93,7 @@ void MainFrameTest::TearDown() {
   client_->UnregisterHandler(&watcher_);
   client_.reset();
   server_->Stop();
-  store::ConfigDB().close();
+  db_.close();
 }
 
 void MainFrameTest::StartServiceAgain() {
@@ -138,7 +138,7 @@ ui::testing::WindowDriver<mainframe::MainFrame> MainFrameTest::Open() {
       return std::make_unique<ui::Container>();
     };
   }
-  return app_.Open<mainframe::MainFrame>(*client_, hooks);
+  return app_.Open<mainframe::MainFrame>(*client_, db_, hooks);
 }
 
 void MainFrameTest::Drain(const ui::testing::WindowDriver<mainframe::MainFrame>& w) {

@@ -14,6 +14,7 @@
 #include "mainwindow/message_list/message_list.h"
 #include "service/zav_base_client.h"
 #include "sotp/message.h"
+#include "store/cppsqlite3.h"
 #include "ui/testing/app.h"
 
 namespace citytree {
@@ -77,6 +78,7 @@ class MainFrameTest : public ::testing::Test {
   static sotp::CPPSotp2 Reply(int32_t sign, int32_t result, const std::vector<sotp::zavParameter>& params);
   static sotp::CPPSotp2 Notice(int32_t sign, int32_t line, const std::string& text);
 
+  CppSQLite3DB db_;  // the test's own store, handed to the main window
   ui::testing::App app_;
   freightd::ServiceConfig config_;
   std::unique_ptr<freightd::FreightService> server_;

@@ -61,7 +61,7 @@ TEST_F(MainFrameTest, FeaturedKeywordMenuItemOpensItsWindow) {
   ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_tskeyword"));
   ASSERT_TRUE(app_.WaitFor([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, "KeywordDialog 定制特色关键字");
-  EXPECT_EQ(store::ConfigDB().execQuery("select keyword from Featurekeyword_tbl").getStringField(0), "冷链");
+  EXPECT_EQ(db_.execQuery("select keyword from Featurekeyword_tbl").getStringField(0), "冷链");
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ QImage Picture(const std::filesystem::path& file) {
 }
 
 TEST_F(MainFrameTest, ScreenshotsOfTheMainWindow) {
-  store::ConfigDB().execDML("insert into Highkey_tbl (keyword) values ('吨')");
+  db_.execDML("insert into Highkey_tbl (keyword) values ('吨')");
   ASSERT_EQ(Login(), 0);
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();

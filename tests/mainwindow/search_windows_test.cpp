@@ -74,8 +74,8 @@ std::vector<std::string> ManagerRows(const ui::List* list) {
   return rows;
 }
 
-int Rows(const std::string& table) {
-  return store::ConfigDB().execScalar("select count(*) from " + table);
+int Rows(CppSQLite3DB& db, const std::string& table) {
+  return db.execScalar("select count(*) from " + table);
 }
 
 class SearchWindowsTest : public MainFrameTest {
@@ -156,7 +156,7 @@ TEST_F(SearchWindowsTest, KeywordListSearchFromCategoriesAndTypedKeywords) {
   EXPECT_EQ(small_goods[30], "梨");
   EXPECT_EQ(small_goods[39], "柿子");
   // One keyword history entry for the typed text.
-  auto q = store::ConfigDB().execQuery("select key from keyword_tbl");
+  auto q = db_.execQuery("select key from keyword_tbl");
   ASSERT_FALSE(q.eof());
   EXPECT_EQ(q.getStringField(0), "钢材,水泥,钢材");
   q.nextRow();
@@ -264,7 +264,7 @@ TEST_F(SearchWindowsTest, RouteFormsStartAtTheWatchedCityAndRefuseMissingInput) 
   });
   ASSERT_TRUE(w.Click("searchbtn"));
   ASSERT_TRUE(app_.WaitFor([&] { return opened_["SearchDialog"] == 1; }));
-  EXPECT_EQ(Rows("History_tbl"), 0);
+  EXPECT_EQ(Rows(db_, "History_tbl"), 0);
   EXPECT_TRUE(watcher_.Calls(6).empty());
 
   // A watched city of the table's first province shows that province, not "全国", in form 3.
@@ -342,7 +342,7 @@ TEST_F(SearchWindowsTest, EditorSearchNowSendsAndRecordsTheSearch) {
   ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_csearch"));
   ASSERT_NO_FATAL_FAILURE(
       ExpectSearched(w, 1, {"保定", "", "钢材+水泥", 2}, "在[保定]中搜索车源信息[]+[钢材+水泥]"));
-  auto q = store::ConfigDB().execQuery("select * from History_tbl");
+  auto q = db_.execQuery("select * from History_tbl");
   ASSERT_FALSE(q.eof());
   EXPECT_EQ(q.getIntField("type"), 2);
   EXPECT_EQ(q.getStringField("key2"), "钢材+水泥");
@@ -388,7 +388,7 @@ TEST_F(SearchWindowsTest, ManagerAddsOrdersAndDeletesAndTheMenuRunsWhatIsLeft) {
   EXPECT_EQ(after_add, (std::vector<std::string>{"1 在[廊坊]中搜索[北京]+[]", "2 在[保定]中搜索[北京]+[]"}));
   EXPECT_EQ(after_up, (std::vector<std::string>{"1 在[保定]中搜索[北京]+[]", "2 在[廊坊]中搜索[北京]+[]"}));
   EXPECT_EQ(after_delete, (std::vector<std::string>{"1 在[廊坊]中搜索[北京]+[]"}));
-  ASSERT_EQ(Rows("CustomSearch_tbl"), 1);
+  ASSERT_EQ(Rows(db_, "CustomSearch_tbl"), 1);
 
   ASSERT_TRUE(w.Click("oneSearchbtn"));
   ui::Menu* menu = w->LastOpenedMenu();
@@ -400,8 +400,8 @@ TEST_F(SearchWindowsTest, ManagerAddsOrdersAndDeletesAndTheMenuRunsWhatIsLeft) {
 
 TEST_F(SearchWindowsTest, ManagerRefusesASixthSearch) {
   for (int i = 0; i < 5; ++i) {
-    store::ConfigDB().execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (0,?,'','钢材')",
-                              {"城市" + std::to_string(i)});
+    db_.execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (0,?,'','钢材')",
+                {"城市" + std::to_string(i)});
   }
   auto w = OpenLoggedIn();
   size_t rows = 0;
@@ -421,10 +421,8 @@ TEST_F(SearchWindowsTest, ManagerRefusesASixthSearch) {
 // Pictures of the search windows with data in them, for a person to look at (<build>/screenshots).
 TEST_F(SearchWindowsTest, Screenshots) {
   const std::filesystem::path folder = testsupport::ScreenshotFolder();
-  store::ConfigDB().execDML(
-      "insert into CustomSearch_tbl (type,city,key1,key2) values (1,'保定,廊坊','北京,天津','钢材')");
-  store::ConfigDB().execDML(
-      "insert into CustomSearch_tbl (type,city,key1,key2) values (2,'石家庄','上海','')");
+  db_.execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (1,'保定,廊坊','北京,天津','钢材')");
+  db_.execDML("insert into CustomSearch_tbl (type,city,key1,key2) values (2,'石家庄','上海','')");
   auto w = OpenLoggedIn();
   OnWindow("SearchDialog", [&](ui::Window& d) {
     ASSERT_TRUE(ClickItem(d, "provlist", "特殊关键字"));

@@ -38,7 +38,7 @@ int PixelsNear(const QImage& image, ui::Window& window, const char* control, QRg
 
 TEST_F(DetailWindowTest, ScreenshotsOfTheDetailAndUserInformationWindows) {
   // A green notice text and a purple telephone, as the display settings would store them.
-  store::ConfigDB().execDML("update Setting_tbl set detailmsgcolor=32768, detailtelcolor=8388736");
+  db_.execDML("update Setting_tbl set detailmsgcolor=32768, detailtelcolor=8388736");
   OpenFeed();
   const int32_t slot = PublishOwnNotice("北京到上海 急需9.6米高栏车 装钢材30吨 今天装车 价格面议 '--");
   ASSERT_GE(slot, 0);

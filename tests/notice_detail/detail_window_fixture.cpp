@@ -54,7 +54,7 @@ void DetailWindowTest::OpenFeed() {
   hooks.ticks = [this] { return tick_; };
   hooks.start_popup_adverts = [](ui::WindowHandle, const std::string&) {};
   hooks.detail_window = detail_hooks_;
-  main_.emplace(app_.Open<mainframe::MainFrame>(*client_, hooks));
+  main_.emplace(app_.Open<mainframe::MainFrame>(*client_, db_, hooks));
   ASSERT_TRUE(*main_) << (*main_)->LastError();
   ASSERT_TRUE(app_.WaitFor([&] {
     Master().Invalidate();

@@ -55,7 +55,7 @@ TEST_F(PublishWindowTest, TheBuilderWritesItsSentenceAndPutsTheOfferFirst) {
 }
 
 TEST_F(PublishWindowTest, MenusKeyboardAndInsertButtonsWriteAtTheCaret) {
-  store::ConfigDB().execDML("insert into Featurekeyword_tbl (keyword) values ('特色一')");
+  db_.execDML("insert into Featurekeyword_tbl (keyword) values ('特色一')");
   Publisher offline(ports_.tcp);
   auto w = OpenSendDialog(*offline.client);
   ASSERT_TRUE(w) << w->LastError();
@@ -171,9 +171,9 @@ TEST_F(PublishWindowTest, TheResendManagerRemovesTheSelectedTask) {
 }
 
 TEST_F(PublishWindowTest, TheHistoryWindowDeletesClearsAndForgetsThePick) {
-  publish::PublishStore store(store::ConfigDB());
+  publish::PublishStore store(db_);
   for (const char* text : {"一", "二", "三"}) store.AddHistoryOnce({0, 1, "上海", "北京", text, "010"});
-  auto w = app_.Open<publishui::PublishHistoryDialog>(store::ConfigDB());
+  auto w = app_.Open<publishui::PublishHistoryDialog>(db_);
   ASSERT_TRUE(w) << w->LastError();
   auto* list = w.Find<ui::List>("msglist");
   ASSERT_EQ(list->ItemCount(), 3);

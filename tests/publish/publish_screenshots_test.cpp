@@ -41,7 +41,7 @@ void Shoot(const ui::Window& window, const std::string& file) {
 }
 
 TEST_F(PublishWindowTest, ScreenshotsOfThePublishWindows) {
-  publish::PublishStore history(store::ConfigDB());
+  publish::PublishStore history(db_);
   history.AddHistoryOnce({0, 1, "上海", "北京", "石家庄->北京,有钢材20吨,求2辆9.6米高栏车,3000元/吨", "010"});
   history.AddHistoryOnce({0, 2, "天津", "北京", "9.6米高栏车求货，今天装车，价格面议", "010"});
   history.AddHistoryOnce({0, 1, "广州", "北京", "急走'; 钢材--20吨\"今天\"装", "010"});
@@ -97,7 +97,7 @@ TEST_F(PublishWindowTest, ScreenshotsOfThePublishWindows) {
   EXPECT_EQ(Misplaced(manager.window(), {"search1btn", "search2btn", "msglist", "delbtn", "closebtn"}),
             std::vector<std::string>{});
 
-  auto past = app_.Open<publishui::PublishHistoryDialog>(store::ConfigDB());
+  auto past = app_.Open<publishui::PublishHistoryDialog>(db_);
   ASSERT_TRUE(past) << past->LastError();
   Shoot(past.window(), "publish_history.png");
   EXPECT_EQ(Misplaced(past.window(), {"msglist", "usebtn", "nousebtn", "delbtn", "clearbtn", "closebtn"}),

@@ -50,7 +50,7 @@ void PublishWindowTest::TearDown() {
 
 ui::testing::WindowDriver<publishui::SendDialog> PublishWindowTest::OpenSendDialog(
     service::ZavBaseClient& client) {
-  return app_.Open<publishui::SendDialog>(client, store::ConfigDB());
+  return app_.Open<publishui::SendDialog>(client, db_);
 }
 
 void PublishWindowTest::Choose(ui::testing::WindowDriver<publishui::SendDialog>& w, const char* combo,

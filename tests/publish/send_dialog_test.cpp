@@ -20,8 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 using ui::testing::Click;
 
-std::vector<publish::HistoryEntry> History() {
-  return publish::PublishStore(store::ConfigDB()).History();
+std::vector<publish::HistoryEntry> History(CppSQLite3DB& db) {
+  return publish::PublishStore(db).History();
 }
 
 bool PopupSays(const std::string& text) {
@@ -63,8 +63,8 @@ TEST_F(PublishWindowTest, ANoticeReachesTheDepartureCitysWatcherAndTheNextMustWa
   EXPECT_EQ(master->RowAtDisplayRow(0)->ToCity, "上海");
   EXPECT_EQ(master->RowAtDisplayRow(0)->Phone, "010-62345678  演示物流有限公司  张三");
   ASSERT_TRUE(app_.WaitFor([&] { return PopupSays(publish::ResultText(0)); }));
-  ASSERT_EQ(History().size(), 1u);
-  EXPECT_EQ(History()[0].content, content);
+  ASSERT_EQ(History(db_).size(), 1u);
+  EXPECT_EQ(History(db_)[0].content, content);
   EXPECT_EQ(pub.Calls(sotp::kSignPublish), 1u);
 
   // Both publish buttons count down while the spacing lasts, and come back after it.
@@ -82,7 +82,7 @@ TEST_F(PublishWindowTest, ANoticeReachesTheDepartureCitysWatcherAndTheNextMustWa
   // The same text again goes out and keeps its one history row.
   ASSERT_TRUE(w.Click("sendmsg1btn"));
   ASSERT_TRUE(app_.WaitFor([&] { return pub.Calls(sotp::kSignPublish) == 2; }));
-  EXPECT_EQ(History().size(), 1u);
+  EXPECT_EQ(History(db_).size(), 1u);
 }
 
 TEST_F(PublishWindowTest, TheMainWindowsPublishButtonAndMenuItemOpenIt) {
@@ -174,7 +174,7 @@ TEST_F(PublishWindowTest, TheServicesAnswersArePoppedUpAsTheyCome) {
   }
   // The history holds what went out, whatever the service answered (it is written once the
   // request is sent).
-  EXPECT_EQ(History().size(), 3u);
+  EXPECT_EQ(History(db_).size(), 3u);
 }
 
 TEST_F(PublishWindowTest, WithThreeTasksOnlyAPublicationWithAnIntervalAsks) {
@@ -231,19 +231,19 @@ TEST_F(PublishWindowTest, LocalRefusalsAndAFailedSendWriteNothingButTheRegistrat
     EXPECT_EQ(app_.dialogs().Last().text, refusal);
     EXPECT_EQ(app_.dialogs().Last().caption, "提示");
   }
-  EXPECT_TRUE(History().empty());
+  EXPECT_TRUE(History(db_).empty());
 
   // The call fails: "too frequent" is shown, the registration made before it stays.
   Choose(w, "autosendinv2", "每隔 10 分钟");
   w.Find<ui::RichEdit>("testrichedit2")->SetText("一车煤炭");
   ASSERT_TRUE(w.Click("sendmsg2btn"));
   ASSERT_TRUE(app_.WaitFor([&] { return PopupSays(publish::ResultText(3)); }));
-  EXPECT_TRUE(History().empty());
+  EXPECT_TRUE(History(db_).empty());
   EXPECT_EQ(offline.client->ResendTaskCount(), 1);
 }
 
 TEST_F(PublishWindowTest, ContactChoicesAreRememberedForTheAccount) {
-  store::ConfigDB().execDML(
+  db_.execDML(
       "insert into Account_tbl (username, resendinv, resendnum, isonlyemergency) values ('pub1', 0, 0, 7)");
   Publisher pub(ports_.tcp);
   ASSERT_EQ(pub.Login("pub1", "publisher1"), 0);
@@ -269,9 +269,9 @@ TEST_F(PublishWindowTest, ContactChoicesAreRememberedForTheAccount) {
     w.Find<ui::RichEdit>("testrichedit2")->SetText("专线往返");
     ASSERT_TRUE(w.Click("sendmsg2btn"));
     ASSERT_TRUE(app_.WaitFor([&] { return pub.Calls(sotp::kSignPublish) == 1; }));
-    EXPECT_EQ(History().at(0).contact, "010-62345678 13812345678  张三");
+    EXPECT_EQ(History(db_).at(0).contact, "010-62345678 13812345678  张三");
   }
-  EXPECT_EQ(publish::PublishStore(store::ConfigDB()).Preferences("pub1"),
+  EXPECT_EQ(publish::PublishStore(db_).Preferences("pub1"),
             (publish::PublishPreferences{20, 2, publish::MobileBit(0) | publish::kMaskRealName}));
 
   auto again = OpenSendDialog(*pub.client);
@@ -288,7 +288,7 @@ TEST_F(PublishWindowTest, ContactChoicesAreRememberedForTheAccount) {
 }
 
 TEST_F(PublishWindowTest, AHistoryEntryPickedFromPageTwoFillsPageTwo) {
-  publish::PublishStore history(store::ConfigDB());
+  publish::PublishStore history(db_);
   history.AddHistoryOnce({0, 1, "上海", "北京", "钢材20吨求车", "010"});
   history.AddHistoryOnce({0, 2, "天津", "北京", "9.6米高栏车求货", "010"});
   Publisher pub(ports_.tcp);

@@ -160,7 +160,7 @@ class WebTabEngineTest : public mainframe_test::MainFrameTest {
   static CIEBrowserUI* PageAt(const ui::testing::WindowDriver<mainframe::MainFrame>& w, size_t index) {
     return dynamic_cast<CIEBrowserUI*>(w.Find<ui::TabLayout>("switch")->ItemAt(index));
   }
-  static int HistoryRows() { return store::ConfigDB().execScalar("select count(*) from TabHistory_tbl"); }
+  int HistoryRows() { return db_.execScalar("select count(*) from TabHistory_tbl"); }
 };
 
 TEST_F(WebTabEngineTest, PortalTabKnowsTheUserAndItsNavigationBarDrivesThePage) {
@@ -256,9 +256,9 @@ TEST_F(WebTabEngineTest, AccountAndHistoryMenusOpenOrSelectTheTab) {
   EXPECT_EQ(HistoryRows(), 1);
 
   // Closed, then chosen from the history menu: back at index 1 as the newest row.
-  store::ConfigDB().execDML("insert into TabHistory_tbl (appid,text,url) values (0,'物流资讯',?)",
-                            {"http://127.0.0.1:" + std::to_string(ports_.http) + "/portal.aspx?uid=news"});
-  const int64_t old_id = store::ConfigDB().execScalar("select id from TabHistory_tbl where text='官方网站'");
+  db_.execDML("insert into TabHistory_tbl (appid,text,url) values (0,'物流资讯',?)",
+              {"http://127.0.0.1:" + std::to_string(ports_.http) + "/portal.aspx?uid=news"});
+  const int64_t old_id = db_.execScalar("select id from TabHistory_tbl where text='官方网站'");
   auto* tab = dynamic_cast<citytree::COptionUIA*>(bar->ItemAt(1));
   ASSERT_NE(tab, nullptr);
   ASSERT_TRUE(ui::testing::Click(tab->CloseButton()));
@@ -276,7 +276,7 @@ TEST_F(WebTabEngineTest, AccountAndHistoryMenusOpenOrSelectTheTab) {
   ASSERT_EQ(bar->Count(), 4u);
   EXPECT_EQ(bar->ItemAt(1)->Text(), "官方网站");
   EXPECT_TRUE(app_.WaitFor([&] { return pages->CurSel() == 1; }));
-  const auto rows = TabHistoryRows(store::ConfigDB());
+  const auto rows = TabHistoryRows(db_);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].text, "官方网站");
   EXPECT_GT(rows[0].id, old_id);

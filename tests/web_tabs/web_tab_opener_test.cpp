@@ -84,21 +84,21 @@ class TabsWindow : public ui::Window {
 class WebTabOpenerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto opened = store::OpenConfigStore(app_.DataFolder(), [](auto&, auto&) {});
+    auto opened = store::OpenConfigStore(db_, app_.DataFolder(), [](auto&, auto&) {});
     ASSERT_EQ(opened.status, store::OpenStatus::Ready);
-    store::ConfigDB().execDML("delete from TabHistory_tbl");
+    db_.execDML("delete from TabHistory_tbl");
     w_ = std::make_unique<ui::testing::WindowDriver<TabsWindow>>(app_.Open<TabsWindow>());
     ASSERT_TRUE(*w_);
   }
   void TearDown() override {
     w_.reset();
-    store::ConfigDB().close();
+    db_.close();
   }
 
   TabsWindow& W() { return w_->window(); }
   WebTabPlace Place() { return {W().tab_bar, W().pages, ui::CurrentSkinFolder()}; }
   WebTabOutcome Open(const std::string& title, const std::string& address) {
-    return OpenOrSelectWebTab(Place(), store::ConfigDB(), identity_, title, address,
+    return OpenOrSelectWebTab(Place(), db_, identity_, title, address,
                               [this] { return std::make_unique<RecordingBrowser>(log_); });
   }
   std::vector<std::string> TabTitles() {
@@ -108,7 +108,7 @@ class WebTabOpenerTest : public ::testing::Test {
   }
   std::vector<std::string> HistoryTitles() {
     std::vector<std::string> titles;
-    for (const TabHistoryRow& row : TabHistoryRows(store::ConfigDB())) titles.push_back(row.text);
+    for (const TabHistoryRow& row : TabHistoryRows(db_)) titles.push_back(row.text);
     return titles;
   }
   CIEBrowserUI* PageAt(size_t index) { return dynamic_cast<CIEBrowserUI*>(W().pages->ItemAt(index)); }
@@ -117,6 +117,7 @@ class WebTabOpenerTest : public ::testing::Test {
     return option && option->IsChecked() && W().pages->CurSel() == static_cast<int>(index);
   }
 
+  CppSQLite3DB db_;  // the test's own store, handed to the window
   ui::testing::App app_;
   std::unique_ptr<ui::testing::WindowDriver<TabsWindow>> w_;
   PageIdentity identity_{"S77", 5, "demo", "demo"};
@@ -124,7 +125,7 @@ class WebTabOpenerTest : public ::testing::Test {
 };
 
 TEST_F(WebTabOpenerTest, NewTabsGoAfterTheFeedNewestFirstAndAreRemembered) {
-  store::ConfigDB().execDML("insert into MyApp_tbl (appid,text) values (12,'物流资讯')");
+  db_.execDML("insert into MyApp_tbl (appid,text) values (12,'物流资讯')");
   ASSERT_EQ(Open("官方网站", "http://w/portal?uid=KT_USERID"), WebTabOutcome::kOpened);
   ASSERT_EQ(Open("物流资讯", "http://w/news?sid=KT_SESSIONID"), WebTabOutcome::kOpened);
 
@@ -140,7 +141,7 @@ TEST_F(WebTabOpenerTest, NewTabsGoAfterTheFeedNewestFirstAndAreRemembered) {
   EXPECT_EQ(PageAt(1)->Browser()->Attribute("autonavi"), "true");
 
   // The history keeps the addresses as given, newest first, with the appid of a known title.
-  const auto rows = TabHistoryRows(store::ConfigDB());
+  const auto rows = TabHistoryRows(db_);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].text, "物流资讯");
   EXPECT_EQ(rows[0].appid, 12);
@@ -153,7 +154,7 @@ TEST_F(WebTabOpenerTest, NewTabsGoAfterTheFeedNewestFirstAndAreRemembered) {
 TEST_F(WebTabOpenerTest, AnOpenTitleIsSelectedWithoutANewRow) {
   ASSERT_EQ(Open("官方网站", "http://w/portal"), WebTabOutcome::kOpened);
   ASSERT_EQ(Open("物流资讯", "http://w/news"), WebTabOutcome::kOpened);
-  const auto before = TabHistoryRows(store::ConfigDB());
+  const auto before = TabHistoryRows(db_);
   ui::Control* portal_page = W().pages->ItemAt(2);
 
   EXPECT_EQ(Open("官方网站", "http://w/portal"), WebTabOutcome::kSelected);
@@ -161,7 +162,7 @@ TEST_F(WebTabOpenerTest, AnOpenTitleIsSelectedWithoutANewRow) {
   EXPECT_EQ(W().pages->Count(), 3u);
   EXPECT_TRUE(Selected(2));
   EXPECT_EQ(W().pages->ItemAt(2), portal_page);
-  EXPECT_EQ(TabHistoryRows(store::ConfigDB()), before);
+  EXPECT_EQ(TabHistoryRows(db_), before);
 }
 
 TEST_F(WebTabOpenerTest, AClosedTabReopensFromTheHistoryAtIndexOneAsNewestRow) {
@@ -171,20 +172,20 @@ TEST_F(WebTabOpenerTest, AClosedTabReopensFromTheHistoryAtIndexOneAsNewestRow) {
   ASSERT_TRUE(ui::testing::Click(portal_tab->CloseButton()));
   ASSERT_TRUE(app_.WaitFor([&] { return TabTitles() == std::vector<std::string>{"物流资讯"}; }));
   EXPECT_EQ(W().pages->Count(), 2u);
-  const int64_t old_id = TabHistoryRows(store::ConfigDB()).at(1).id;
+  const int64_t old_id = TabHistoryRows(db_).at(1).id;
 
-  const auto row = TabHistoryRowById(store::ConfigDB(), old_id);
+  const auto row = TabHistoryRowById(db_, old_id);
   ASSERT_TRUE(row);
   ASSERT_EQ(Open(row->text, row->url), WebTabOutcome::kOpened);
   EXPECT_EQ(TabTitles(), (std::vector<std::string>{"官方网站", "物流资讯"}));
   EXPECT_TRUE(Selected(1));
   EXPECT_EQ(PageAt(1)->Browser()->Attribute("homepage"), "http://w/portal?uid=5");
-  const auto rows = TabHistoryRows(store::ConfigDB());
+  const auto rows = TabHistoryRows(db_);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].text, "官方网站");
   EXPECT_EQ(rows[0].url, "http://w/portal?uid=KT_USERID");
   EXPECT_GT(rows[0].id, rows[1].id);
-  EXPECT_FALSE(TabHistoryRowById(store::ConfigDB(), old_id));
+  EXPECT_FALSE(TabHistoryRowById(db_, old_id));
 }
 
 TEST_F(WebTabOpenerTest, WithoutTabBarOrPagesNothingOpensAndNothingIsRemembered) {
@@ -195,7 +196,7 @@ TEST_F(WebTabOpenerTest, WithoutTabBarOrPagesNothingOpensAndNothingIsRemembered)
     } else {
       place.pages = nullptr;
     }
-    EXPECT_EQ(OpenOrSelectWebTab(place, store::ConfigDB(), identity_, "官方网站", "http://w/", {}),
+    EXPECT_EQ(OpenOrSelectWebTab(place, db_, identity_, "官方网站", "http://w/", {}),
               WebTabOutcome::kNothing);
   }
   EXPECT_TRUE(HistoryTitles().empty());

@@ -4,9 +4,9 @@
 
 namespace advsearch {
 
-ChooseCities DefaultChooseCities() {
-  return [](ui::Window& owner, const std::string& title) {
-    return city_selection::RunCitySelection(&owner, title);
+ChooseCities DefaultChooseCities(CppSQLite3DB& db) {
+  return [&db](ui::Window& owner, const std::string& title) {
+    return city_selection::RunCitySelection(db, &owner, title);
   };
 }
 

@@ -10,7 +10,6 @@
 #include "mainwindow/list_editing/keyword_combo.h"
 #include "search/search_core/advanced_searches.h"
 #include "service/zav_base_client.h"
-#include "store/config_store.h"
 #include "ui/container.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
@@ -41,16 +40,17 @@ int IndexOf(const ui::Combo& combo, const std::string& text, int from = 0) {
   return -1;
 }
 
-list_editing::EditorRules PageRules(const places::CCityList& places, const keywords::CKeywordList& list) {
+list_editing::EditorRules PageRules(CppSQLite3DB& db, const places::CCityList& places,
+                                    const keywords::CKeywordList& list) {
   list_editing::EditorRules rules;
   // "特殊关键字" lists the keyword categories in place of cities, and a category its keywords in
   // place of districts.
   rules.cities_of = [&places](const std::string& item) {
     return item == keywords::kSpecialKeywords ? keywords::SearchCategories() : places.CitiesOf(item);
   };
-  rules.districts_of = [&places, &list](const std::string& item) {
+  rules.districts_of = [&db, &places, &list](const std::string& item) {
     std::optional<std::vector<std::string>> words =
-        keywords::CategoryKeywords(list, item, keywords::FeaturedKeywordTexts(store::ConfigDB()));
+        keywords::CategoryKeywords(list, item, keywords::FeaturedKeywordTexts(db));
     return words ? std::move(*words) : places.DistrictsOf(item);
   };
   return rules;
@@ -58,12 +58,13 @@ list_editing::EditorRules PageRules(const places::CCityList& places, const keywo
 
 }  // namespace
 
-SearchDialog::SearchDialog(service::ZavBaseClient& client, ui::WindowHandle main_window,
+SearchDialog::SearchDialog(service::ZavBaseClient& client, CppSQLite3DB& db, ui::WindowHandle main_window,
                            ChooseCities choose_cities)
     : client_(client),
+      db_(db),
       main_window_(std::move(main_window)),
-      choose_cities_(std::move(choose_cities)),
-      editor_(*this, store::ConfigDB(), {}, PageRules(places_, keyword_list_)) {
+      choose_cities_(choose_cities ? std::move(choose_cities) : DefaultChooseCities(db)),
+      editor_(*this, db, {}, PageRules(db, places_, keyword_list_)) {
   const std::string local = client_.Profile().local_keyword_list;
   if (!local.empty()) keyword_list_.AddEntry(local);
 }
@@ -109,9 +110,9 @@ void SearchDialog::OnInit() {
     SetTextOf(("txtusercity" + std::to_string(i + 1)).c_str(), captions[i]);
 
   for (const auto& [combo, edit] : kRouteKeywordCombos) {
-    if (auto* c = Find<ui::Combo>(combo)) list_editing::FillKeywordCombo(*c, store::ConfigDB());
+    if (auto* c = Find<ui::Combo>(combo)) list_editing::FillKeywordCombo(*c, db_);
   }
-  editor_.AddAll(search::RestoredKeywordList(store::ConfigDB()));
+  editor_.AddAll(search::RestoredKeywordList(db_));
 }
 
 void SearchDialog::SelectRouteProvince(const std::string& province) {
@@ -161,7 +162,7 @@ void SearchDialog::OnItemSelect(const std::string& sender, int index) {
   for (const auto& [combo, edit] : kRouteKeywordCombos) {
     if (sender == combo) {
       if (auto* c = Find<ui::Combo>(combo)) {
-        list_editing::KeywordComboSelected(*c, FindControl(edit), index, store::ConfigDB());
+        list_editing::KeywordComboSelected(*c, FindControl(edit), index, db_);
       }
       return;
     }
@@ -169,7 +170,7 @@ void SearchDialog::OnItemSelect(const std::string& sender, int index) {
 }
 
 void SearchDialog::OnClick(const std::string& sender) {
-  CppSQLite3DB& db = store::ConfigDB();
+  CppSQLite3DB& db = db_;
   const search::SearchScope scope = search::SearchScope::Of(client_.Profile());
   if (sender == "search1btn") {
     FinishSearch(*this, client_, main_window_,

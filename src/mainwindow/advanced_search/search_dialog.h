@@ -10,6 +10,7 @@
 #include "keywords/keyword_list.h"
 #include "mainwindow/list_editing/keyword_list_editor.h"
 #include "places/city_list.h"
+#include "store/cppsqlite3.h"
 #include "ui/window.h"
 #include "ui/window_handle.h"
 
@@ -23,14 +24,15 @@ namespace advsearch {
 // the edit it was opened for, whatever it is.
 using ChooseCities = std::function<std::string(ui::Window& owner, const std::string& title)>;
 
-// The city selection as the search windows open it (the city selection window, run modally).
-ChooseCities DefaultChooseCities();
+// The city selection as the search windows open it (the city selection window on db, run modally).
+ChooseCities DefaultChooseCities(CppSQLite3DB& db);
 
 class SearchDialog : public ui::Window {
  public:
-  // main_window receives 2024 / 100 after a search; choose_cities opens the city selection.
-  SearchDialog(service::ZavBaseClient& client, ui::WindowHandle main_window,
-               ChooseCities choose_cities = DefaultChooseCities());
+  // db: the configuration store (keywords, history); main_window receives 2024 / 100 after a
+  // search; choose_cities opens the city selection (empty: DefaultChooseCities(db)).
+  SearchDialog(service::ZavBaseClient& client, CppSQLite3DB& db, ui::WindowHandle main_window,
+               ChooseCities choose_cities = {});
 
   std::string ClassName() const override { return "SearchDialog"; }
   std::string LayoutFile() const override { return "search_dialog.xml"; }
@@ -48,6 +50,7 @@ class SearchDialog : public ui::Window {
   void SetTextOf(const char* name, const std::string& text);
 
   service::ZavBaseClient& client_;
+  CppSQLite3DB& db_;
   ui::WindowHandle main_window_;
   ChooseCities choose_cities_;
   std::string watched_city_;

@@ -2,14 +2,13 @@
 
 #include "mainwindow/list_editing/core/list_rules.h"
 #include "places/city_list.h"
-#include "store/config_store.h"
 #include "ui/container.h"
 #include "ui/controls/button.h"
 #include "ui/dialogs.h"
 
 namespace city_selection {
 
-CitySelDialog::CitySelDialog() : editor_(*this, store::ConfigDB()) {}
+CitySelDialog::CitySelDialog(CppSQLite3DB& db) : editor_(*this, db) {}
 
 void CitySelDialog::OnInit() {
   editor_.Init(places::CCityList().AllProvinces());
@@ -36,8 +35,8 @@ void CitySelDialog::Notify(const ui::Notification& n) {
   }
 }
 
-std::string RunCitySelection(ui::Window* owner, const std::string& title) {
-  CitySelDialog dialog;
+std::string RunCitySelection(CppSQLite3DB& db, ui::Window* owner, const std::string& title) {
+  CitySelDialog dialog(db);
   if (!dialog.Create(owner, ui::WindowOptions{title})) return std::string();
   dialog.CenterWindow();
   ui::RunModal(dialog, owner);

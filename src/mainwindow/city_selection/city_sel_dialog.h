@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mainwindow/list_editing/keyword_list_editor.h"
+#include "store/cppsqlite3.h"
 #include "ui/window.h"
 
 namespace city_selection {
@@ -15,7 +16,8 @@ inline constexpr char kCustomSearchTitle[] = "城市选择";
 
 class CitySelDialog : public ui::Window {
  public:
-  CitySelDialog();
+  // db: the configuration store (typed keywords).
+  explicit CitySelDialog(CppSQLite3DB& db);
 
   std::string ClassName() const override { return "CitySelDialog"; }
   std::string LayoutFile() const override { return "citysel_dialog.xml"; }
@@ -34,6 +36,6 @@ class CitySelDialog : public ui::Window {
 // Runs the window modally over owner with the title and returns the text that replaces the
 // caller's from-city edit: the chosen places, or empty when the user closed the window without
 // confirming (the edit is then emptied, whatever it held).
-std::string RunCitySelection(ui::Window* owner, const std::string& title);
+std::string RunCitySelection(CppSQLite3DB& db, ui::Window* owner, const std::string& title);
 
 }  // namespace city_selection

@@ -7,7 +7,6 @@
 #include "mainwindow/city_selection/city_sel_dialog.h"
 #include "mainwindow/list_editing/keyword_combo.h"
 #include "service/zav_base_client.h"
-#include "store/config_store.h"
 #include "ui/container.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
@@ -25,7 +24,7 @@ constexpr char kManagerSaveText[] = "保  存";
 
 // The chosen cities: provinces browse (a double click on one does nothing), a city is added by
 // double click while fewer than five are chosen, a chosen city is removed by double click.
-list_editing::KeywordListEditor CityEditor(ui::Window& window) {
+list_editing::KeywordListEditor CityEditor(ui::Window& window, CppSQLite3DB& db) {
   list_editing::EditorControls controls;
   controls.districts = "";
   controls.chosen = "searchcitylist";
@@ -36,18 +35,20 @@ list_editing::KeywordListEditor CityEditor(ui::Window& window) {
   rules.provinces_activate = false;
   rules.limit = search::kMaxSearchCities;
   rules.full_message = search::kTooManySearchCities;
-  return list_editing::KeywordListEditor(window, store::ConfigDB(), controls, rules);
+  return list_editing::KeywordListEditor(window, db, controls, rules);
 }
 
 }  // namespace
 
-SearchCustomerDialog::SearchCustomerDialog(service::ZavBaseClient& client, ui::WindowHandle main_window,
-                                           Mode mode, advsearch::ChooseCities choose_cities)
+SearchCustomerDialog::SearchCustomerDialog(service::ZavBaseClient& client, CppSQLite3DB& db,
+                                           ui::WindowHandle main_window, Mode mode,
+                                           advsearch::ChooseCities choose_cities)
     : client_(client),
+      db_(db),
       main_window_(std::move(main_window)),
       mode_(mode),
-      choose_cities_(std::move(choose_cities)),
-      cities_(CityEditor(*this)) {}
+      choose_cities_(choose_cities ? std::move(choose_cities) : advsearch::DefaultChooseCities(db)),
+      cities_(CityEditor(*this, db)) {}
 
 void SearchCustomerDialog::Notify(const ui::Notification& n) {
   if (n.type == "windowinit") {
@@ -68,8 +69,7 @@ void SearchCustomerDialog::Notify(const ui::Notification& n) {
     for (const auto& [combo, edit] : kKeywordCombos) {
       auto* c = Find<ui::Combo>(combo);
       if (c && sender == combo) {
-        list_editing::KeywordComboSelected(*c, FindControl(edit), static_cast<int>(n.wparam),
-                                           store::ConfigDB());
+        list_editing::KeywordComboSelected(*c, FindControl(edit), static_cast<int>(n.wparam), db_);
       }
     }
   } else if (n.type == "click") {
@@ -80,7 +80,7 @@ void SearchCustomerDialog::Notify(const ui::Notification& n) {
 void SearchCustomerDialog::OnInit() {
   cities_.Init(places_.AllProvinces());
   for (const auto& [combo, edit] : kKeywordCombos) {
-    if (auto* c = Find<ui::Combo>(combo)) list_editing::FillKeywordCombo(*c, store::ConfigDB());
+    if (auto* c = Find<ui::Combo>(combo)) list_editing::FillKeywordCombo(*c, db_);
   }
   if (ui::Control* title = FindControl("txttitle")) title->SetText(Title());
   if (mode_ == Mode::kManager) {
@@ -93,10 +93,10 @@ void SearchCustomerDialog::OnClick(const std::string& sender) {
   if (sender == "searchbtn") {
     advsearch::FinishSearch(
         *this, client_, main_window_,
-        search::EditorSearchNow(store::ConfigDB(), Fields(), search::SearchScope::Of(client_.Profile())));
+        search::EditorSearchNow(db_, Fields(), search::SearchScope::Of(client_.Profile())));
   } else if (sender == "savemysearchbtn") {
     const search::StoreResult stored = search::StoreEditorSearch(
-        store::ConfigDB(), Fields(),
+        db_, Fields(),
         mode_ == Mode::kManager ? search::StoreTarget::kCustomSearch : search::StoreTarget::kMySearch);
     if (stored.message) ui::MessageBox(this, stored.message->text, stored.message->caption);
     if (stored.close) Close(1);

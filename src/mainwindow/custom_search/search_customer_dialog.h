@@ -8,6 +8,7 @@
 #include "mainwindow/list_editing/keyword_list_editor.h"
 #include "places/city_list.h"
 #include "search/search_core/custom_search_editor.h"
+#include "store/cppsqlite3.h"
 #include "ui/window.h"
 #include "ui/window_handle.h"
 
@@ -21,9 +22,10 @@ class SearchCustomerDialog : public ui::Window {
  public:
   enum class Mode { kNormal, kManager };
 
-  SearchCustomerDialog(service::ZavBaseClient& client, ui::WindowHandle main_window,
-                       Mode mode = Mode::kNormal,
-                       advsearch::ChooseCities choose_cities = advsearch::DefaultChooseCities());
+  // db: the configuration store (keywords, my search, the customised searches); choose_cities
+  // opens the city selection (empty: advsearch::DefaultChooseCities(db)).
+  SearchCustomerDialog(service::ZavBaseClient& client, CppSQLite3DB& db, ui::WindowHandle main_window,
+                       Mode mode = Mode::kNormal, advsearch::ChooseCities choose_cities = {});
 
   std::string ClassName() const override { return "SearchCustomerDialog"; }
   std::string LayoutFile() const override { return "searchcustomer_dialog.xml"; }
@@ -36,6 +38,7 @@ class SearchCustomerDialog : public ui::Window {
   std::string TextOf(const char* name) const;
 
   service::ZavBaseClient& client_;
+  CppSQLite3DB& db_;
   ui::WindowHandle main_window_;
   Mode mode_;
   advsearch::ChooseCities choose_cities_;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "search/search_core/custom_search_list.h"
-#include "store/config_store.h"
 #include "store/store_failure.h"
 #include "ui/container.h"
 #include "ui/controls/button.h"
@@ -40,7 +39,8 @@ std::unique_ptr<ui::Control> MakeRow(int position, const search::CustomSearchRow
 
 }  // namespace
 
-SearchMgrDialog::SearchMgrDialog(RunEditor run_editor) : run_editor_(std::move(run_editor)) {}
+SearchMgrDialog::SearchMgrDialog(CppSQLite3DB& db, RunEditor run_editor)
+    : db_(db), run_editor_(std::move(run_editor)) {}
 
 void SearchMgrDialog::Notify(const ui::Notification& n) {
   if (n.type == "windowinit") {
@@ -67,7 +67,7 @@ void SearchMgrDialog::Refill() {
   list->RemoveAll();
   try {
     int position = 1;
-    for (const search::CustomSearchRow& row : search::ReadCustomSearchesNewestFirst(store::ConfigDB())) {
+    for (const search::CustomSearchRow& row : search::ReadCustomSearchesNewestFirst(db_)) {
       list->AddItem(MakeRow(position++, row));
     }
   } catch (const CppSQLite3Exception& error) {
@@ -88,7 +88,7 @@ void SearchMgrDialog::OnClick(const std::string& sender) {
   } else if (sender == "delbtn") {
     if (!list || list->CurSel() < 0) return;
     try {
-      search::DeleteCustomSearch(store::ConfigDB(), static_cast<int>(list->Item(list->CurSel())->Tag()));
+      search::DeleteCustomSearch(db_, static_cast<int>(list->Item(list->CurSel())->Tag()));
     } catch (const CppSQLite3Exception& error) {
       // The list is filled again from the store, so the user sees the search still there.
       store::LogStoreFailure("deleting a saved search", error);
@@ -112,7 +112,7 @@ void SearchMgrDialog::Move(int step) {
   ui::Control* selected = list->Item(from);
   ui::Control* neighbour = list->Item(to);
   try {
-    search::ExchangeCustomSearches(store::ConfigDB(), static_cast<int>(selected->Tag()),
+    search::ExchangeCustomSearches(db_, static_cast<int>(selected->Tag()),
                                    static_cast<int>(neighbour->Tag()));
   } catch (const CppSQLite3Exception& error) {
     store::LogStoreFailure("moving a saved search", error);  // the rows stay where they were

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "store/cppsqlite3.h"
 #include "ui/window.h"
 
 namespace customsearch {
@@ -15,7 +16,8 @@ class SearchMgrDialog : public ui::Window {
   // Runs the editor in manager mode over the manager (titled "信息定制与搜索").
   using RunEditor = std::function<void(ui::Window& owner)>;
 
-  explicit SearchMgrDialog(RunEditor run_editor);
+  // db: the configuration store that holds the customised searches.
+  SearchMgrDialog(CppSQLite3DB& db, RunEditor run_editor);
 
   std::string ClassName() const override { return "SearchMgrDialog"; }
   std::string LayoutFile() const override { return "searchmgr_dialog.xml"; }
@@ -26,6 +28,7 @@ class SearchMgrDialog : public ui::Window {
   void OnClick(const std::string& sender);
   void Move(int step);
 
+  CppSQLite3DB& db_;
   RunEditor run_editor_;
 };
 

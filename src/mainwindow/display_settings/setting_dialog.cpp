@@ -7,7 +7,6 @@
 #include "mainwindow/display_settings/color_picker.h"
 #include "mainwindow/display_settings/core/setting_choices.h"
 #include "messages/window_messages.h"
-#include "store/config_store.h"
 #include "store/store_failure.h"
 #include "ui/controls/combo.h"
 #include "ui/dialogs.h"
@@ -60,7 +59,8 @@ std::string ColorText(uint32_t color) {
 
 }  // namespace
 
-SettingDialog::SettingDialog(ui::WindowHandle main_window) : main_window_(std::move(main_window)) {}
+SettingDialog::SettingDialog(CppSQLite3DB& db, ui::WindowHandle main_window)
+    : db_(db), main_window_(std::move(main_window)) {}
 
 SettingDialog::~SettingDialog() {
   ClosePicker();
@@ -94,7 +94,7 @@ void SettingDialog::Notify(const ui::Notification& n) {
 }
 
 void SettingDialog::OnInit() {
-  const std::optional<SettingRow> stored = ReadSettingRow(store::ConfigDB());
+  const std::optional<SettingRow> stored = ReadSettingRow(db_);
   ScreenColors colors = NoRowColors();
   if (stored) {
     for (size_t i = 0; i < kColorSlots; ++i) colors[i] = ScreenColor(stored->colors[i]);
@@ -159,7 +159,7 @@ void SettingDialog::Save() {
   }
   ClosePicker();
   try {
-    WriteSettingRow(store::ConfigDB(), RowOnScreen());
+    WriteSettingRow(db_, RowOnScreen());
   } catch (const CppSQLite3Exception& error) {
     store::LogStoreFailure("saving the display settings", error);
     ui::MessageBox(this, kSaveFailedText);

@@ -7,6 +7,7 @@
 
 #include "mainwindow/display_settings/core/setting_colors.h"
 #include "mainwindow/display_settings/core/setting_row.h"
+#include "store/cppsqlite3.h"
 #include "ui/window.h"
 #include "ui/window_handle.h"
 
@@ -16,8 +17,8 @@ class CColorPicker;
 
 class SettingDialog : public ui::Window {
  public:
-  // main_window: where a save is announced.
-  explicit SettingDialog(ui::WindowHandle main_window);
+  // db: the store that holds the row; main_window: where a save is announced.
+  SettingDialog(CppSQLite3DB& db, ui::WindowHandle main_window);
   ~SettingDialog() override;
 
   std::string ClassName() const override { return "SettingDialog"; }
@@ -39,6 +40,7 @@ class SettingDialog : public ui::Window {
   // The row the controls show now: colours in store form, sizes as numbers.
   SettingRow RowOnScreen() const;
 
+  CppSQLite3DB& db_;
   ui::WindowHandle main_window_;
   SettingRow loaded_;  // what the store held (or the defaults), for sizes that are not numbers
   bool changed_ = false;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "store/config_store.h"
 #include "ui/controls/label.h"
 #include "ui/controls/list.h"
 
@@ -54,7 +53,7 @@ void KeywordDialog::Refill(int select) {
   if (!list) return;
   list->SelectItem(-1, false);
   list->RemoveAll();
-  rows_ = keywords::FeaturedKeywords(store::ConfigDB());
+  rows_ = keywords::FeaturedKeywords(db_);
   for (size_t i = 0; i < rows_.size(); ++i) list->AddItem(MakeRow(static_cast<int>(i) + 1, rows_[i]));
   list->SelectItem(select, false);
 }
@@ -62,14 +61,14 @@ void KeywordDialog::Refill(int select) {
 void KeywordDialog::OnAdd() {
   ui::Control* edit = FindControl("keywordedit");
   if (!edit || edit->Text().empty()) return;
-  keywords::AddFeaturedKeyword(store::ConfigDB(), edit->Text());
+  keywords::AddFeaturedKeyword(db_, edit->Text());
   Refill();
 }
 
 void KeywordDialog::OnDelete() {
   auto* list = Find<ui::List>("msglist");
   if (!list || list->CurSel() < 0) return;
-  keywords::DeleteFeaturedKeyword(store::ConfigDB(), static_cast<int>(list->Item(list->CurSel())->Tag()));
+  keywords::DeleteFeaturedKeyword(db_, static_cast<int>(list->Item(list->CurSel())->Tag()));
   Refill();
 }
 
@@ -77,7 +76,7 @@ void KeywordDialog::OnMove(keywords::MoveDirection direction) {
   auto* list = Find<ui::List>("msglist");
   if (!list || list->CurSel() < 0) return;
   const std::optional<size_t> moved_to =
-      keywords::MoveFeaturedKeyword(store::ConfigDB(), rows_, static_cast<size_t>(list->CurSel()), direction);
+      keywords::MoveFeaturedKeyword(db_, rows_, static_cast<size_t>(list->CurSel()), direction);
   if (moved_to) Refill(static_cast<int>(*moved_to));
 }
 

@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "keywords/featured_keywords.h"
+#include "store/cppsqlite3.h"
 #include "ui/window.h"
 
 namespace keyword_windows {
 
 class KeywordDialog : public ui::Window {
  public:
+  // db: the store that holds the featured keywords.
+  explicit KeywordDialog(CppSQLite3DB& db) : db_(db) {}
+
   std::string ClassName() const override { return "KeywordDialog"; }
   std::string LayoutFile() const override { return "keyword_dialog.xml"; }
   void Notify(const ui::Notification& n) override;
@@ -22,6 +26,7 @@ class KeywordDialog : public ui::Window {
   void OnDelete();
   void OnMove(keywords::MoveDirection direction);
 
+  CppSQLite3DB& db_;
   std::vector<keywords::FeaturedKeyword> rows_;  // as shown, top to bottom
 };
 

@@ -3,19 +3,18 @@
 #include "keywords/highlight_keywords.h"
 #include "messages/window_messages.h"
 #include "places/city_list.h"
-#include "store/config_store.h"
 #include "ui/container.h"
 #include "ui/controls/button.h"
 #include "ui/dialogs.h"
 
 namespace keyword_windows {
 
-LightKeyWordDialog::LightKeyWordDialog(ui::WindowHandle main_window)
-    : main_window_(std::move(main_window)), editor_(*this, store::ConfigDB()) {}
+LightKeyWordDialog::LightKeyWordDialog(CppSQLite3DB& db, ui::WindowHandle main_window)
+    : db_(db), main_window_(std::move(main_window)), editor_(*this, db) {}
 
 void LightKeyWordDialog::OnInit() {
   editor_.Init(places::CCityList().AllProvinces());
-  editor_.AddAll(keywords::HighlightKeywords(store::ConfigDB()));
+  editor_.AddAll(keywords::HighlightKeywords(db_));
 }
 
 void LightKeyWordDialog::Notify(const ui::Notification& n) {
@@ -38,7 +37,7 @@ void LightKeyWordDialog::Notify(const ui::Notification& n) {
 }
 
 void LightKeyWordDialog::OnSave() {
-  if (!keywords::SaveHighlightKeywords(store::ConfigDB(), editor_.Entries())) {
+  if (!keywords::SaveHighlightKeywords(db_, editor_.Entries())) {
     ui::MessageBox(this, "保存高亮关键字失败。", "提示");
     return;
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mainwindow/list_editing/keyword_list_editor.h"
+#include "store/cppsqlite3.h"
 #include "ui/window.h"
 #include "ui/window_handle.h"
 
@@ -12,8 +13,8 @@ namespace keyword_windows {
 
 class LightKeyWordDialog : public ui::Window {
  public:
-  // main_window receives the reload message after a save.
-  explicit LightKeyWordDialog(ui::WindowHandle main_window);
+  // db: the store that holds the words; main_window receives the reload message after a save.
+  LightKeyWordDialog(CppSQLite3DB& db, ui::WindowHandle main_window);
 
   std::string ClassName() const override { return "LightKeyWordDialog"; }
   std::string LayoutFile() const override { return "lightkeyword_dialog.xml"; }
@@ -23,6 +24,7 @@ class LightKeyWordDialog : public ui::Window {
   void OnInit();
   void OnSave();
 
+  CppSQLite3DB& db_;
   ui::WindowHandle main_window_;
   list_editing::KeywordListEditor editor_;
 };

@@ -5,7 +5,7 @@
 // districts, removes one or all, adds and removes by double click, and takes typed keywords. A
 // control missing from the layout makes its step do nothing.
 //
-//   list_editing::KeywordListEditor editor(*this, store::ConfigDB());
+//   list_editing::KeywordListEditor editor(*this, db);  // db: the store the window was given
 //   editor.Init(places::CCityList().AllProvinces());     // at "windowinit"
 //   if (editor.Handle(n)) return;                        // first thing in Notify
 #include <cstddef>

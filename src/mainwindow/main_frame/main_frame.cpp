@@ -16,8 +16,9 @@
 
 namespace mainframe {
 
-MainFrame::MainFrame(service::ZavBaseClient& client, MainFrameHooks hooks)
+MainFrame::MainFrame(service::ZavBaseClient& client, CppSQLite3DB& db, MainFrameHooks hooks)
     : client_(client),
+      db_(db),
       hooks_(std::move(hooks)),
       opener_(*this, [this] { Close(1); }),  // a window that cannot be created closes the main window
       quick_search_(hooks_.ticks ? hooks_.ticks : [&client] { return client.ClockOf().TickMs(); }) {

@@ -29,6 +29,7 @@
 #include "search/search_core/search_request.h"
 #include "service/login_session.h"
 #include "sotp/session_client.h"
+#include "store/cppsqlite3.h"
 #include "ui/window.h"
 
 namespace service {
@@ -91,7 +92,8 @@ class MainFrame : public ui::Window,
                   public maintenance::UpdateListener,
                   public maintenance::RestartHost {
  public:
-  MainFrame(service::ZavBaseClient& client, MainFrameHooks hooks = {});
+  // db: the configuration store of the session, handed on to every window this one opens.
+  MainFrame(service::ZavBaseClient& client, CppSQLite3DB& db, MainFrameHooks hooks = {});
   ~MainFrame() override;
 
   // Creates the native window: top level, 800 x 800, the program's icon. False on a layout error.
@@ -221,6 +223,7 @@ class MainFrame : public ui::Window,
   void OnCityTreeClick(ui::Control* sender);
 
   service::ZavBaseClient& client_;
+  CppSQLite3DB& db_;
   MainFrameHooks hooks_;
   bool registered_ = false;
   bool released_ = false;

@@ -6,7 +6,6 @@
 #include "mainwindow/message_list/message_list.h"
 #include "mainwindow/web_tabs/web_browser.h"
 #include "service/zav_base_client.h"
-#include "store/config_store.h"
 #include "store/store_failure.h"
 
 namespace mainframe {
@@ -167,8 +166,7 @@ void MainFrame::CloseSearchPanel() {
   if (ui::Control* panel = FindControl("searchpanle")) panel->SetVisible(false);
   if (ui::Control* master = FindControl("Master"); master && !master->IsVisible()) master->SetVisible(true);
   try {
-    store::ConfigDB().execDML("update Setting2_tbl set setvalue=? where setname=?",
-                              {"false", "ShowSearchPanel"});
+    db_.execDML("update Setting2_tbl set setvalue=? where setname=?", {"false", "ShowSearchPanel"});
   } catch (const CppSQLite3Exception& error) {
     // The panel is closed for now; the next start may show it again.
     store::LogStoreFailure("saving that the search panel is closed", error);

@@ -10,7 +10,6 @@
 #include "places/city_list.h"
 #include "search/search_core/search_panel_setting.h"
 #include "service/zav_base_client.h"
-#include "store/config_store.h"
 #include "store/saved_accounts.h"
 #include "store/store_failure.h"
 #include "ui/container.h"
@@ -37,7 +36,7 @@ void MainFrame::InitWindow() {
   }
   auto* master = Find<message_list::CMessageListUI>("Master");
   if (master) {
-    master->SetKeywords(ReadHighlightKeywords(store::ConfigDB()));
+    master->SetKeywords(ReadHighlightKeywords(db_));
     master->SetShowPrefix(false);
   }
   const service::AccountProfile profile = client_.Profile();
@@ -88,7 +87,7 @@ void MainFrame::ReadSavedAccount(const std::string& account) {
   automatic_login_ = 0;
   search_sound_ = 0;
   try {
-    const std::optional<store::SavedAccount> row = store::SavedAccounts(store::ConfigDB()).Find(account);
+    const std::optional<store::SavedAccount> row = store::SavedAccounts(db_).Find(account);
     if (!row) return;
     automatic_login_ = row->auto_login ? 1 : 0;
     search_sound_ = row->isplaysound;

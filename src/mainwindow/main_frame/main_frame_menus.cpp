@@ -12,7 +12,6 @@
 #include "search/search_core/history_menu.h"
 #include "search/search_core/search_entry_points.h"
 #include "service/zav_base_client.h"
-#include "store/config_store.h"
 #include "store/saved_accounts.h"
 #include "store/store_failure.h"
 #include "ui/container.h"
@@ -64,7 +63,7 @@ void MainFrame::OpenCustomSearchMenu() {
   if (!menu) return;
   try {
     int number = 1;
-    for (const search::CustomSearchRow& row : search::ReadCustomSearchesNewestFirst(store::ConfigDB())) {
+    for (const search::CustomSearchRow& row : search::ReadCustomSearchesNewestFirst(db_)) {
       menu->AddItem(std::to_string(number++) + "." + search::CustomSearchDescription(row.request),
                     "menu_csearch_item", row.id);
     }
@@ -78,7 +77,7 @@ void MainFrame::OpenCustomSearchMenu() {
 }
 
 void MainFrame::FillHistoryItems(ui::Menu& menu) {
-  for (const search::HistoryMenuItem& item : search::HistoryMenuItems(store::ConfigDB())) {
+  for (const search::HistoryMenuItem& item : search::HistoryMenuItems(db_)) {
     if (item.name == search::kMenuSeparatorName) {
       menu.AddSeparator(item.name);
     } else {
@@ -91,7 +90,7 @@ void MainFrame::OpenTabHistoryMenu() {
   ui::Menu* menu = OpenMenuAt("menu_temp.xml", "historylable");
   if (!menu) return;
   try {
-    for (const webtabs::TabHistoryRow& row : webtabs::TabHistoryRows(store::ConfigDB())) {
+    for (const webtabs::TabHistoryRow& row : webtabs::TabHistoryRows(db_)) {
       menu->AddItem(row.text, kTabHistoryItem, row.id);
     }
   } catch (const CppSQLite3Exception& error) {
@@ -104,10 +103,10 @@ void MainFrame::OpenTabHistoryMenu() {
 void MainFrame::OnTabHistoryItem(ui::Control& item) {
   try {
     if (item.Tag() == 0 && item.Text() == kClearTabHistory) {
-      webtabs::ClearTabHistory(store::ConfigDB());
+      webtabs::ClearTabHistory(db_);
       return;
     }
-    const auto row = webtabs::TabHistoryRowById(store::ConfigDB(), item.Tag());
+    const auto row = webtabs::TabHistoryRowById(db_, item.Tag());
     if (row) OpenWebTab(row->text, row->url);
   } catch (const CppSQLite3Exception& error) {
     store::LogStoreFailure("reading or clearing the web tab history", error);
@@ -139,11 +138,11 @@ void MainFrame::OnMenu(ui::Control& item) {
     const int32_t type = name == "menu_allmsg" ? 0 : name == "menu_carmsg" ? 1 : 2;
     client_.CityChange(client_.Operations().WatchedCity(), type);
   } else if (name == "menu_csearch_item") {
-    RunOutcome(search::RunCustomSearchItem(store::ConfigDB(), static_cast<int>(item.Tag()), Scope()));
+    RunOutcome(search::RunCustomSearchItem(db_, static_cast<int>(item.Tag()), Scope()));
   } else if (name == "menu_mysearch") {
-    RunOutcome(search::RunMySearch(store::ConfigDB(), Scope()));
+    RunOutcome(search::RunMySearch(db_, Scope()));
   } else if (name == search::kHistoryItemName) {
-    RunOutcome(search::HistoryMenuChosen(store::ConfigDB(), static_cast<int>(item.Tag()), Scope()));
+    RunOutcome(search::HistoryMenuChosen(db_, static_cast<int>(item.Tag()), Scope()));
   } else if (name == "menu_searchsound" || name == "menu7_2") {
     ToggleSearchSound();
   } else if (name == "menu_user_logout") {
@@ -180,7 +179,7 @@ void MainFrame::ToggleSearchSound() {
   const int on = search_sound_.load() == 1 ? 0 : 1;
   search_sound_ = on;
   try {
-    store::SavedAccounts(store::ConfigDB()).SetPlaySound(client_.Account(), on == 1);
+    store::SavedAccounts(db_).SetPlaySound(client_.Account(), on == 1);
   } catch (const CppSQLite3Exception& error) {
     store::LogStoreFailure("saving the search sound switch", error);
   }
@@ -188,7 +187,7 @@ void MainFrame::ToggleSearchSound() {
 
 void MainFrame::CancelAutomaticLogin(bool also_window) {
   try {
-    store::SavedAccounts(store::ConfigDB()).CancelAutomaticLogin(client_.Account());
+    store::SavedAccounts(db_).CancelAutomaticLogin(client_.Account());
   } catch (const CppSQLite3Exception& error) {
     store::LogStoreFailure("cancelling the automatic login", error);
   }

@@ -1,7 +1,6 @@
 // The main window's searches: the quick-search bar and its drop-down, the searches of the menus,
 // the start-up restore and the summary line of the search panel. The rules live in search_core;
 // this file sends what they decide and shows what they compose.
-#include "store/config_store.h"
 #include "mainwindow/main_frame/main_frame.h"
 #include "mainwindow/message_list/message_list.h"
 #include "search/search_core/history_menu.h"
@@ -23,7 +22,7 @@ search::SearchScope MainFrame::Scope() const {
 void MainFrame::RunQuickSearch() {
   ui::Control* bar = FindControl("stsearchedt");
   const service::ServiceOperations& ops = client_.Operations();
-  RunOutcome(quick_search_.Run(store::ConfigDB(), bar ? bar->Text() : std::string(), ops.LastSearchCities(),
+  RunOutcome(quick_search_.Run(db_, bar ? bar->Text() : std::string(), ops.LastSearchCities(),
                                ops.WatchedCity(), Scope()));
 }
 
@@ -50,8 +49,7 @@ void MainFrame::ShowSearchSummary(const std::string& title) {
   const service::ServiceOperations& ops = client_.Operations();
   const search::SearchRequest last{ops.LastSearchCities(), ops.LastSearchKeyWord1(), ops.LastSearchKeyWord2(),
                                    ops.LastSearchType()};
-  const search::ShownSummary shown =
-      search::ShowSearchSummary(store::ConfigDB(), last, client_.Profile().default_city);
+  const search::ShownSummary shown = search::ShowSearchSummary(db_, last, client_.Profile().default_city);
   if (notify) {
     // Shortened at a word boundary to what the label draws unclipped, measured as it draws its
     // markup (the keywords are the user's: escaped); the whole line stays in its tooltip.
@@ -75,8 +73,7 @@ void MainFrame::ShowSearchSummary(const std::string& title) {
 void MainFrame::OnKeywordComboSelect(int index) {
   auto* combo = Find<ui::Combo>("keywordcmb");
   if (!combo || index < 0 || index >= combo->Count()) return;
-  std::optional<std::string> text =
-      search::QuickSearchDropDownSelect(store::ConfigDB(), combo->ItemText(index));
+  std::optional<std::string> text = search::QuickSearchDropDownSelect(db_, combo->ItemText(index));
   if (text) {
     if (ui::Control* bar = FindControl("stsearchedt")) bar->SetText(*text);
     return;
@@ -87,7 +84,7 @@ void MainFrame::OnKeywordComboSelect(int index) {
 }
 
 void MainFrame::RestoreLastSearch() {
-  std::optional<search::SearchRequest> request = search::StartupRestoreRequest(store::ConfigDB());
+  std::optional<search::SearchRequest> request = search::StartupRestoreRequest(db_);
   if (!request) return;
   client_.SearchMsg(request->cities, request->key_word1, request->key_word2, request->msg_type);
   ShowSearchSummary("");

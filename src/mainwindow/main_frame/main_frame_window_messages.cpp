@@ -15,7 +15,6 @@
 #include "platform/folders.h"
 #include "service/zav_base_client.h"
 #include "sotp/vocabulary.h"
-#include "store/config_store.h"
 #include "ui/dialogs.h"
 
 namespace mainframe {
@@ -113,7 +112,7 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
 }
 
 void MainFrame::ReloadDisplayPreferences() {
-  preferences_ = display::ReadListDisplay(store::ConfigDB());
+  preferences_ = display::ReadListDisplay(db_);
   for (const char* name : {"Master", "Search"}) {
     if (auto* list = Find<message_list::CMessageListUI>(name)) {
       list->SetDisplaySettings(ListDisplaySettings(preferences_, list->Display()));
@@ -131,7 +130,7 @@ void MainFrame::ReloadDisplayPreferences() {
 
 void MainFrame::ReloadHighlightKeywords() {
   if (auto* master = Find<message_list::CMessageListUI>("Master")) {
-    master->SetKeywords(ReadHighlightKeywords(store::ConfigDB()));
+    master->SetKeywords(ReadHighlightKeywords(db_));
   }
 }
 
@@ -160,8 +159,9 @@ void MainFrame::ReopenLoginWindow() {
   }
   // The main window is already there. The login window that comes back after "注销" or a refused
   // re-login waits for the user: logging straight back in would leave no way to change account.
-  login::LoginDialog login(client_, [] { return true; }, login::LoginDialog::kConnectTimeoutMs,
-                           login::AutomaticLogin::kOff);
+  login::LoginDialog login(
+      client_, store::SavedAccounts(db_), [] { return true; }, login::LoginDialog::kConnectTimeoutMs,
+      login::AutomaticLogin::kOff);
   RunOwnedWindow(login, "登录");
 }
 

@@ -17,7 +17,6 @@
 #include "mainwindow/user_info/user_info_dialog.h"
 #include "mainwindow/web_tabs/web_tab_opener.h"
 #include "service/zav_base_client.h"
-#include "store/config_store.h"
 #include "ui/dialogs.h"
 
 namespace mainframe {
@@ -49,21 +48,21 @@ void MainFrame::RegisterWindows() {
                              });
                            };
                            return std::make_unique<notice_detail::DetailDialog>(
-                               client_, notice_detail::NoticeOfRow(*row), std::move(hooks));
+                               client_, db_, notice_detail::NoticeOfRow(*row), std::move(hooks));
                          });
   // From the account menu: the reader's own profile.
   opener_.RegisterWindow(WindowKind::kUserInformation, [this](const OpenRequest&) {
     return std::make_unique<user_info::UserInfoDialog>(client_, client_.Profile().user_id);
   });
   opener_.RegisterWindow(WindowKind::kAdvancedSearch, [this](const OpenRequest&) {
-    return std::make_unique<advsearch::SearchDialog>(client_, Handle());
+    return std::make_unique<advsearch::SearchDialog>(client_, db_, Handle());
   });
   opener_.RegisterWindow(WindowKind::kCustomSearchEditor, [this](const OpenRequest&) {
-    return std::make_unique<customsearch::SearchCustomerDialog>(client_, Handle());
+    return std::make_unique<customsearch::SearchCustomerDialog>(client_, db_, Handle());
   });
   opener_.RegisterWindow(WindowKind::kCustomSearchManager, [this](const OpenRequest&) {
-    return std::make_unique<customsearch::SearchMgrDialog>([this](ui::Window& manager) {
-      customsearch::SearchCustomerDialog editor(client_, Handle(),
+    return std::make_unique<customsearch::SearchMgrDialog>(db_, [this](ui::Window& manager) {
+      customsearch::SearchCustomerDialog editor(client_, db_, Handle(),
                                                 customsearch::SearchCustomerDialog::Mode::kManager);
       if (editor.Create(&manager, ui::WindowOptions{kManagerEditorTitle})) {
         editor.CenterWindow();
@@ -72,16 +71,16 @@ void MainFrame::RegisterWindows() {
     });
   });
   opener_.RegisterWindow(WindowKind::kDisplaySettings, [this](const OpenRequest&) {
-    return std::make_unique<display::SettingDialog>(Handle());
+    return std::make_unique<display::SettingDialog>(db_, Handle());
   });
-  opener_.RegisterWindow(WindowKind::kFeaturedKeywords, [](const OpenRequest&) {
-    return std::make_unique<keyword_windows::KeywordDialog>();
+  opener_.RegisterWindow(WindowKind::kFeaturedKeywords, [this](const OpenRequest&) {
+    return std::make_unique<keyword_windows::KeywordDialog>(db_);
   });
   opener_.RegisterWindow(WindowKind::kHighlightKeywords, [this](const OpenRequest&) {
-    return std::make_unique<keyword_windows::LightKeyWordDialog>(Handle());
+    return std::make_unique<keyword_windows::LightKeyWordDialog>(db_, Handle());
   });
   opener_.RegisterWindow(WindowKind::kPublish, [this](const OpenRequest&) {
-    return std::make_unique<publishui::SendDialog>(client_, store::ConfigDB());
+    return std::make_unique<publishui::SendDialog>(client_, db_);
   });
   opener_.RegisterAction(WindowKind::kBrowser, [this](const OpenRequest& r) { OpenWebLink(r.command.link); });
   opener_.RegisterAction(WindowKind::kWebTab, [this](const OpenRequest& r) {
@@ -94,7 +93,7 @@ void MainFrame::RegisterWindows() {
 void MainFrame::OpenWebTab(const std::string& title, const std::string& address) {
   const webtabs::PageIdentity identity{client_.LastSessionId(), client_.UserID(), client_.Account(),
                                        client_.Session().Password()};
-  webtabs::OpenOrSelectWebTab({tab_bar_, pages_, SkinFolder()}, store::ConfigDB(), identity, title, address);
+  webtabs::OpenOrSelectWebTab({tab_bar_, pages_, SkinFolder()}, db_, identity, title, address);
 }
 
 void MainFrame::OpenWebLink(const std::string& link) {

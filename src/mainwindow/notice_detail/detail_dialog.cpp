@@ -14,7 +14,6 @@
 #include "sotp/message.h"
 #include "sotp/vocabulary.h"
 #include "sotp/wire_names.h"
-#include "store/config_store.h"
 #include "ui/dialogs.h"
 #include "ui/markup_escape.h"
 #include "ui/menu.h"
@@ -73,8 +72,9 @@ DetailNotice NoticeOfRow(const feed::CMessageElementUI& row) {
       row.SendTime};
 }
 
-DetailDialog::DetailDialog(service::ZavBaseClient& client, DetailNotice notice, DetailDialogHooks hooks)
-    : client_(client), notice_(std::move(notice)), hooks_(std::move(hooks)), self_(Handle()) {
+DetailDialog::DetailDialog(service::ZavBaseClient& client, CppSQLite3DB& db, DetailNotice notice,
+                           DetailDialogHooks hooks)
+    : client_(client), db_(db), notice_(std::move(notice)), hooks_(std::move(hooks)), self_(Handle()) {
   if (hooks_.data_folder.empty()) hooks_.data_folder = platform::DataFolder();
   if (hooks_.assistant_settings.empty()) hooks_.assistant_settings = phone_assistant::AssistantSettingsFile();
   if (!hooks_.installer_url) hooks_.installer_url = DefaultInstallerUrl;
@@ -127,7 +127,7 @@ void DetailDialog::Notify(const ui::Notification& n) {
 }
 
 void DetailDialog::OnInit() {
-  display_ = display::ReadDetailDisplay(store::ConfigDB());
+  display_ = display::ReadDetailDisplay(db_);
   if (auto* text = FindControl("detail_msg"))
     text->SetText(DetailMarkup(display_.message_font, display_.message_size, display_.message_color,
                                notice_.display_text));

@@ -22,6 +22,7 @@
 #include "mainwindow/notice_detail/detail_rules.h"
 #include "phone_assistant/assistant_interface.h"
 #include "sotp/session_client.h"
+#include "store/cppsqlite3.h"
 #include "ui/window.h"
 
 namespace service {
@@ -71,7 +72,9 @@ struct DetailDialogHooks {
 
 class DetailDialog : public ui::Window, public sotp::ZavClientHandler {
  public:
-  DetailDialog(service::ZavBaseClient& client, DetailNotice notice, DetailDialogHooks hooks = {});
+  // db: the store whose display settings the window shows the notice with.
+  DetailDialog(service::ZavBaseClient& client, CppSQLite3DB& db, DetailNotice notice,
+               DetailDialogHooks hooks = {});
   ~DetailDialog() override;
 
   // --- ui::Window ---
@@ -109,6 +112,7 @@ class DetailDialog : public ui::Window, public sotp::ZavClientHandler {
   void Unregister();
 
   service::ZavBaseClient& client_;
+  CppSQLite3DB& db_;
   DetailNotice notice_;
   DetailDialogHooks hooks_;
   const ui::WindowHandle self_;
