@@ -23,8 +23,6 @@ void ChooseWebContentDrawing() {
   if (!qEnvironmentVariableIsSet(kQuickBackendVariable)) qputenv(kQuickBackendVariable, kSoftwareBackend);
 }
 
-bool WebContentNeedsOpenGL() { return !WebContentDrawnBySoftware(); }
-
 void PrepareSurfaceForGpuContent(QWidget& top_level) {
   // Where the display offers no OpenGL the engine draws without it, and where nothing reaches a
   // screen (the offscreen and minimal platforms of tests) there is no native window to keep.

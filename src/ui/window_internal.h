@@ -45,9 +45,8 @@ class MessageEvent : public QEvent {
 void PlaceOnOwner(QWidget& window, const QWidget* owner);
 
 // Chooses, before the application starts, how web pages are drawn: without the GPU unless the
-// environment names a Qt Quick backend. Whether that choice needs OpenGL shared between contexts.
+// environment names a Qt Quick backend.
 void ChooseWebContentDrawing();
-bool WebContentNeedsOpenGL();
 
 // Makes sure that Qt knows where a top-level widget is once it is mapped, each time it shows, as
 // the window system has it (window_placement_keeper.cpp says what goes wrong otherwise). Needs
