@@ -36,6 +36,13 @@ void ProtocolHandler::Login(const std::shared_ptr<Connection>& c, Session& s, so
                      password = m.ReadText(sotp::wire::kPassword)](asio::error_code error) {
     if (error) return;
     asio::post(hashing_, [this, weak, address, session_id, call_id, sign, name, stored, password] {
+      // A connection that went while its login waited (a client that gave up, or the login
+      // deadline in a burst of logins longer than it) costs no hash: hashes of the gone would
+      // otherwise crowd out those of the connections still waiting.
+      if (weak.expired()) {
+        asio::post(io_, [this, address] { guesses_.Abandoned(address); });
+        return;
+      }
       const PasswordCost& cost = config_.protocol.password_cost;
       PasswordCheck check = PasswordCheck::kWrong;
       std::string rehashed;
@@ -89,6 +96,7 @@ void ProtocolHandler::FinishLogin(const std::weak_ptr<Connection>& weak, const s
   // bus, are told and logged out.
   s.user_id = account->user_id;
   s.account = account->account;
+  live_.Update(s);
   RecordSession(s);
   EndOtherSessions(account->account, s.id);
   if (bus_publish_) bus_publish_(AccountKickSubject(account->account, s.id), {});

@@ -7,6 +7,7 @@
 #define ASIO_STANDALONE
 #endif
 #include <asio.hpp>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "net/tcp_listener.h"
 #include "password_hash.h"
 #include "protocol/guess_brake.h"
+#include "protocol/live_index.h"
 #include "protocol/session.h"
 #include "session_registry.h"
 #include "sotp/message.h"
@@ -111,13 +114,15 @@ class ProtocolHandler {
   BusPublish bus_publish_;
 
   std::map<std::string, Session> sessions_;
+  LiveIndex live_;  // the logged-in sessions by watched city, and the live searches
   std::atomic<size_t> session_count_{0};
   std::unordered_map<int32_t, PublishPace> pace_;
 
-  // Password checks: slowed after wrong passwords, hashed on a thread of their own so that the
-  // loop never waits for a hash, unknown accounts checked against a dummy hash.
+  // Password checks: slowed after wrong passwords, hashed on threads of their own so that the
+  // loop never waits for a hash, unknown accounts checked against a dummy hash. A burst of logins
+  // is bound by the hashes, so there is one hashing thread per core.
   GuessBrake guesses_;
-  asio::thread_pool hashing_{1};
+  asio::thread_pool hashing_{std::max(1u, std::thread::hardware_concurrency())};
   StoredPassword dummy_password_;
 };
 
