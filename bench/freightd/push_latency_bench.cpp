@@ -251,8 +251,13 @@ struct Link : std::enable_shared_from_this<Link> {
     for (const auto& p : params) map.Insert(p);
     Send(table->BuildCallRequestWith(++call_id, sign, op, map));
   }
+  // Handlers of an earlier connection of this link (closed by a retry) do nothing.
+  uint64_t generation = 0;
+  bool retrying = false;
+
   void Start() {
     auto self = shared_from_this();
+    const uint64_t mine = ++generation;
     asio::error_code error;
     socket.open(asio::ip::tcp::v4(), error);
     if (!error) socket.bind(asio::ip::tcp::endpoint(source, 0), error);
@@ -260,7 +265,8 @@ struct Link : std::enable_shared_from_this<Link> {
       Retry();
       return;
     }
-    socket.async_connect(server, [self](asio::error_code error) {
+    socket.async_connect(server, [self, mine](asio::error_code error) {
+      if (mine != self->generation) return;
       if (error) {
         self->Retry();
         return;
@@ -269,23 +275,27 @@ struct Link : std::enable_shared_from_this<Link> {
       self->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
       self->socket.non_blocking(true, ignored);
       self->Send(self->table->BuildSessionRequest(sotp::kSessionOpen, "Rozozedar", 1));
-      self->Read();
+      self->Read(mine);
     });
   }
   void Stop() {
     stopped = true;
+    ++generation;
     asio::error_code ignored;
     socket.close(ignored);
   }
   // Not in yet: a fresh connection and session after a pause.
   void Retry() {
-    if (stopped) return;
+    if (stopped || retrying) return;
+    retrying = true;
+    ++generation;
     asio::error_code ignored;
     socket.close(ignored);
     ++clients.reconnects;
     auto self = shared_from_this();
     auto pause = std::make_shared<asio::steady_timer>(clients.io, kReconnectPause);
     pause->async_wait([self, pause](asio::error_code) {
+      self->retrying = false;
       if (self->stopped) return;
       self->socket = asio::ip::tcp::socket(self->clients.io);
       self->reader = sotp::FrameReader(self->clients.key);
@@ -304,16 +314,17 @@ struct Link : std::enable_shared_from_this<Link> {
     clients.page_pending -= page_left;
     page_left = 0;
   }
-  void Read() {
+  void Read(uint64_t mine) {
     auto self = shared_from_this();
-    socket.async_wait(asio::socket_base::wait_read, [self](asio::error_code error) {
+    socket.async_wait(asio::socket_base::wait_read, [self, mine](asio::error_code error) {
+      if (mine != self->generation) return;
       if (error) {
         self->Lost();
         return;
       }
       const size_t n = self->socket.read_some(asio::buffer(self->clients.buffer), error);
       if (error == asio::error::would_block || error == asio::error::try_again) {
-        self->Read();
+        self->Read(mine);
         return;
       }
       if (error) {
@@ -322,8 +333,9 @@ struct Link : std::enable_shared_from_this<Link> {
       }
       self->reader.Feed(self->clients.buffer.data(), n);
       std::string text;
-      while (self->reader.Next(&text) == sotp::FrameReader::Status::kMessage) self->Handle(text);
-      if (!self->stopped) self->Read();
+      while (mine == self->generation && self->reader.Next(&text) == sotp::FrameReader::Status::kMessage)
+        self->Handle(text);
+      if (mine == self->generation && !self->stopped) self->Read(mine);
     });
   }
   void Handle(const std::string& text) {

@@ -206,10 +206,7 @@ void TcpListener::Flush(const std::shared_ptr<Connection>& c) {
   c->writing = true;
   // What queued while the previous write was under way goes out in one write.
   const size_t count = std::min(c->out.size(), kMostFramesPerWrite);
-  std::vector<asio::const_buffer> buffers;
-  buffers.reserve(count);
-  for (size_t i = 0; i < count; ++i) buffers.push_back(asio::buffer(*c->out[i]));
-  asio::async_write(c->socket, buffers, [this, c, count](asio::error_code error, size_t) {
+  auto written = [this, c, count](asio::error_code error, size_t) {
     c->writing = false;
     if (c->closed) return;
     if (error) {
@@ -221,7 +218,15 @@ void TcpListener::Flush(const std::shared_ptr<Connection>& c) {
       c->out.pop_front();
     }
     Flush(c);
-  });
+  };
+  if (count == 1) {  // the usual case of a live push: no list of pieces to allocate
+    asio::async_write(c->socket, asio::buffer(*c->out.front()), std::move(written));
+    return;
+  }
+  std::vector<asio::const_buffer> buffers;
+  buffers.reserve(count);
+  for (size_t i = 0; i < count; ++i) buffers.push_back(asio::buffer(*c->out[i]));
+  asio::async_write(c->socket, buffers, std::move(written));
 }
 
 void TcpListener::Close(const std::shared_ptr<Connection>& c) {

@@ -96,6 +96,7 @@ void ProtocolHandler::LogOut(Session& s) {
 void ProtocolHandler::EndSession(const std::string& id) {
   auto it = sessions_.find(id);
   if (it == sessions_.end()) return;
+  AbandonLogin(it->second);
   LogOut(it->second);
   live_.Remove(it->second);
   sessions_.erase(it);

@@ -73,9 +73,11 @@ class ProtocolHandler {
              const sotp::zavParameterMap& params = {});
   void Login(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
   // The answer of a login whose password was checked off the loop (login_calls.cpp).
-  void FinishLogin(const std::weak_ptr<Connection>& weak, const std::string& address,
+  void FinishLogin(const std::weak_ptr<Connection>& weak, const std::shared_ptr<PendingLogin>& pending,
                    const std::string& session_id, int32_t call_id, int32_t sign, const std::string& name,
                    PasswordCheck check, const std::string& rehashed);
+  // The session ends with its login still waiting: settled unchecked (login_calls.cpp).
+  void AbandonLogin(Session& s);
   void SendCallResult(const std::shared_ptr<Connection>& c, int32_t call_id, int32_t sign, int32_t result,
                       const sotp::zavParameterMap& params = {});
   void ChangeCity(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
