@@ -49,6 +49,7 @@ constexpr int kRates[] = {200, 1000};  // notices a second, one after the other 
 constexpr int kSessionsPerAddress = 20;
 constexpr auto kReconnectPause = std::chrono::seconds(1);  // a client whose login failed tries again
 constexpr auto kStormStall = std::chrono::seconds(180);     // no session got in for this long: given up
+constexpr auto kKeepAliveInterval = std::chrono::seconds(60);
 
 // One received push: when its publish was sent (ns since the epoch of Steady) and its latency.
 struct Sample {
@@ -239,6 +240,7 @@ struct Link : std::enable_shared_from_this<Link> {
   bool ready = false;
   bool stopped = false;
   int page_left = 0;
+  std::string session_id;
   int refused = 0;   // publications refused
   int answered = 0;  // answers to publications
 
@@ -283,6 +285,11 @@ struct Link : std::enable_shared_from_this<Link> {
     ++generation;
     asio::error_code ignored;
     socket.close(ignored);
+  }
+  // What the client sends while idle: the service ends a session silent for 180 s, and a storm
+  // lasts longer than that.
+  void KeepAlive() {
+    if (ready && !stopped) Send(table->BuildSessionRequest(sotp::kSessionActive, session_id, ++call_id));
   }
   // Not in yet: a fresh connection and session after a pause.
   void Retry() {
@@ -342,7 +349,8 @@ struct Link : std::enable_shared_from_this<Link> {
     sotp::CPPSotp2 m;
     if (!m.Parse(text)) return;
     if (m.IsOpenItem()) {
-      table->SetSessionId(m.SessionIdOf());
+      session_id = m.SessionIdOf();
+      table->SetSessionId(session_id);
       Call(1, "AccRegister",
            {sotp::zavParameter::Text("Account", account), sotp::zavParameter::Text("Password", password)});
     } else if (m.SignOf() == 1) {
@@ -579,7 +587,7 @@ void BM_PushLatency(benchmark::State& state) {
                                                 cities[i % kCities].name));
       watchers.back()->Start();
     }
-    auto last_progress = Steady::now(), last_report = Steady::now();
+    auto last_progress = Steady::now(), last_report = Steady::now(), last_keep_alive = Steady::now();
     int last_ready = 0;
     std::optional<double> watching_s;
     while ((clients.ready < sessions || clients.page_pending > 0) && Steady::now() - last_progress < kStormStall) {
@@ -591,6 +599,10 @@ void BM_PushLatency(benchmark::State& state) {
       }
       if (!watching_s && clients.ready == sessions)
         watching_s = std::chrono::duration<double>(now - storm_start).count();
+      if (now - last_keep_alive >= kKeepAliveInterval) {
+        last_keep_alive = now;
+        for (auto& w : watchers) w->KeepAlive();
+      }
       if (now - last_report >= std::chrono::seconds(10)) {
         last_report = now;
         std::fprintf(stderr, "storm: %d of %d watching after %.0f s (refused %d, reconnects %d, load %.1f)\n",
@@ -647,7 +659,11 @@ void BM_PushLatency(benchmark::State& state) {
       while (!all_answered() && Steady::now() < deadline) io.run_for(std::chrono::milliseconds(10));
       io.run_for(std::chrono::milliseconds(200));  // the pushes of the primers are delivered
     }
-    for (const int rate : kRates) MeasureRate(state, rate, io, clients, publishers, services, watchers_of_code, sessions);
+    for (const int rate : kRates) {
+      for (auto& link : watchers) link->KeepAlive();
+      for (auto& link : publishers) link->KeepAlive();
+      MeasureRate(state, rate, io, clients, publishers, services, watchers_of_code, sessions);
+    }
     state.counters["lost_sessions"] = clients.lost;
     // The bench's own peak, to tell whether its client side stayed small.
     rusage usage{};
