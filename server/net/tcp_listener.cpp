@@ -9,6 +9,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Frames gathered into one write at most (the kernel takes up to 1,024 pieces in one call).
+constexpr size_t kMostFramesPerWrite = 64;
+
 // Errors of accept that mean the process or the system ran out of something: the pending
 // connection stays queued, so accepting again at once would spin.
 bool OutOfResources(const asio::error_code& error) {
@@ -204,17 +207,29 @@ void TcpListener::SendFrame(const std::shared_ptr<Connection>& c,
 void TcpListener::Flush(const std::shared_ptr<Connection>& c) {
   if (c->writing || c->out.empty() || c->closed) return;
   c->writing = true;
-  asio::async_write(c->socket, asio::buffer(*c->out.front()), [this, c](asio::error_code error, size_t) {
+  // What queued while the previous write was under way goes out in one write.
+  const size_t count = std::min(c->out.size(), kMostFramesPerWrite);
+  auto written = [this, c, count](asio::error_code error, size_t) {
     c->writing = false;
     if (c->closed) return;
     if (error) {
       Close(c);
       return;
     }
-    c->queued_bytes -= c->out.front()->size();
-    c->out.pop_front();
+    for (size_t i = 0; i < count; ++i) {
+      c->queued_bytes -= c->out.front()->size();
+      c->out.pop_front();
+    }
     Flush(c);
-  });
+  };
+  if (count == 1) {  // the usual case of a live push: no list of pieces to allocate
+    asio::async_write(c->socket, asio::buffer(*c->out.front()), std::move(written));
+    return;
+  }
+  std::vector<asio::const_buffer> buffers;
+  buffers.reserve(count);
+  for (size_t i = 0; i < count; ++i) buffers.push_back(asio::buffer(*c->out[i]));
+  asio::async_write(c->socket, buffers, std::move(written));
 }
 
 void TcpListener::Close(const std::shared_ptr<Connection>& c) {

@@ -107,4 +107,9 @@ void GuessBrake::Answered(const std::string& account, const std::string& address
   }
 }
 
+void GuessBrake::Abandoned(const std::string& address) {
+  auto it = addresses_.find(address);
+  if (it != addresses_.end() && it->second.waiting > 0) --it->second.waiting;
+}
+
 }  // namespace freightd

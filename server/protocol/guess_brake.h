@@ -25,6 +25,9 @@ class GuessBrake {
   std::optional<TimePoint> Admit(const std::string& account, const std::string& address, TimePoint now);
   // The answer of an admitted login went out; `right` tells whether its password was right.
   void Answered(const std::string& account, const std::string& address, bool right, TimePoint now);
+  // An admitted login was never checked (its connection went while it waited): its address's
+  // place is given back, and nothing is counted for or against the account.
+  void Abandoned(const std::string& address);
 
   // The delay that failures alone give (exposed for the table test).
   static std::chrono::milliseconds DelayAfter(int failures, std::chrono::milliseconds first,

@@ -31,19 +31,22 @@ void ProtocolHandler::DeliverNotice(const Notice& n) {
   // A notice concerns the city it is filed under (its destination's code) and the city it leaves
   // from: the sessions watching either see it arrive.
   const int32_t departure_id = CityCodeOf(n.from_city);
-  for (auto& [id, s] : sessions_) {
-    if (s.user_id == 0) continue;
-    auto c = s.connection.lock();
-    if (!c) continue;
-    if (WatchSees(s.watch, n, departure_id)) {
-      if (!city_push) city_push = frame_of(sotp::kSignLiveCityNotice, n);
-      tcp_.SendFrame(c, city_push);
-    }
-    if (SearchSees(s.search, n)) {
-      if (!search_push) search_push = frame_of(sotp::kSignLiveSearchNotice, n);
-      tcp_.SendFrame(c, search_push);
-    }
-  }
+  auto send = [this](Session* s, std::shared_ptr<const std::string>& frame, const auto& make) {
+    auto c = s->connection.lock();
+    if (!c) return;
+    if (!frame) frame = make();
+    tcp_.SendFrame(c, frame);
+  };
+  auto city_frame = [&] { return frame_of(sotp::kSignLiveCityNotice, n); };
+  // A session watches one city, so the watchers of the two cities are apart.
+  auto push_to_watchers_of = [&](int32_t city) {
+    for (Session* s : live_.WatchersOf(city))
+      if (WatchSees(s->watch, n, departure_id)) send(s, city_push, city_frame);
+  };
+  push_to_watchers_of(n.city_id);
+  if (departure_id != 0 && departure_id != n.city_id) push_to_watchers_of(departure_id);
+  for (Session* s : live_.LiveSearchers())
+    if (SearchSees(s->search, n)) send(s, search_push, [&] { return frame_of(sotp::kSignLiveSearchNotice, n); });
 }
 
 std::string ProtocolHandler::SessionsText() const {

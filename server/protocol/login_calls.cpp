@@ -30,12 +30,19 @@ void ProtocolHandler::Login(const std::shared_ptr<Connection>& c, Session& s, so
   // An unknown account is checked against the dummy hash: it costs the same work as a known one.
   StoredPassword stored = store_.PasswordOf(name).value_or(dummy_password_);
   auto timer = std::make_shared<asio::steady_timer>(io_, *at);
+  auto pending = std::make_shared<PendingLogin>(c->peer);
+  pending->delay = timer;
+  s.pending_login = pending;
   std::weak_ptr<Connection> weak = c;
-  timer->async_wait([this, timer, weak, address = c->peer, session_id = s.id, call_id = m.CallIdOf(),
-                     sign = m.SignOf(), name, stored = std::move(stored),
+  timer->async_wait([this, timer, weak, pending, session_id = s.id, call_id = m.CallIdOf(), sign = m.SignOf(),
+                     name, stored = std::move(stored),
                      password = m.ReadText(sotp::wire::kPassword)](asio::error_code error) {
-    if (error) return;
-    asio::post(hashing_, [this, weak, address, session_id, call_id, sign, name, stored, password] {
+    if (error || pending->settled) return;
+    asio::post(hashing_, [this, weak, pending, session_id, call_id, sign, name, stored, password] {
+      // A session that ended while its login waited (a client that gave up, or the login deadline
+      // in a burst of logins longer than it) costs no hash: hashes of the gone would otherwise
+      // crowd out those of the sessions still waiting.
+      if (pending->settled) return;
       const PasswordCost& cost = config_.protocol.password_cost;
       PasswordCheck check = PasswordCheck::kWrong;
       std::string rehashed;
@@ -46,24 +53,34 @@ void ProtocolHandler::Login(const std::shared_ptr<Connection>& c, Session& s, so
         std::cerr << "freightd: the password of " << name << " could not be checked: " << e.what() << "\n";
         check = PasswordCheck::kWrong;
       }
-      asio::post(io_, [this, weak, address, session_id, call_id, sign, name, check, rehashed] {
-        FinishLogin(weak, address, session_id, call_id, sign, name, check, rehashed);
+      asio::post(io_, [this, weak, pending, session_id, call_id, sign, name, check, rehashed] {
+        FinishLogin(weak, pending, session_id, call_id, sign, name, check, rehashed);
       });
     });
   });
 }
 
-void ProtocolHandler::FinishLogin(const std::weak_ptr<Connection>& weak, const std::string& address,
-                                  const std::string& session_id, int32_t call_id, int32_t sign,
-                                  const std::string& name, PasswordCheck check, const std::string& rehashed) {
+void ProtocolHandler::AbandonLogin(Session& s) {
+  if (!s.pending_login) return;
+  if (!s.pending_login->settled.exchange(true)) guesses_.Abandoned(s.pending_login->address);
+  if (auto delay = s.pending_login->delay.lock()) delay->cancel();
+  s.pending_login.reset();
+}
+
+void ProtocolHandler::FinishLogin(const std::weak_ptr<Connection>& weak,
+                                  const std::shared_ptr<PendingLogin>& pending, const std::string& session_id,
+                                  int32_t call_id, int32_t sign, const std::string& name, PasswordCheck check,
+                                  const std::string& rehashed) {
+  if (!rehashed.empty()) store_.SetPassword(name, rehashed);
+  if (pending->settled.exchange(true)) return;  // its session ended first: nothing was counted
   auto c = weak.lock();
   const bool right = check != PasswordCheck::kWrong;
-  guesses_.Answered(name, address, right, std::chrono::steady_clock::now());
-  if (!rehashed.empty()) store_.SetPassword(name, rehashed);
+  guesses_.Answered(name, pending->address, right, std::chrono::steady_clock::now());
   if (!c || c->closed) return;
   Session* found = SessionOf(c, session_id);
   if (found == nullptr) return;  // the session ended while the password was checked
   Session& s = *found;
+  if (s.pending_login == pending) s.pending_login.reset();
   auto account = right ? store_.FindAccount(name) : std::nullopt;
   if (!account) {
     SendCallResult(c, call_id, sign, sotp::kResultWrongPassword);
@@ -89,6 +106,7 @@ void ProtocolHandler::FinishLogin(const std::weak_ptr<Connection>& weak, const s
   // bus, are told and logged out.
   s.user_id = account->user_id;
   s.account = account->account;
+  live_.Update(s);
   RecordSession(s);
   EndOtherSessions(account->account, s.id);
   if (bus_publish_) bus_publish_(AccountKickSubject(account->account, s.id), {});

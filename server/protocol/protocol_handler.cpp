@@ -90,12 +90,15 @@ void ProtocolHandler::LogOut(Session& s) {
   s.account.clear();
   s.watch = WatchState();
   s.search = SearchState();
+  live_.Update(s);
 }
 
 void ProtocolHandler::EndSession(const std::string& id) {
   auto it = sessions_.find(id);
   if (it == sessions_.end()) return;
+  AbandonLogin(it->second);
   LogOut(it->second);
+  live_.Remove(it->second);
   sessions_.erase(it);
   session_count_ = sessions_.size();
 }
@@ -206,6 +209,7 @@ void ProtocolHandler::HandleCall(const std::shared_ptr<Connection>& c, Session& 
       s.search = SearchState();
       s.search.active = true;
       s.search.results = store_.NoticesOf(s.user_id, config_.max_search_results);
+      live_.Update(s);
       zavParameterMap p;
       p.Insert(zavParameter::Int(sotp::wire::kMsgCount, static_cast<int32_t>(s.search.results.size())));
       Reply(c, m, sotp::kResultOk, p);
@@ -236,6 +240,7 @@ void ProtocolHandler::ChangeCity(const std::shared_ptr<Connection>& c, Session& 
   w.type = m.ReadInt(sotp::wire::kType);
   w.snapshot = store_.LatestId();
   s.watch = w;
+  live_.Update(s);
   RecordSession(s);
   zavParameterMap p;
   p.Insert(zavParameter::Int(sotp::wire::kMsgCount, store_.CountCity(w.city_id, w.type, w.snapshot)));
@@ -292,6 +297,7 @@ void ProtocolHandler::Search(const std::shared_ptr<Connection>& c, Session& s, s
     q.live = false;  // only cities the service does not know: nothing now, nothing later
   }
   s.search = std::move(q);
+  live_.Update(s);
   zavParameterMap p;
   p.Insert(zavParameter::Int(sotp::wire::kMsgCount, static_cast<int32_t>(s.search.results.size())));
   Reply(c, m, sotp::kResultOk, p);

@@ -7,6 +7,7 @@
 #define ASIO_STANDALONE
 #endif
 #include <asio.hpp>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "net/tcp_listener.h"
 #include "password_hash.h"
 #include "protocol/guess_brake.h"
+#include "protocol/live_index.h"
 #include "protocol/session.h"
 #include "session_registry.h"
 #include "sotp/message.h"
@@ -70,9 +73,11 @@ class ProtocolHandler {
              const sotp::zavParameterMap& params = {});
   void Login(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
   // The answer of a login whose password was checked off the loop (login_calls.cpp).
-  void FinishLogin(const std::weak_ptr<Connection>& weak, const std::string& address,
+  void FinishLogin(const std::weak_ptr<Connection>& weak, const std::shared_ptr<PendingLogin>& pending,
                    const std::string& session_id, int32_t call_id, int32_t sign, const std::string& name,
                    PasswordCheck check, const std::string& rehashed);
+  // The session ends with its login still waiting: settled unchecked (login_calls.cpp).
+  void AbandonLogin(Session& s);
   void SendCallResult(const std::shared_ptr<Connection>& c, int32_t call_id, int32_t sign, int32_t result,
                       const sotp::zavParameterMap& params = {});
   void ChangeCity(const std::shared_ptr<Connection>& c, Session& s, sotp::CPPSotp2& m);
@@ -111,13 +116,15 @@ class ProtocolHandler {
   BusPublish bus_publish_;
 
   std::map<std::string, Session> sessions_;
+  LiveIndex live_;  // the logged-in sessions by watched city, and the live searches
   std::atomic<size_t> session_count_{0};
   std::unordered_map<int32_t, PublishPace> pace_;
 
-  // Password checks: slowed after wrong passwords, hashed on a thread of their own so that the
-  // loop never waits for a hash, unknown accounts checked against a dummy hash.
+  // Password checks: slowed after wrong passwords, hashed on threads of their own so that the
+  // loop never waits for a hash, unknown accounts checked against a dummy hash. A burst of logins
+  // is bound by the hashes, so there is one hashing thread per core.
   GuessBrake guesses_;
-  asio::thread_pool hashing_{1};
+  asio::thread_pool hashing_{std::max(1u, std::thread::hardware_concurrency())};
   StoredPassword dummy_password_;
 };
 

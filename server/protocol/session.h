@@ -1,6 +1,7 @@
 #pragma once
 // One SOTP session as the service holds it: its connection, the account once logged in, the city
 // it watches and the search it ran.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,18 @@ struct WatchState {
   int64_t snapshot = 0;  // the newest id counted
 };
 
+// A login waiting for its delay and its password check. Whichever comes first settles it: the
+// check's answer, or the session ending, which gives its place in the guessing brake back at once
+// and spares the hash.
+struct PendingLogin {
+  explicit PendingLogin(std::string address) : address(std::move(address)) {}
+  const std::string address;
+  std::atomic<bool> settled{false};  // read by the hashing threads
+  // Its delay, cancelled when the session ends: the delays of a guessing address run long, and
+  // connections that send a login and go must not pile them up.
+  std::weak_ptr<asio::steady_timer> delay;
+};
+
 struct Session {
   std::string id;
   std::weak_ptr<Connection> connection;
@@ -39,6 +52,7 @@ struct Session {
   SearchState search;
   std::optional<std::chrono::steady_clock::time_point> last_search;  // when its latest search ran
   int64_t started_ms = 0;                                            // wall clock
+  std::shared_ptr<PendingLogin> pending_login;                       // the latest login, while checked
 };
 
 }  // namespace freightd

@@ -11,6 +11,7 @@
 #include "sotp/vocabulary.h"
 #include "support/loopback_service.h"
 #include "support/raw_sotp_session.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -96,6 +97,24 @@ TEST_F(GuessingAbuse, UnknownAccountsAndParallelGuessesGainNothing) {
   EXPECT_EQ(refused_at_once, 4);
   // Eight answers one after another, each the address's delay (200 ms after two failures) apart.
   EXPECT_GE(Steady::now() - sent, milliseconds(8 * 200));
+}
+
+TEST_F(GuessingAbuse, LoginsWhoseConnectionWentGiveTheirPlaceBackAtOnce) {
+  for (const char* guess : {"a", "b"})  // two failures: this address's answers 200 ms apart
+    EXPECT_EQ(Login("127.0.0.1", "demo", guess).first, sotp::kResultWrongPassword);
+  {
+    // The most that may wait, each connection gone before its answer (the last due after 1.6 s).
+    std::vector<std::unique_ptr<RawSotpSession>> gone;
+    for (int i = 0; i < 8; ++i) {
+      gone.push_back(std::make_unique<RawSotpSession>());
+      ASSERT_TRUE(gone.back()->Open(ports.tcp));
+      gone.back()->Send(sotp::kSignLogin, "AccRegister", RawSotpSession::Login("demo", "demo"));
+    }
+  }
+  ASSERT_TRUE(testsupport::WaitFor([&] { return service->SessionCount() == 0; }, std::chrono::seconds(10)));
+  // Not refused as one too many: the gone ones wait no more, and the owner's right password
+  // gets in once the address's delay has passed.
+  EXPECT_EQ(Login("127.0.0.1", "demo", "demo").first, sotp::kResultOk);
 }
 
 }  // namespace

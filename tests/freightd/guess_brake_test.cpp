@@ -74,6 +74,13 @@ TEST(GuessBrake, ParallelLoginsOfOneAddressAreAnsweredOneAfterAnotherAndCapped) 
   EXPECT_TRUE(brake.Admit("e", "10.0.0.2", now));   // another address is not
   brake.Answered("b", "10.0.0.1", false, *first);
   EXPECT_TRUE(brake.Admit("e", "10.0.0.1", *first));
+  EXPECT_FALSE(brake.Admit("f", "10.0.0.1", *first));
+  // A login whose connection went unchecked gives its place back and counts no failure: the next
+  // answer comes the two failures' 20 ms after e's (at 50 ms), not a third failure's 40 ms.
+  brake.Abandoned("10.0.0.1");
+  const auto after_abandoned = brake.Admit("f", "10.0.0.1", *third);
+  ASSERT_TRUE(after_abandoned);
+  EXPECT_EQ(*after_abandoned - *third, milliseconds(40));
 }
 
 TEST(GuessBrake, FailuresAreForgottenAfterAQuietPeriod) {
