@@ -280,19 +280,27 @@ void BM_SixteenLargeCrashUploads(benchmark::State& state) {
   const std::string request = "POST /report.ashx HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: "
                               "multipart/form-data; boundary=" + boundary + "\r\nContent-Length: " +
                               std::to_string(body.size()) + "\r\n\r\n" + body;
+  // The status answered; without one, why: -1 no connection, -2 cut off while sending, -3 no answer
+  // within a minute, -4 the connection closed or reset without an answer.
   auto upload = [&request](uint16_t port) {
     const int fd = ConnectFrom("127.0.0.1", port);
-    if (fd < 0) return 0;
+    if (fd < 0) return -1;
+    bool cut_off = false;
     for (size_t sent = 0; sent < request.size();) {
       const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) break;
+      if (n <= 0) {
+        cut_off = true;
+        break;
+      }
       sent += static_cast<size_t>(n);
     }
     char answer[64] = {};
     pollfd p{fd, POLLIN, 0};
-    const bool answered = poll(&p, 1, 60000) > 0 && recv(fd, answer, sizeof answer - 1, 0) > 9;
+    const int ready = poll(&p, 1, 60000);
+    const ssize_t got = ready > 0 ? recv(fd, answer, sizeof answer - 1, 0) : 0;
     close(fd);
-    return answered ? std::atoi(answer + 9) : 0;
+    if (got > 9) return std::atoi(answer + 9);
+    return cut_off ? -2 : ready <= 0 ? -3 : -4;
   };
   for (auto _ : state) {
     Freightd service;
@@ -303,9 +311,12 @@ void BM_SixteenLargeCrashUploads(benchmark::State& state) {
     for (int i = 0; i < 16; ++i) uploaders.emplace_back([&, i] { statuses[i] = upload(service.http()); });
     for (auto& t : uploaders) t.join();
     state.counters["sixteen_uploads_s"] = std::chrono::duration<double>(Clock::now() - started).count();
-    for (int status : {200, 413, 429, 0})  // 0: no answer (cut off by the request deadline)
+    for (int status : {200, 413, 429})
       state.counters["answered_" + std::to_string(status)] =
           static_cast<double>(std::count(statuses.begin(), statuses.end(), status));
+    for (const auto& [status, name] : {std::pair{-1, "unanswered_no_connection"}, {-2, "unanswered_cut_off"},
+                                       {-3, "unanswered_silent"}, {-4, "unanswered_closed"}})
+      state.counters[name] = static_cast<double>(std::count(statuses.begin(), statuses.end(), status));
     state.counters["seventeenth_status"] = upload(service.http());
     state.counters["rss_peak_mib"] = service.PeakResidentMiB();
     state.counters["rss_after_mib"] = service.ResidentMiB();
