@@ -60,10 +60,13 @@ PublicHttp::~PublicHttp() {
 
 uint16_t PublicHttp::Start() {
   mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
-  server_ = std::make_unique<GuardedHttpServer>(config_.limits.http);
+  auto server = std::make_unique<GuardedHttpServer>(config_.limits.http);
+  GuardedHttpServer& guarded = *server;
+  server_ = std::move(server);
   std::filesystem::create_directories(config_.data_dir / "syslog");
   Route();
   const uint16_t port = BindServer(*server_, config_.listen_address, config_.http_port, "HTTP");
+  if (!guarded.WidenAcceptQueue()) throw std::runtime_error("cannot widen the HTTP accept queue");
   ListenOnThread(*server_, thread_);
   return port;
 }

@@ -128,6 +128,8 @@ GuardedHttpServer::GuardedHttpServer(const HttpLimits& limits)
   };
 }
 
+bool GuardedHttpServer::WidenAcceptQueue() { return ::listen(svr_sock_, limits_.accept_queue) == 0; }
+
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
   if (shedding) {
     ::close(sock);

@@ -15,6 +15,10 @@ namespace freightd {
 class GuardedHttpServer : public httplib::Server {
  public:
   explicit GuardedHttpServer(const HttpLimits& limits);
+  // Once bound: the kernel's queue of connections not yet accepted made as long as the limits say.
+  // The HTTP library listens with room for 5; a burst of uploads overflowed it while the accepting
+  // thread waited for a core, and the connections that did not fit were reset mid-upload, unanswered.
+  bool WidenAcceptQueue();
 
  private:
   bool process_and_close_socket(socket_t sock) override;

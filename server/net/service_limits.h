@@ -34,6 +34,7 @@ struct HttpLimits {
   // Accepted connections waiting for a busy worker; past it the longest-waiting one is closed.
   size_t max_waiting_connections = 256;
   size_t max_connections_per_address = 16;  // a browser opens 6 at once; an office shares an address
+  int accept_queue = 512;  // connections the kernel holds before they are accepted
 };
 
 // Crash reports uploaded to /report.ashx.
