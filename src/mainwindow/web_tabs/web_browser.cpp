@@ -41,16 +41,6 @@ constexpr char kExternalObjectScript[] = R"((function () {
   }
 })();)";
 
-QWebEngineScript ExternalObjectScript() {
-  QWebEngineScript script;
-  script.setName(QStringLiteral("external-object"));
-  script.setSourceCode(QString::fromUtf8(kExternalObjectScript));
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(QWebEngineScript::MainWorld);
-  script.setRunsOnSubFrames(true);
-  return script;
-}
-
 // A page's window.open answers nothing unless the user has just acted in the page. The
 // engine's popup blocker refuses such calls anyway, but each refusal still costs the client a
 // round trip and memory that is not given back (a page calling it in a loop grew the client by
@@ -68,10 +58,11 @@ constexpr char kWindowOpenGuardScript[] = R"((function () {
   }
 })();)";
 
-QWebEngineScript WindowOpenGuardScript() {
+// A script run in every frame's own world before the page's scripts, so that they see what it sets.
+QWebEngineScript BeforePageScript(const char* name, const char* source) {
   QWebEngineScript script;
-  script.setName(QStringLiteral("window-open-guard"));
-  script.setSourceCode(QString::fromUtf8(kWindowOpenGuardScript));
+  script.setName(QString::fromLatin1(name));
+  script.setSourceCode(QString::fromUtf8(source));
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setRunsOnSubFrames(true);
@@ -242,8 +233,8 @@ class CWebBrowserUI : public ui::HostedWidget, public BrowserCommands {
       view->setPage(page);
       view->setContextMenuPolicy(Qt::NoContextMenu);  // no back, forward or reload in an advert
     }
-    view->page()->scripts().insert(ExternalObjectScript());
-    view->page()->scripts().insert(WindowOpenGuardScript());
+    view->page()->scripts().insert(BeforePageScript("external-object", kExternalObjectScript));
+    view->page()->scripts().insert(BeforePageScript("window-open-guard", kWindowOpenGuardScript));
     HandleDownloadsOf(view->page()->profile());
     const std::string homepage = Attribute("homepage");
     if (Attribute("autonavi") == "true" && !homepage.empty()) {
