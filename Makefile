@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all build run test bench fuzz sanitize tsan format clean package screenshots
+.PHONY: all build run test bench fuzz sanitize tsan format format-check clean package screenshots
 
 all: build
 
@@ -41,6 +41,10 @@ tsan:
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails when a file is not as `make format` would write it (the test command runs it first).
+format-check:
+	bash scripts/format-check.sh
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz

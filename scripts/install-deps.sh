@@ -10,7 +10,7 @@ PACKAGES=(
   libcpp-httplib-dev libasio-dev libpq-dev postgresql libsodium-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nats-server libnats-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   fonts-wqy-microhei xvfb xauth
   lintian systemd
   at-spi2-core python3-pyatspi dbus-daemon openbox x11-utils

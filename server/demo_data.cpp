@@ -3,10 +3,10 @@
 #include <chrono>
 #include <set>
 
-#include "storage/notice_store.h"
 #include "password_hash.h"
 #include "places/city_list.h"
 #include "sotp/vocabulary.h"
+#include "storage/notice_store.h"
 
 namespace freightd {
 namespace {
@@ -70,8 +70,9 @@ Notice NoticeMaker::Make(const City& city, const std::vector<int32_t>& publisher
   return n;
 }
 
-std::vector<Notice> MakeSimulatedNotices(uint32_t seed, int64_t first, int count, const std::vector<int32_t>& publishers,
-                                         int64_t sent_ms, const City* city) {
+std::vector<Notice> MakeSimulatedNotices(uint32_t seed, int64_t first, int count,
+                                         const std::vector<int32_t>& publishers, int64_t sent_ms,
+                                         const City* city) {
   std::seed_seq sequence{seed, static_cast<uint32_t>(first), static_cast<uint32_t>(first >> 32)};
   NoticeMaker maker(sequence);
   std::vector<Notice> made;

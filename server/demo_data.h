@@ -45,15 +45,16 @@ class NoticeMaker {
 // `first`: the same batch is always the same notices, and a service restarted on its data folder
 // starts its next batch after the last notice it made, on a stream of its own, instead of making
 // the same notices again. (A stream per notice cost more than storing the notice.)
-std::vector<Notice> MakeSimulatedNotices(uint32_t seed, int64_t first, int count, const std::vector<int32_t>& publishers,
-                                         int64_t sent_ms, const City* city = nullptr);
+std::vector<Notice> MakeSimulatedNotices(uint32_t seed, int64_t first, int count,
+                                         const std::vector<int32_t>& publishers, int64_t sent_ms,
+                                         const City* city = nullptr);
 
 // The demo city of that name, or of that area code (without its leading zero); nullptr for none.
 const City* FindDemoCity(const std::string& name_or_code);
 
-// Seeds accounts (their passwords hashed at `cost`) and `per_city` notices for every city into an empty store, in one transaction
-// (a store seeded meanwhile by another node is left as it is).
-// Returns the user ids of the publisher accounts (used by the simulation).
+// Seeds accounts (their passwords hashed at `cost`) and `per_city` notices for every city into an empty
+// store, in one transaction (a store seeded meanwhile by another node is left as it is). Returns the user ids
+// of the publisher accounts (used by the simulation).
 std::vector<int32_t> SeedDemoData(Storage& store, uint32_t seed, int per_city, const PasswordCost& cost);
 
 // The publisher accounts of a seeded store.

@@ -26,7 +26,7 @@ struct ServiceConfig {
   uint16_t http_port = 8888;
   uint16_t admin_port = 0;  // loopback only; 0 picks a free port (written to admin.port)
   uint32_t seed = 1;
-  double simulate_rate = 0;  // live notices per second from the demo publishers
+  double simulate_rate = 0;   // live notices per second from the demo publishers
   int32_t simulate_city = 0;  // the area code they all go to; 0: a random city each
   int simulate_after_s = 0;   // seconds from the start before the first of them
   int simulate_for_s = 0;     // seconds they go on for; 0: for good

@@ -113,10 +113,9 @@ FreightdOptions ParseFreightdOptions(int argc, const char* const* argv) {
     }
     const bool takes_value = arg == "--data" || arg == "--listen" || arg == "--port" ||
                              arg == "--echo-port" || arg == "--http-port" || arg == "--admin-port" ||
-                             arg == "--seed" || arg == "--simulate" ||
-                             arg == "--simulate-city" || arg == "--simulate-after" ||
-                             arg == "--simulate-for" || arg == "--store" || arg == "--bus" ||
-                             arg == "--node" || arg == "--max-connections" ||
+                             arg == "--seed" || arg == "--simulate" || arg == "--simulate-city" ||
+                             arg == "--simulate-after" || arg == "--simulate-for" || arg == "--store" ||
+                             arg == "--bus" || arg == "--node" || arg == "--max-connections" ||
                              arg == "--max-connections-per-address" || arg == "--login-deadline" ||
                              arg == "--http-connections-per-address" || arg == "--reports-per-address" ||
                              arg == "--report-retention-days";

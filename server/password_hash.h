@@ -20,7 +20,8 @@ enum class PasswordCheck {
 };
 
 // Checks the password against its stored form. Every call does the full work of a hash.
-PasswordCheck CheckPassword(const StoredPassword& stored, const std::string& password, const PasswordCost& cost);
+PasswordCheck CheckPassword(const StoredPassword& stored, const std::string& password,
+                            const PasswordCost& cost);
 
 // The stored form of an old PBKDF2 hash (what stores written before Argon2id hold).
 StoredPassword LegacyPassword(const std::string& password, const std::string& salt);

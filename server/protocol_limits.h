@@ -35,8 +35,8 @@ struct GuessDelays {
 };
 
 struct ProtocolLimits {
-  size_t max_search_cities = 64;     // area codes named in FromCity
-  size_t max_search_keywords = 8;    // words of KeyWord1 and KeyWord2 together
+  size_t max_search_cities = 64;      // area codes named in FromCity
+  size_t max_search_keywords = 8;     // words of KeyWord1 and KeyWord2 together
   size_t search_scan_window = 20000;  // newest notices of the searched cities looked at
   // A session's searches at least this far apart: one search costs up to the scan window times
   // the words, so searches pipelined on one connection would hold up everyone else.

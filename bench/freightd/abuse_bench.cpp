@@ -9,9 +9,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <stdexcept>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "freight_service.h"
@@ -89,7 +89,8 @@ void BM_HugeSearches(benchmark::State& state) {
     state.counters["20000_cities_result"] = answer ? answer->ResultCode() : -999;
 
     std::string words;
-    for (size_t i = 0; i < s.config.protocol.max_search_keywords; ++i) words += "无此词" + std::to_string(i) + "|";
+    for (size_t i = 0; i < s.config.protocol.max_search_keywords; ++i)
+      words += "无此词" + std::to_string(i) + "|";
     int32_t last = 0;
     for (int i = 0; i < 100; ++i) last = attacker.Send(sotp::kSignSearch, "SearchMsg", Search("", words));
     state.counters["other_login_during_100_pipelined_ms"] = OtherLogin(s.ports.tcp, "sjz");
@@ -109,7 +110,8 @@ void BM_PasswordGuessing(benchmark::State& state) {
     while (Steady::now() - start < kMinute) {
       const int32_t cid = guesser.Send(sotp::kSignLogin, "AccRegister",
                                        RawSotpSession::Login("demo", "guess" + std::to_string(answered)));
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kMinute - (Steady::now() - start));
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(kMinute - (Steady::now() - start));
       if (!guesser.Answer(cid, left)) break;  // the minute ended while this one waited
       ++answered;
     }

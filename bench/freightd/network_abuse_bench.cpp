@@ -274,12 +274,14 @@ void BM_RefusingUnderDescriptorLimit(benchmark::State& state) {
 void BM_SixteenLargeCrashUploads(benchmark::State& state) {
   constexpr size_t kDumpBytes = (16 << 20) - 4096;  // the upload limit, less the form's own bytes
   const std::string boundary = "xBOUNDARYx";
-  const std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"UserName\"\r\n\r\nbench\r\n--" +
-                           boundary + "\r\nContent-Disposition: form-data; name=\"dump\"; filename=\"x.dmp\"\r\n\r\n" +
-                           std::string(kDumpBytes, 'M') + "\r\n--" + boundary + "--\r\n";
-  const std::string request = "POST /report.ashx HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: "
-                              "multipart/form-data; boundary=" + boundary + "\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\n\r\n" + body;
+  const std::string body =
+      "--" + boundary + "\r\nContent-Disposition: form-data; name=\"UserName\"\r\n\r\nbench\r\n--" +
+      boundary + "\r\nContent-Disposition: form-data; name=\"dump\"; filename=\"x.dmp\"\r\n\r\n" +
+      std::string(kDumpBytes, 'M') + "\r\n--" + boundary + "--\r\n";
+  const std::string request =
+      "POST /report.ashx HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: "
+      "multipart/form-data; boundary=" +
+      boundary + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   // The status answered; without one, why: -1 no connection, -2 cut off while sending, -3 no answer
   // within a minute, -4 the connection closed or reset without an answer.
   auto upload = [&request](uint16_t port) {
@@ -314,8 +316,10 @@ void BM_SixteenLargeCrashUploads(benchmark::State& state) {
     for (int status : {200, 413, 429})
       state.counters["answered_" + std::to_string(status)] =
           static_cast<double>(std::count(statuses.begin(), statuses.end(), status));
-    for (const auto& [status, name] : {std::pair{-1, "unanswered_no_connection"}, {-2, "unanswered_cut_off"},
-                                       {-3, "unanswered_silent"}, {-4, "unanswered_closed"}})
+    for (const auto& [status, name] : {std::pair{-1, "unanswered_no_connection"},
+                                       {-2, "unanswered_cut_off"},
+                                       {-3, "unanswered_silent"},
+                                       {-4, "unanswered_closed"}})
       state.counters[name] = static_cast<double>(std::count(statuses.begin(), statuses.end(), status));
     state.counters["seventeenth_status"] = upload(service.http());
     state.counters["rss_peak_mib"] = service.PeakResidentMiB();

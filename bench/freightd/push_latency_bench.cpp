@@ -15,9 +15,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,11 +27,11 @@
 
 #include "demo_data.h"
 #include "deployment/settings.h"
-#include "storage/notice_store.h"
 #include "password_hash.h"
 #include "service_impl.h"  // asio
 #include "sotp/call_table.h"
 #include "sotp/vocabulary.h"
+#include "storage/notice_store.h"
 
 extern char** environ;
 
@@ -42,13 +42,13 @@ constexpr int kCities = 100;
 constexpr int kPublishers = 8;
 constexpr auto kRunTime = std::chrono::seconds(10);
 constexpr auto kWarmUp = std::chrono::seconds(2);
-constexpr int kPageSize = 30;  // notices of the first city page each watcher gets after CityChange
+constexpr int kPageSize = 30;          // notices of the first city page each watcher gets after CityChange
 constexpr int kRates[] = {200, 1000};  // notices a second, one after the other on the same sessions
 // Clients of a storm come from many addresses, as real ones do: from one address the guessing
 // brake refuses logins past its 32 waiting ones.
 constexpr int kSessionsPerAddress = 20;
 constexpr auto kReconnectPause = std::chrono::seconds(1);  // a client whose login failed tries again
-constexpr auto kStormStall = std::chrono::seconds(180);     // no session got in for this long: given up
+constexpr auto kStormStall = std::chrono::seconds(180);    // no session got in for this long: given up
 constexpr auto kKeepAliveInterval = std::chrono::seconds(60);
 
 // One received push: when its publish was sent (ns since the epoch of Steady) and its latency.
@@ -208,8 +208,8 @@ struct Clients {
   std::string key;
   std::array<char, 65536> buffer{};
   std::vector<Sample>* samples = nullptr;  // set while a rate is measured
-  int ready = 0;         // sessions logged in (and, for a watcher, watching its city)
-  int page_pending = 0;  // first-page notices not yet received, over every watcher
+  int ready = 0;                           // sessions logged in (and, for a watcher, watching its city)
+  int page_pending = 0;                    // first-page notices not yet received, over every watcher
   int refused_logins = 0;
   int reconnects = 0;
   int lost = 0;  // ready sessions whose connection ended
@@ -441,7 +441,8 @@ void MeasureRate(benchmark::State& state, int rate, asio::io_context& io, Client
     if (now >= end) return;
     const int due = static_cast<int>(std::chrono::duration<double>(now - start).count() * rate);
     for (; sent < due; ++sent)
-      Publish(*publishers[sent % kPublishers], cities[sent % kCities].name, "bench " + std::to_string(NowNs()));
+      Publish(*publishers[sent % kPublishers], cities[sent % kCities].name,
+              "bench " + std::to_string(NowNs()));
     tick.expires_after(std::chrono::milliseconds(1));
     tick.async_wait([&](asio::error_code) { publish_due(); });
   };
@@ -475,8 +476,8 @@ void MeasureRate(benchmark::State& state, int rate, asio::io_context& io, Client
   std::printf("rate %d/s: second  pushes  p50_ms  p99_ms  max_ms   (seconds 0-%d are the warm-up)\n", rate,
               static_cast<int>(kWarmUp.count()) - 1);
   for (const auto& [second, values] : per_second)
-    std::printf("            %6lld  %6zu  %6.2f  %6.2f  %7.2f\n", static_cast<long long>(second), values.size(),
-                Percentile(values, 0.50), Percentile(values, 0.99),
+    std::printf("            %6lld  %6zu  %6.2f  %6.2f  %7.2f\n", static_cast<long long>(second),
+                values.size(), Percentile(values, 0.50), Percentile(values, 0.99),
                 *std::max_element(values.begin(), values.end()));
   std::fflush(stdout);
 
@@ -590,7 +591,8 @@ void BM_PushLatency(benchmark::State& state) {
     auto last_progress = Steady::now(), last_report = Steady::now(), last_keep_alive = Steady::now();
     int last_ready = 0;
     std::optional<double> watching_s;
-    while ((clients.ready < sessions || clients.page_pending > 0) && Steady::now() - last_progress < kStormStall) {
+    while ((clients.ready < sessions || clients.page_pending > 0) &&
+           Steady::now() - last_progress < kStormStall) {
       io.run_for(std::chrono::milliseconds(50));
       const auto now = Steady::now();
       if (clients.ready != last_ready) {
@@ -632,9 +634,9 @@ void BM_PushLatency(benchmark::State& state) {
 
     // The publishers, on the first node.
     for (int i = 1; i <= kPublishers; ++i) {
-      publishers.push_back(std::make_shared<Link>(clients, asio::ip::make_address_v4("127.0.0.1"), endpoints[0],
-                                                  "pub" + std::to_string(i), "publisher" + std::to_string(i),
-                                                  std::string()));
+      publishers.push_back(std::make_shared<Link>(clients, asio::ip::make_address_v4("127.0.0.1"),
+                                                  endpoints[0], "pub" + std::to_string(i),
+                                                  "publisher" + std::to_string(i), std::string()));
       publishers.back()->Start();
     }
     const auto setup_deadline = Steady::now() + std::chrono::seconds(60);
@@ -649,7 +651,8 @@ void BM_PushLatency(benchmark::State& state) {
     // before the run: the service reads a publisher's pace (today's count, last time) from the
     // store on its first publication, and the run then shows whether that is the start-up stall.
     if (primed) {
-      for (size_t i = 0; i < publishers.size(); ++i) Publish(*publishers[i], cities[i % kCities].name, "warm");
+      for (size_t i = 0; i < publishers.size(); ++i)
+        Publish(*publishers[i], cities[i % kCities].name, "warm");
       auto all_answered = [&] {
         for (auto& p : publishers)
           if (p->answered == 0) return false;

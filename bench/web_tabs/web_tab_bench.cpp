@@ -101,7 +101,7 @@ void BM_FirstWebTab(benchmark::State& state) {
 
     // Before: the main window up and the city's feed counted.
     const auto opening = Clock::now();
-    auto w = app.Open<mainframe::MainFrame>(client, store::ConfigDB());
+    auto w = app.Open<main_frame::MainFrame>(client, store::ConfigDB());
     if (!w || !ui::testing::WaitFor([&] { return w->CityCount() > 0; }, std::chrono::seconds(20))) {
       state.SkipWithError("the main window did not show the feed");
       return;
@@ -114,7 +114,7 @@ void BM_FirstWebTab(benchmark::State& state) {
     const auto choosing = Clock::now();
     ui::testing::Click(w.Find("usermenu"));
     ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_user_website");
-    auto* page = dynamic_cast<webtabs::CIEBrowserUI*>(w.Find<ui::TabLayout>("switch")->ItemAt(1));
+    auto* page = dynamic_cast<web_tabs::CIEBrowserUI*>(w.Find<ui::TabLayout>("switch")->ItemAt(1));
     auto* hosted = page ? dynamic_cast<ui::HostedWidget*>(page->Browser()) : nullptr;
     auto* view = hosted ? qobject_cast<QWebEngineView*>(hosted->Hosted()) : nullptr;
     if (!view) {

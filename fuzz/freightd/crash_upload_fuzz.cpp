@@ -19,7 +19,11 @@ void Check(bool holds) {
 bool ValidUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    const size_t length = lead < 0x80         ? 1
+                          : (lead >> 5) == 6  ? 2
+                          : (lead >> 4) == 14 ? 3
+                          : (lead >> 3) == 30 ? 4
+                                              : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (size_t k = 1; k < length; ++k)
       if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return false;
@@ -55,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& file = report.file_name;
     Check(!file.empty() && file.size() <= 64 && file.front() != '.');
     for (char c : file)
-      Check((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-            c == '_');
+      Check((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+            c == '-' || c == '_');
     // "Name=value\n" lines, one per known field the upload has.
     size_t lines = 0;
     for (size_t start = 0; start < report.fields.size(); ++lines) {
@@ -73,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       start = end + 1;
     }
     size_t known = 0;
-    for (const char* name : {"UserName", "Machine", "FileName", "Serial"}) known += upload.has_file(name) ? 1 : 0;
+    for (const char* name : {"UserName", "Machine", "FileName", "Serial"})
+      known += upload.has_file(name) ? 1 : 0;
     Check(lines == known);
   }
   return 0;

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(parsed && parsed->account == text);
   }
   const size_t half = text.size() / 2;
-  const auto kick = freightd::ParseLiveSubject(freightd::AccountKickSubject(text.substr(0, half), text.substr(half)));
+  const auto kick =
+      freightd::ParseLiveSubject(freightd::AccountKickSubject(text.substr(0, half), text.substr(half)));
   Check(kick.has_value() == (half > 0));
   if (kick) Check(kick->account == text.substr(0, half) && kick->session_id == text.substr(half));
   return 0;

@@ -67,17 +67,23 @@ struct KnownCall {
   const char* api;
 };
 constexpr KnownCall kCalls[] = {
-    {sotp::kSignLogin, "AccRegister"},       {sotp::kSignCityChange, "CityChange"},
-    {sotp::kSignHistoryPage, "GetHistoryMsg"}, {sotp::kSignSearchPage, "SearchPageMsg"},
-    {sotp::kSignSearch, "SearchMsg"},         {sotp::kSignPublish, "LogisticInfoSend"},
-    {sotp::kSignRepublish, "LogisticInfoReSend"}, {sotp::kSignUserInfo, "GetUserInfo"},
-    {sotp::kSignInfoPhone, "GetInfoPhone"},   {sotp::kSignDeleteMine, "DeleteMyMsg"},
-    {sotp::kSignMyNotices, "GetMyMsg"},       {sotp::kSignSuperSearch, "SuperSearch"},
+    {sotp::kSignLogin, "AccRegister"},
+    {sotp::kSignCityChange, "CityChange"},
+    {sotp::kSignHistoryPage, "GetHistoryMsg"},
+    {sotp::kSignSearchPage, "SearchPageMsg"},
+    {sotp::kSignSearch, "SearchMsg"},
+    {sotp::kSignPublish, "LogisticInfoSend"},
+    {sotp::kSignRepublish, "LogisticInfoReSend"},
+    {sotp::kSignUserInfo, "GetUserInfo"},
+    {sotp::kSignInfoPhone, "GetInfoPhone"},
+    {sotp::kSignDeleteMine, "DeleteMyMsg"},
+    {sotp::kSignMyNotices, "GetMyMsg"},
+    {sotp::kSignSuperSearch, "SuperSearch"},
     {sotp::kSignExtract, "ExtractMsg"},
 };
-constexpr const char* kNames[] = {"Account", "City",     "CityID", "FromCity",  "GlobalID", "KeyWord1",
-                                  "KeyWord2", "Msg",     "MsgID",  "MsgType",   "Page",     "Password",
-                                  "SendToCity", "StartCity", "Tel", "Type",     "UserID"};
+constexpr const char* kNames[] = {"Account",    "City",      "CityID", "FromCity", "GlobalID", "KeyWord1",
+                                  "KeyWord2",   "Msg",       "MsgID",  "MsgType",  "Page",     "Password",
+                                  "SendToCity", "StartCity", "Tel",    "Type",     "UserID"};
 
 // Parameters from bytes: a name's index, a type (text or number) and a value's length, then the value.
 sotp::zavParameterMap ParamsOf(const std::string& bytes) {
@@ -124,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto healthy = s.Call(sotp::kSignUserInfo, "GetUserInfo", OwnProfile(), std::chrono::seconds(10));
   if (healthy && healthy->ResultCode() == 0) return 0;
   harness.session.reset();
-  const auto again = harness.Session().Call(sotp::kSignUserInfo, "GetUserInfo", OwnProfile(), std::chrono::seconds(10));
+  const auto again =
+      harness.Session().Call(sotp::kSignUserInfo, "GetUserInfo", OwnProfile(), std::chrono::seconds(10));
   Check(again && again->ResultCode() == 0);
   return 0;
 }

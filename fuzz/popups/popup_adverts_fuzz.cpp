@@ -25,9 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!adverts) return 0;
   constexpr int kAreaWidth = 1920, kAreaHeight = 1040;
   for (const popups::PopupAdvert& advert : *adverts) {
-    const popups::AdvertSize shown = popups::ClampAdvertSize({advert.width, advert.height}, kAreaWidth, kAreaHeight);
+    const popups::AdvertSize shown =
+        popups::ClampAdvertSize({advert.width, advert.height}, kAreaWidth, kAreaHeight);
     if (shown.width != 0 && (shown.width < popups::kMinAdvertWidth || shown.width > kAreaWidth)) std::abort();
-    if (shown.height != 0 && (shown.height < popups::kMinAdvertHeight || shown.height > kAreaHeight)) std::abort();
+    if (shown.height != 0 && (shown.height < popups::kMinAdvertHeight || shown.height > kAreaHeight))
+      std::abort();
   }
   StillClock clock;
   popups::AdvertQuota quota(clock);

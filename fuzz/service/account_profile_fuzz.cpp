@@ -24,12 +24,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   service::AccountProfile profile;
   service::ReadAccountProfile(service::ProfileLookupIn(message), profile);
 
-  for (const std::string* text :
-       {&profile.account, &profile.name, &profile.rank, &profile.city, &profile.town, &profile.default_city,
-        &profile.create_city, &profile.phone1, &profile.phone2, &profile.mobile, &profile.net_phone,
-        &profile.user_type, &profile.gender, &profile.card_id, &profile.company, &profile.credit_site,
-        &profile.yellow_pages, &profile.web_site, &profile.address, &profile.real_name, &profile.vip_id,
-        &profile.number, &profile.local_keyword_list, &profile.client_ip}) {
+  for (const std::string* text : {&profile.account,
+                                  &profile.name,
+                                  &profile.rank,
+                                  &profile.city,
+                                  &profile.town,
+                                  &profile.default_city,
+                                  &profile.create_city,
+                                  &profile.phone1,
+                                  &profile.phone2,
+                                  &profile.mobile,
+                                  &profile.net_phone,
+                                  &profile.user_type,
+                                  &profile.gender,
+                                  &profile.card_id,
+                                  &profile.company,
+                                  &profile.credit_site,
+                                  &profile.yellow_pages,
+                                  &profile.web_site,
+                                  &profile.address,
+                                  &profile.real_name,
+                                  &profile.vip_id,
+                                  &profile.number,
+                                  &profile.local_keyword_list,
+                                  &profile.client_ip}) {
     Check(text::IsValidUtf8(*text));
   }
   Check(profile.send_interval != 0);

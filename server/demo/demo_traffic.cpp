@@ -34,7 +34,8 @@ void DemoTraffic::Stop() {
 
 void DemoTraffic::Begin() {
   last_tick_ = std::chrono::steady_clock::now();
-  end_ = plan_.lasting.count() > 0 ? last_tick_ + plan_.lasting : std::chrono::steady_clock::time_point::max();
+  end_ =
+      plan_.lasting.count() > 0 ? last_tick_ + plan_.lasting : std::chrono::steady_clock::time_point::max();
   Schedule();
 }
 

@@ -20,17 +20,18 @@ namespace freightd {
 
 // How much traffic, where to and when: a flood of one city for a minute is a test of the client.
 struct SimulationPlan {
-  double rate = 0;                   // notices per second
-  const City* city = nullptr;        // where they are all listed; nullptr: a random city each
-  std::chrono::seconds after{0};     // the pause between Start and the first notice
-  std::chrono::seconds lasting{0};   // how long it goes on; 0: until stopped
+  double rate = 0;                  // notices per second
+  const City* city = nullptr;       // where they are all listed; nullptr: a random city each
+  std::chrono::seconds after{0};    // the pause between Start and the first notice
+  std::chrono::seconds lasting{0};  // how long it goes on; 0: until stopped
 };
 
 class DemoTraffic {
  public:
   // `push_live` is given each notice once stored.
-  DemoTraffic(asio::io_context& io, Storage& store, SimulationPlan plan, uint32_t seed, std::vector<int32_t> publishers,
-              std::function<int64_t()> now_ms, std::function<void(const Notice&)> push_live);
+  DemoTraffic(asio::io_context& io, Storage& store, SimulationPlan plan, uint32_t seed,
+              std::vector<int32_t> publishers, std::function<int64_t()> now_ms,
+              std::function<void(const Notice&)> push_live);
 
   // Goes on from the count the store holds; nothing happens without a rate or publishers.
   void Start();

@@ -11,8 +11,10 @@ CrashUpload::CrashUpload(std::filesystem::path spool_folder, size_t max_bytes)
     : spool_folder_(std::move(spool_folder)), max_bytes_(max_bytes) {}
 
 bool CrashUpload::StartPart(const httplib::MultipartFormData& part) {
-  part_ = &form_.files.emplace(part.name, httplib::MultipartFormData{part.name, "", part.filename, part.content_type})
-               ->second;
+  part_ =
+      &form_.files
+           .emplace(part.name, httplib::MultipartFormData{part.name, "", part.filename, part.content_type})
+           ->second;
   file_ = nullptr;
   if (part.filename.empty()) return true;  // a text field
   if (!spool_.IsOpen() && !spool_.Open(spool_folder_)) {
@@ -30,7 +32,8 @@ bool CrashUpload::Receive(const char* data, size_t size) {
     return false;
   }
   if (part_ == nullptr) return true;
-  const size_t kept = std::min(size, kReportFieldBytesUsed - std::min(kReportFieldBytesUsed, part_->content.size()));
+  const size_t kept =
+      std::min(size, kReportFieldBytesUsed - std::min(kReportFieldBytesUsed, part_->content.size()));
   part_->content.append(data, kept);
   if (file_ == nullptr) return true;
   if (!spool_.Append(data, size)) {

@@ -131,9 +131,10 @@ void PublicHttp::Route() {
     const auto receive = [&upload](const char* data, size_t size) { return upload.Receive(data, size); };
     const bool multipart = request.is_multipart_form_data();
     const bool whole =
-        multipart ? read_body([&upload](const httplib::MultipartFormData& part) { return upload.StartPart(part); },
-                              receive)
-                  : read_body(receive);
+        multipart
+            ? read_body([&upload](const httplib::MultipartFormData& part) { return upload.StartPart(part); },
+                        receive)
+            : read_body(receive);
     if (!whole) {
       // Cut off, malformed (the HTTP server has answered 400), past the limit or not spooled.
       if (upload.TooLarge()) response.status = 413;

@@ -1,8 +1,8 @@
 #pragma once
 // The HTTP port's workers and the accepted connections waiting for one. The waiting line (beyond
-// what idle workers are about to take) is bounded: past it the connection that has waited longest is shed (its client has most likely
-// given up already), so a flood of connections cannot pile up descriptors and memory behind busy
-// workers.
+// what idle workers are about to take) is bounded: past it the connection that has waited longest is shed
+// (its client has most likely given up already), so a flood of connections cannot pile up descriptors and
+// memory behind busy workers.
 #include <httplib.h>
 
 #include <condition_variable>

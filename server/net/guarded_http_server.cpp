@@ -1,7 +1,5 @@
 #include "net/guarded_http_server.h"
 
-#include "net/bounded_task_queue.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+
+#include "net/bounded_task_queue.h"
 
 namespace freightd {
 namespace {
@@ -120,15 +120,18 @@ std::string PeerAddress(int sock) {
 GuardedHttpServer::GuardedHttpServer(const HttpLimits& limits)
     : limits_(limits), admission_(limits.max_connections_per_address, std::numeric_limits<size_t>::max()) {
   new_task_queue = [limits] {
-    return new BoundedTaskQueue(limits.workers, limits.max_waiting_connections, [](BoundedTaskQueue::Task task) {
-      shedding = true;
-      task();
-      shedding = false;
-    });
+    return new BoundedTaskQueue(limits.workers, limits.max_waiting_connections,
+                                [](BoundedTaskQueue::Task task) {
+                                  shedding = true;
+                                  task();
+                                  shedding = false;
+                                });
   };
 }
 
-bool GuardedHttpServer::WidenAcceptQueue() { return ::listen(svr_sock_, limits_.accept_queue) == 0; }
+bool GuardedHttpServer::WidenAcceptQueue() {
+  return ::listen(svr_sock_, limits_.accept_queue) == 0;
+}
 
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
   if (shedding) {

@@ -20,8 +20,8 @@ struct ConnectionLimits {
   milliseconds idle_timeout{std::chrono::seconds(180)};   // no complete message for this long
   size_t max_queued_bytes = 8 << 20;                      // unsent output of a logged-in connection
   size_t max_queued_bytes_not_logged_in = 64 * 1024;      // before login, and once logged out
-  int socket_send_buffer_bytes = 0;  // the kernel's share of the unsent output; 0: its own
-  milliseconds accept_pause{200};    // accepting rests this long when descriptors run out
+  int socket_send_buffer_bytes = 0;               // the kernel's share of the unsent output; 0: its own
+  milliseconds accept_pause{200};                 // accepting rests this long when descriptors run out
   size_t room_made_when_out_of_descriptors = 64;  // connections not logged in closed then, at most
   milliseconds sweep_interval{std::chrono::seconds(1)};  // how often deadlines are looked at
 };
@@ -34,7 +34,7 @@ struct HttpLimits {
   // Accepted connections waiting for a busy worker; past it the longest-waiting one is closed.
   size_t max_waiting_connections = 256;
   size_t max_connections_per_address = 16;  // a browser opens 6 at once; an office shares an address
-  int accept_queue = 512;  // connections the kernel holds before they are accepted
+  int accept_queue = 512;                   // connections the kernel holds before they are accepted
 };
 
 // Crash reports uploaded to /report.ashx.

@@ -27,8 +27,8 @@ void MakeRoomFor(Map& map, const std::string& key, size_t most, LastOf last_of, 
   for (auto it = map.begin(); it != map.end(); ++it)
     if (may_forget(it->second)) candidates.emplace_back(last_of(it->second), it);
   const size_t drop = std::min(candidates.size(), map.size() - target);
-  std::nth_element(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(drop), candidates.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::nth_element(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(drop),
+                   candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 0; i < drop; ++i) map.erase(candidates[i].second);
 }
 
@@ -38,8 +38,9 @@ void GuessBrake::MakeRoom(const std::string& account, const std::string& address
   const size_t most = delays_.max_records;
   auto last = [](const Failures& f) { return f.last; };
   auto any = [](const Failures&) { return true; };
-  MakeRoomFor(addresses_, address, most, [](const AddressState& a) { return a.failures.last; },
-              [](const AddressState& a) { return a.waiting == 0; });
+  MakeRoomFor(
+      addresses_, address, most, [](const AddressState& a) { return a.failures.last; },
+      [](const AddressState& a) { return a.waiting == 0; });
   MakeRoomFor(pairs_, PairKey(account, address), most, last, any);
   MakeRoomFor(accounts_, account, most, last, any);
 }

@@ -46,7 +46,8 @@ void ProtocolHandler::DeliverNotice(const Notice& n) {
   push_to_watchers_of(n.city_id);
   if (departure_id != 0 && departure_id != n.city_id) push_to_watchers_of(departure_id);
   for (Session* s : live_.LiveSearchers())
-    if (SearchSees(s->search, n)) send(s, search_push, [&] { return frame_of(sotp::kSignLiveSearchNotice, n); });
+    if (SearchSees(s->search, n))
+      send(s, search_push, [&] { return frame_of(sotp::kSignLiveSearchNotice, n); });
 }
 
 std::string ProtocolHandler::SessionsText() const {

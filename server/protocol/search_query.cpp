@@ -80,7 +80,8 @@ ParsedSearch ParseSearch(std::string_view from_city, std::string_view key_word1,
   ParsedSearch parsed;
   // Counted before anything is kept, so that a huge list costs one pass over its text.
   const size_t named = CountPieces(from_city, ',', caps.max_cities);
-  const size_t words = CountPieces(key_word1, '|', caps.max_keywords) + CountPieces(key_word2, '+', caps.max_keywords);
+  const size_t words =
+      CountPieces(key_word1, '|', caps.max_keywords) + CountPieces(key_word2, '+', caps.max_keywords);
   if (named > caps.max_cities || words > caps.max_keywords) {
     parsed.refusal = SearchRefusal::kTooLarge;
     parsed.message = kTooLarge;

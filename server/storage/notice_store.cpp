@@ -5,7 +5,6 @@
 #include <memory>
 #include <stdexcept>
 
-
 namespace freightd {
 namespace {
 
@@ -342,7 +341,8 @@ std::vector<int64_t> NoticeStore::SearchNotices(const NoticeSearch& q) const {
   std::string sql = "SELECT global_id FROM (SELECT global_id, message FROM notices WHERE (? = 0 OR type = ?)";
   if (!q.cities.empty()) sql += " AND city_id IN (" + placeholders(q.cities.size(), "?", ",") + ")";
   sql += " ORDER BY global_id DESC LIMIT ?) WHERE 1";
-  if (!q.any_of.empty()) sql += " AND (" + placeholders(q.any_of.size(), "instr(message, ?) > 0", " OR ") + ")";
+  if (!q.any_of.empty())
+    sql += " AND (" + placeholders(q.any_of.size(), "instr(message, ?) > 0", " OR ") + ")";
   if (!q.all_of.empty()) sql += " AND " + placeholders(q.all_of.size(), "instr(message, ?) > 0", " AND ");
   sql += " ORDER BY global_id DESC LIMIT ?";
   Statement s(db_, sql.c_str());
@@ -475,8 +475,8 @@ int64_t NoticeStore::AddReportFromFile(const SpooledReport& spooled) {
     for (int64_t at = 0; at < dump.size; at += static_cast<int64_t>(chunk.size())) {
       chunk.resize(static_cast<size_t>(std::min<int64_t>(dump.size - at, kDumpChunkBytes)));
       ReadDump(dump, at, chunk.data(), chunk.size());
-      if (sqlite3_blob_write(blob.get(), chunk.data(), static_cast<int>(chunk.size()), static_cast<int>(at)) !=
-          SQLITE_OK)
+      if (sqlite3_blob_write(blob.get(), chunk.data(), static_cast<int>(chunk.size()),
+                             static_cast<int>(at)) != SQLITE_OK)
         throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db_));
     }
     if (sqlite3_blob_close(blob.release()) != SQLITE_OK)

@@ -3,7 +3,6 @@
 #include <iterator>
 #include <stdexcept>
 
-
 namespace freightd {
 namespace {
 

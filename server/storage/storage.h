@@ -155,7 +155,7 @@ class Storage {
                                   const std::string& except_session_id) const = 0;
 
   // Crash reports of every node sharing the store.
-  virtual int64_t AddReport(const CrashReport& report) = 0;   // returns the report's id
+  virtual int64_t AddReport(const CrashReport& report) = 0;  // returns the report's id
   // As AddReport, with the dump read from its file in chunks.
   virtual int64_t AddReportFromFile(const SpooledReport& report) = 0;
   virtual std::vector<CrashReportEntry> Reports() const = 0;  // oldest first

@@ -12,7 +12,8 @@ namespace freightd {
 inline constexpr char kTextTooLongText[] = "内容太长，请删减后再发送";
 
 inline bool FitsStoredText(std::string_view text, const ProtocolLimits& limits) {
-  return text.size() <= 4 * limits.max_stored_text_bytes && text::GbkByteLength(text) <= limits.max_stored_text_bytes;
+  return text.size() <= 4 * limits.max_stored_text_bytes &&
+         text::GbkByteLength(text) <= limits.max_stored_text_bytes;
 }
 
 }  // namespace freightd

@@ -59,7 +59,8 @@ void SendKeptCrashReport(const std::filesystem::path& dump_file, const std::stri
   if (!std::filesystem::is_regular_file(dump_file, error)) return;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return;
-  const auto pid = platform::StartProgram(self, {crash::kKeptReportSwitch, dump_file.string(), version}, &error);
+  const auto pid =
+      platform::StartProgram(self, {crash::kKeptReportSwitch, dump_file.string(), version}, &error);
   if (!pid) {
     std::cerr << "crash report: " << error.message() << std::endl;
     return;

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   bool main_window_open = false;
   // The update worker outlives the main window, which listens to it.
   std::unique_ptr<maintenance::UpdateWorker> update_worker;
-  std::unique_ptr<mainframe::MainFrame> main_window;
+  std::unique_ptr<main_frame::MainFrame> main_window;
   if (client) {
     hooks.start_update_worker = [&] {
       // Past the single-instance check: one client sends what an earlier crash left.
@@ -124,9 +124,9 @@ int main(int argc, char** argv) {
       // The store the start-up opened; the session's windows reach it only through these two.
       CppSQLite3DB& config_store = store::ConfigDB();
       login::LoginDialog login(*client, store::SavedAccounts(config_store), [&] {
-        mainframe::MainFrameHooks main_hooks;
+        main_frame::MainFrameHooks main_hooks;
         main_hooks.update_worker = update_worker.get();
-        main_window = std::make_unique<mainframe::MainFrame>(*client, config_store, main_hooks);
+        main_window = std::make_unique<main_frame::MainFrame>(*client, config_store, main_hooks);
         if (!main_window->CreateMainWindow()) {
           std::cerr << "main window: " << main_window->LastError() << std::endl;
           main_window.reset();

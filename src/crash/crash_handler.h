@@ -4,8 +4,8 @@
 // writes the dump and, beside it, the private login file with the last login's account and
 // machine identifier, starts the reporter — this executable again, in its reporter mode — with
 // the dump and the version, waits for it and ends the process with a failure status. The reporter
-// deletes the dump once sent; one it could not send stays for the next start. The signal path does async-signal-safe
-// work only, on an alternate stack, so that a stack overflow is reported too.
+// deletes the dump once sent; one it could not send stays for the next start. The signal path does
+// async-signal-safe work only, on an alternate stack, so that a stack overflow is reported too.
 #include <filesystem>
 #include <string>
 

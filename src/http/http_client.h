@@ -15,7 +15,7 @@
 namespace http {
 
 // The limits of the client, defined once.
-inline constexpr size_t kAnswerBodyLimit = 64 * 1024;  // an update answer or an advert list
+inline constexpr size_t kAnswerBodyLimit = 64 * 1024;           // an update answer or an advert list
 inline constexpr uint64_t kDownloadCap = 256ull * 1024 * 1024;  // a download that announces no smaller size
 inline constexpr long kMaxRedirects = 3;
 inline constexpr std::chrono::milliseconds kConnectDeadline{15'000};

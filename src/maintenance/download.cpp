@@ -16,7 +16,7 @@ namespace {
 
 // One transfer: where the bytes go, and who hears about progress.
 struct Transfer {
-  http::BodySink sink;  // false: the bytes could not be kept
+  http::BodySink sink;   // false: the bytes could not be kept
   int system_error = 0;  // why a failed transfer failed, as an errno
   CCallback* callback = nullptr;
   std::string url;
@@ -68,7 +68,9 @@ DownloadStatus Run(const std::string& url, uint64_t max_bytes, Transfer& transfe
   http::Request request;
   request.url = url;
   request.fail_on_http_error = true;
-  request.on_progress = [&transfer](uint64_t now, uint64_t total) { return OnProgress(transfer, now, total); };
+  request.on_progress = [&transfer](uint64_t now, uint64_t total) {
+    return OnProgress(transfer, now, total);
+  };
   http::Policy policy;
   policy.body_limit = max_bytes;
   policy.total_deadline = http::kDownloadDeadline;

@@ -31,8 +31,8 @@ const char* DownloadStatusText(DownloadStatus status);
 // On kFailed and kWriteFailed, `system_error` (when given) gets the errno that says why: the
 // system's own (a refused connection, a file that cannot be written), else the nearest one
 // (ENOENT for an address the host does not have, EACCES for a refused one, ETIMEDOUT, EIO;
-// EFBIG with kTooLarge, EPROTONOSUPPORT or ELOOP with kRefused). A file longer than max_bytes — announced or streamed — is refused as
-// soon as the limit is passed, and what was written is removed.
+// EFBIG with kTooLarge, EPROTONOSUPPORT or ELOOP with kRefused). A file longer than max_bytes — announced or
+// streamed — is refused as soon as the limit is passed, and what was written is removed.
 DownloadStatus DownloadToFile(const std::string& url, const std::filesystem::path& file,
                               CCallback* callback = nullptr, unsigned mode = 0644,
                               int* system_error = nullptr, uint64_t max_bytes = http::kDownloadCap);

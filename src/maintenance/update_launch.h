@@ -8,7 +8,6 @@
 #include <string>
 
 #include "http/http_client.h"
-
 #include "maintenance/progress_callback.h"
 
 namespace maintenance {

@@ -53,8 +53,8 @@ bool UpdateWorker::TryUpdate() {
     NotifyPackageUpdate(answer->ver_name);
     return true;
   }
-  const FetchResult fetched = FetchVerifiedRelease(answer->url, options_.download_folder, options_.public_key_hex,
-                                                   &stopper_, options_.download_limit);
+  const FetchResult fetched = FetchVerifiedRelease(
+      answer->url, options_.download_folder, options_.public_key_hex, &stopper_, options_.download_limit);
   if (fetched != FetchResult::kVerified) {
     NotifyRefusal(fetched);
     return false;

@@ -61,8 +61,8 @@ class ServiceOperations {
   // chose when the session came back after an outage, else the profile's city with type 0 (a
   // first login, or one after the client was stopped, perhaps of another account).
   bool WatchAfterLogin(const std::string& default_city);
-  bool GetHistoryMsg(int32_t page);                        // sign 4
-  bool SearchPageMsg(int32_t page);                        // sign 5
+  bool GetHistoryMsg(int32_t page);  // sign 4
+  bool SearchPageMsg(int32_t page);  // sign 5
   bool SearchMsg(const std::string& cities, const std::string& key_word1, const std::string& key_word2,
                  int32_t type);  // sign 6
   bool LogisticInfoSend(int32_t type, const std::string& destination, const std::string& start,

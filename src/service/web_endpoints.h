@@ -21,9 +21,11 @@ std::string RequestNonce(const platform::Clock& clock = platform::DefaultClock()
 
 // "/Update.aspx?appid=…&uid=<account>&ver=…&vercode=36&s=…" on the web host; the account name is
 // URL-encoded.
-std::string UpdateQueryUrl(const std::string& account, const platform::Clock& clock = platform::DefaultClock());
+std::string UpdateQueryUrl(const std::string& account,
+                           const platform::Clock& clock = platform::DefaultClock());
 
 // "/loginpopupad.aspx?uid=<account>&s=…" on the web host.
-std::string PopupAdvertUrl(const std::string& account, const platform::Clock& clock = platform::DefaultClock());
+std::string PopupAdvertUrl(const std::string& account,
+                           const platform::Clock& clock = platform::DefaultClock());
 
 }  // namespace service

@@ -32,11 +32,11 @@ enum Sign : int32_t {
 
 enum ResultCode : int32_t {
   kResultOk = 0,
-  kResultError = -1,               // refused; the text is in the "Message" parameter
-  kResultAlreadyLoggedIn = 10,     // the account is logged in and may hold one session only
-  kResultWrongPassword = 11,       // unknown account or wrong password
+  kResultError = -1,            // refused; the text is in the "Message" parameter
+  kResultAlreadyLoggedIn = 10,  // the account is logged in and may hold one session only
+  kResultWrongPassword = 11,    // unknown account or wrong password
   kResultAccountLocked = 12,
-  kResultSessionUnknown = -103,    // an active request for a session the service no longer has
+  kResultSessionUnknown = -103,  // an active request for a session the service no longer has
   // Refusals of the service, each with its text for the user in the "Message" parameter:
   kResultSearchTooLarge = 20,  // the search names more cities or keywords than the service takes
   kResultOutOfScope = 21,      // the search reaches beyond the account's search scope

@@ -1,12 +1,12 @@
 #include <optional>
 #include <system_error>
 
-#include "startup/modes.h"
 #include "platform/desktop_entry.h"
 #include "platform/install_record.h"
 #include "platform/instance_record.h"
 #include "platform/named_lock.h"
 #include "platform/process.h"
+#include "startup/modes.h"
 
 namespace startup {
 namespace {

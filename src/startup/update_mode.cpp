@@ -1,7 +1,7 @@
 #include <system_error>
 
-#include "startup/modes.h"
 #include "platform/files.h"
+#include "startup/modes.h"
 
 namespace startup {
 namespace {

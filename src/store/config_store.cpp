@@ -7,9 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include "store/config_schema.h"
 #include "deployment/settings.h"
 #include "platform/private_files.h"
+#include "store/config_schema.h"
 
 namespace store {
 namespace {

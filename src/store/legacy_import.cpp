@@ -7,13 +7,13 @@
 #include <system_error>
 #include <vector>
 
-#include "store/config_store.h"
 #include "deployment/ini.h"
 #include "deployment/settings.h"
-#include "text/codec.h"
-#include "text/gbk_bytes.h"
+#include "store/config_store.h"
 #include "store/saved_accounts.h"
 #include "store/store_failure.h"
+#include "text/codec.h"
+#include "text/gbk_bytes.h"
 
 namespace store {
 namespace {

@@ -18,7 +18,8 @@ void LogStoreFailure(std::string_view action, const CppSQLite3Exception& error) 
     std::lock_guard lock(mutex);
     if (!told.insert(key).second) return;
   }
-  std::fprintf(stderr, "vovuzozo: configuration store: %s failed: %s\n", key.c_str(), error.errorMessage().c_str());
+  std::fprintf(stderr, "vovuzozo: configuration store: %s failed: %s\n", key.c_str(),
+               error.errorMessage().c_str());
 }
 
 }  // namespace store

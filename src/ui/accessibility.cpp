@@ -1,5 +1,3 @@
-#include "ui/accessibility_internal.h"
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QTimer>
@@ -8,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "ui/accessibility_internal.h"
 #include "ui/container.h"
 #include "ui/control.h"
 #include "ui/control_widget_internal.h"
@@ -151,8 +150,8 @@ class ControlAccessible : public QAccessibleWidget {
       s.checkable = true;
       s.checked = c->IsChecked();
     }
-    if (r == AccessibleRole::kPushButton || r == AccessibleRole::kCheckBox || r == AccessibleRole::kRadioButton ||
-        r == AccessibleRole::kPageTab || r == AccessibleRole::kList) {
+    if (r == AccessibleRole::kPushButton || r == AccessibleRole::kCheckBox ||
+        r == AccessibleRole::kRadioButton || r == AccessibleRole::kPageTab || r == AccessibleRole::kList) {
       s.focusable = true;
     }
     if (r == AccessibleRole::kPageTab || r == AccessibleRole::kListItem) {

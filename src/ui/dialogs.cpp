@@ -35,7 +35,8 @@ class OwnedMessageBox : public QMessageBox {
  public:
   OwnedMessageBox(Icon icon, const std::string& caption, const std::string& text, StandardButtons buttons,
                   Window* owner, const char* skin_icon)
-      : QMessageBox(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, WidgetOf(owner)) {
+      : QMessageBox(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons,
+                    WidgetOf(owner)) {
     NameButtons(*this);
     SetSkinIcon(*this, skin_icon);
   }

@@ -27,8 +27,9 @@ void PrepareSurfaceForGpuContent(QWidget& top_level) {
   // Where the display offers no OpenGL the engine draws without it, and where nothing reaches a
   // screen (the offscreen and minimal platforms of tests) there is no native window to keep.
   const QString platform = QGuiApplication::platformName();
-  if (WebContentDrawnBySoftware() || !QOpenGLContext::globalShareContext() || platform == QLatin1String("offscreen") ||
-      platform == QLatin1String("minimal") || top_level.testAttribute(Qt::WA_WState_Created)) {
+  if (WebContentDrawnBySoftware() || !QOpenGLContext::globalShareContext() ||
+      platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ||
+      top_level.testAttribute(Qt::WA_WState_Created)) {
     return;
   }
   // Qt picks a top-level's surface when it creates the native window, from the children it has

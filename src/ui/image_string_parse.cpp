@@ -1,6 +1,6 @@
-#include "ui/image_string.h"
-
 #include <algorithm>
+
+#include "ui/image_string.h"
 
 namespace ui {
 

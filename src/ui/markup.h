@@ -23,9 +23,9 @@ namespace ui {
 // overflow the layout or draw a glyph over a whole window.
 inline constexpr int kMarkupMinFontPixels = 1;
 inline constexpr int kMarkupMaxFontPixels = 200;
-inline constexpr int kMarkupMaxAdvance = 4096;      // one "{x N}", pixels
-inline constexpr int kMarkupMaxImageCells = 4096;   // the count of an image strip
-inline constexpr int kMarkupMaxExtent = 1 << 20;    // pen position, line width and text height
+inline constexpr int kMarkupMaxAdvance = 4096;     // one "{x N}", pixels
+inline constexpr int kMarkupMaxImageCells = 4096;  // the count of an image strip
+inline constexpr int kMarkupMaxExtent = 1 << 20;   // pen position, line width and text height
 
 struct MarkupOp {
   enum class Kind {

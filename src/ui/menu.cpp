@@ -1,19 +1,19 @@
 #include "ui/menu.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <algorithm>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "ui/image_string_internal.h"
-#include "ui/native_internal.h"
 #include "ui/markup.h"
+#include "ui/native_internal.h"
 #include "ui/window.h"
 
 namespace ui {

@@ -87,7 +87,7 @@ class Menu {
   Point anchor_;  // where it was opened, on the screen
   std::vector<std::unique_ptr<MenuItem>> items_;
   int running_handlers_ = 0;  // on the top menu: item handlers on the stack
-  bool retired_ = false;     // deleted once no handler runs
+  bool retired_ = false;      // deleted once no handler runs
 };
 
 }  // namespace ui

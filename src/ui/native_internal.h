@@ -42,7 +42,6 @@ struct NativeAccess {
   }
 };
 
-
 }  // namespace detail
 
 // The toolkit menu of a native menu, and the native menu an item's action is shown in; nullptr

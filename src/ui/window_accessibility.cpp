@@ -75,7 +75,9 @@ class WindowAccessible : public QAccessibleWidget {
   QAccessible::Role role() const override {
     return widget()->windowType() == Qt::Window ? QAccessible::Window : QAccessible::Dialog;
   }
-  int childCount() const override { return QAccessibleWidget::childCount() + static_cast<int>(Menus().size()); }
+  int childCount() const override {
+    return QAccessibleWidget::childCount() + static_cast<int>(Menus().size());
+  }
   QAccessibleInterface* child(int index) const override {
     const int widgets = QAccessibleWidget::childCount();
     if (index < widgets) return QAccessibleWidget::child(index);
@@ -108,7 +110,8 @@ class MenuAccessible : public QAccessibleWidget {
   QAccessibleInterface* parent() const override {
     const Menu* menu = MenuOfNative(widget());
     if (menu && widget()->isVisible()) {
-      if (QAccessibleInterface* opener = InterfaceOf(detail::NativeAccess::AccessibleParent(*menu))) return opener;
+      if (QAccessibleInterface* opener = InterfaceOf(detail::NativeAccess::AccessibleParent(*menu)))
+        return opener;
     }
     return QAccessibleWidget::parent();
   }
@@ -118,7 +121,8 @@ class MenuAccessible : public QAccessibleWidget {
     return index >= 0 && index < actions.size() ? InterfaceOf(actions.at(index)) : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    return child ? static_cast<int>(widget()->actions().indexOf(qobject_cast<QAction*>(child->object()))) : -1;
+    return child ? static_cast<int>(widget()->actions().indexOf(qobject_cast<QAction*>(child->object())))
+                 : -1;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
     const QMenu* menu = static_cast<QMenu*>(widget());
@@ -138,7 +142,9 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
   QObject* object() const override { return action_; }
   QWindow* window() const override { return menu_ ? menu_->windowHandle() : nullptr; }
   QAccessibleInterface* parent() const override { return InterfaceOf(menu_); }
-  QAccessibleInterface* child(int index) const override { return index == 0 ? InterfaceOf(Submenu()) : nullptr; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 ? InterfaceOf(Submenu()) : nullptr;
+  }
   int childCount() const override { return Submenu() ? 1 : 0; }
   int indexOfChild(const QAccessibleInterface* child) const override {
     return child && Submenu() && child->object() == Submenu() ? 0 : -1;
@@ -182,7 +188,8 @@ class MenuItemAccessible : public QAccessibleInterface, public QAccessibleAction
 
   QStringList actionNames() const override {
     if (!action_ || action_->isSeparator()) return {};
-    return {Submenu() ? QAccessibleActionInterface::showMenuAction() : QAccessibleActionInterface::pressAction()};
+    return {Submenu() ? QAccessibleActionInterface::showMenuAction()
+                      : QAccessibleActionInterface::pressAction()};
   }
   void doAction(const QString& name) override {
     if (!isValid() || !action_->isEnabled() || !actionNames().contains(name)) return;

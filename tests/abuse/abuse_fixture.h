@@ -82,7 +82,8 @@ inline const std::string kReportBoundary = "xBOUNDARYx";
 // The form of a crash-report upload of one file of `size` bytes.
 inline std::string ReportForm(size_t size) {
   const std::string& boundary = kReportBoundary;
-  return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"UserName\"\r\n\r\nabuser\r\n--" + boundary +
+  return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"UserName\"\r\n\r\nabuser\r\n--" +
+         boundary +
          "\r\nContent-Disposition: form-data; name=\"dump\"; filename=\"x.dmp\"\r\n"
          "Content-Type: application/octet-stream\r\n\r\n" +
          std::string(size, 'M') + "\r\n--" + boundary + "--\r\n";

@@ -100,9 +100,11 @@ TEST_F(ConnectionAbuse, ALoggedOutConnectionThatDoesNotReadIsClosedPastItsSmallB
   // Logged in with a tiny receive window, it asks for every page of a wide search and reads none.
   auto hoarder = LoggedIn("127.0.0.1", 2048);
   ASSERT_TRUE(hoarder);
-  hoarder->Send(sotp::kSignSearch, "SearchMsg", RawSotpSession::Params({sotp::zavParameter::Text("FromCity", "")}));
+  hoarder->Send(sotp::kSignSearch, "SearchMsg",
+                RawSotpSession::Params({sotp::zavParameter::Text("FromCity", "")}));
   for (int page = 2; page <= 40; ++page)
-    hoarder->Send(sotp::kSignSearchPage, "SearchPageMsg", RawSotpSession::Params({sotp::zavParameter::Int("Page", page)}));
+    hoarder->Send(sotp::kSignSearchPage, "SearchPageMsg",
+                  RawSotpSession::Params({sotp::zavParameter::Int("Page", page)}));
   std::this_thread::sleep_for(500ms);
   // Still within a logged-in connection's budget: kept.
   EXPECT_EQ(service->SessionCount(), 1u);
@@ -163,8 +165,9 @@ class FreightdProcess {
       ::dup2(out[1], STDOUT_FILENO);
       const rlimit low{descriptors, descriptors};
       ::setrlimit(RLIMIT_NOFILE, &low);
-      ::execl(program.c_str(), program.c_str(), "--data", folder.c_str(), "--listen", "127.0.0.1", "--port", "0",
-              "--echo-port", "0", "--http-port", "0", "--max-connections-per-address", per_address, nullptr);
+      ::execl(program.c_str(), program.c_str(), "--data", folder.c_str(), "--listen", "127.0.0.1", "--port",
+              "0", "--echo-port", "0", "--http-port", "0", "--max-connections-per-address", per_address,
+              nullptr);
       ::_exit(127);
     }
     ::close(out[1]);
@@ -234,7 +237,8 @@ TEST_F(ConnectionAbuse, ALoginFromANewAddressSucceedsWhileManyAddressesHoldEvery
   // A wide bound: the login's Argon2id hash at the default cost, in a sanitizer build too.
   EXPECT_EQ(client.LogIn("demo", "demo", 20s), std::optional<int32_t>(0));
   std::cout << "login from a new address after "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count() << " ms\n";
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()
+            << " ms\n";
   for (int fd : held) ::close(fd);
 }
 

@@ -44,7 +44,8 @@ class GuessingAbuse : public ::testing::Test {
     const auto sent = Steady::now();
     auto answer = session.Call(sotp::kSignLogin, "AccRegister", RawSotpSession::Login(account, password));
     EXPECT_TRUE(answer);
-    return {answer ? answer->ResultCode() : 0, std::chrono::duration_cast<milliseconds>(Steady::now() - sent)};
+    return {answer ? answer->ResultCode() : 0,
+            std::chrono::duration_cast<milliseconds>(Steady::now() - sent)};
   }
 
   freightd::ServiceConfig config = testsupport::LoopbackServiceConfig();

@@ -16,9 +16,9 @@
 
 namespace {
 
-using std::chrono::milliseconds;
 using sotp::zavParameter;
 using sotp::zavParameterMap;
+using std::chrono::milliseconds;
 using testsupport::RawSotpSession;
 using Steady = std::chrono::steady_clock;
 
@@ -106,9 +106,11 @@ TEST_F(SearchAbuse, PipelinedSearchesAtTheCapAreRefusedAfterTheFirst) {
   // The most words a search may name, none of which occurs: a search looks at its whole scan
   // window of notices, so only one per interval runs.
   std::string words;
-  for (size_t i = 0; i < config.protocol.max_search_keywords; ++i) words += "无此词" + std::to_string(i) + "|";
+  for (size_t i = 0; i < config.protocol.max_search_keywords; ++i)
+    words += "无此词" + std::to_string(i) + "|";
   std::vector<int32_t> cids;
-  for (int i = 0; i < 100; ++i) cids.push_back(attacker.Send(sotp::kSignSearch, "SearchMsg", Search("", words, "")));
+  for (int i = 0; i < 100; ++i)
+    cids.push_back(attacker.Send(sotp::kSignSearch, "SearchMsg", Search("", words, "")));
   EXPECT_LT(OtherLoginTime(), milliseconds(1000));
   auto first = attacker.Answer(cids.front(), std::chrono::seconds(10));
   ASSERT_TRUE(first);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace citytree {
+namespace city_tree {
 namespace {
 
 TEST(CitySwitch, ScopeDecidesBetweenCityChangeAndAMessage) {
@@ -42,4 +42,4 @@ TEST(CitySwitch, ScopeDecidesBetweenCityChangeAndAMessage) {
 }
 
 }  // namespace
-}  // namespace citytree
+}  // namespace city_tree

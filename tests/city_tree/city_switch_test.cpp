@@ -5,7 +5,7 @@
 
 #include "ui/testing/app.h"
 
-namespace citytree {
+namespace city_tree {
 namespace {
 
 TEST(CitySwitch, RefusalIsShownAndNothingIsSent) {
@@ -26,4 +26,4 @@ TEST(CitySwitch, RefusalIsShownAndNothingIsSent) {
 }
 
 }  // namespace
-}  // namespace citytree
+}  // namespace city_tree

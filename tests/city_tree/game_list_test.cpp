@@ -11,7 +11,7 @@
 #include "ui/testing/app.h"
 #include "ui/testing/native.h"
 
-namespace citytree {
+namespace city_tree {
 namespace {
 
 using test::FindNode;
@@ -199,4 +199,4 @@ TEST_F(GameListTest, ScreenshotWithAnOpenProvinceAndTwoTabs) {
 }
 
 }  // namespace
-}  // namespace citytree
+}  // namespace city_tree

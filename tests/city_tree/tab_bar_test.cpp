@@ -4,7 +4,7 @@
 #include "tree_window.h"
 #include "ui/testing/app.h"
 
-namespace citytree {
+namespace city_tree {
 namespace {
 
 using test::TreeWindow;
@@ -98,4 +98,4 @@ TEST_F(TabBarTest, ClosingATabSelectsTheOneBeforeIt) {
 }
 
 }  // namespace
-}  // namespace citytree
+}  // namespace city_tree

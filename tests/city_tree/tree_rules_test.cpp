@@ -6,7 +6,7 @@
 #include "mainwindow/city_tree/option_ui_a.h"
 #include "mainwindow/city_tree/smooth_scroll.h"
 
-namespace citytree {
+namespace city_tree {
 namespace {
 
 // A small tree as the city tree builds it: header, two provinces with two cities each.
@@ -177,4 +177,4 @@ TEST(ClosableTabTitle, TitleAndOptionTextRoundTrip) {
 }
 
 }  // namespace
-}  // namespace citytree
+}  // namespace city_tree

@@ -15,7 +15,7 @@
 #include "ui/skin_folder.h"
 #include "ui/window.h"
 
-namespace citytree::test {
+namespace city_tree::test {
 
 inline constexpr char kTreeLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="520,420">
@@ -107,4 +107,4 @@ inline CityTreeNode* FindNode(GameListUI& tree, const std::string& text) {
   return found;
 }
 
-}  // namespace citytree::test
+}  // namespace city_tree::test

@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <optional>
-#include <vector>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "command_output.h"
 #include "crash/crash_handler.h"
@@ -64,8 +64,8 @@ class ClientCrashTest : public ::testing::Test {
   }
   // The lines of freightctl's report listing.
   std::vector<std::string> ReportLines() const {
-    const std::string listed = CommandOutput(std::string(VOVUZOZO_FREIGHTCTL) + " --data " +
-                                             Quoted(config_.data_dir) + " reports");
+    const std::string listed =
+        CommandOutput(std::string(VOVUZOZO_FREIGHTCTL) + " --data " + Quoted(config_.data_dir) + " reports");
     std::vector<std::string> lines;
     std::istringstream lines_in(listed);
     for (std::string line; std::getline(lines_in, line);) lines.push_back(line);
@@ -84,7 +84,8 @@ class ClientCrashTest : public ::testing::Test {
   // The client's wait status once it ends, or -1 when it did not end in time (it is killed then).
   static int WaitForEnd(int pid) {
     int status = 0;
-    if (!testsupport::WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(120))) {
+    if (!testsupport::WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                              std::chrono::seconds(120))) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, 0);
       return -1;
@@ -169,8 +170,9 @@ TEST_F(ClientCrashTest, TheNextStartSendsADumpKeptFromAFailedUpload) {
   const auto next_errors = testsupport::CaseDir() / "next-errors.txt";
   const std::optional<int> pid = StartClient("", next_errors);
   ASSERT_TRUE(pid);
-  const bool sent = testsupport::WaitFor([&] { return ReportLines().size() == 1 && !std::filesystem::exists(dump_file); },
-                                         std::chrono::seconds(60));
+  const bool sent =
+      testsupport::WaitFor([&] { return ReportLines().size() == 1 && !std::filesystem::exists(dump_file); },
+                           std::chrono::seconds(60));
   ::kill(*pid, SIGTERM);
   ::waitpid(*pid, nullptr, 0);
   ASSERT_TRUE(sent) << ReadAll(next_errors);
@@ -178,14 +180,16 @@ TEST_F(ClientCrashTest, TheNextStartSendsADumpKeptFromAFailedUpload) {
 
   std::smatch report;
   const std::string line = ReportLines().front();
-  ASSERT_TRUE(std::regex_match(line, report, std::regex("(\\d+-\\d+-VOVuzozo\\.dmp) (\\d+) bytes (.*)"))) << line;
-  EXPECT_EQ(report[3].str(),
-            "UserName=demo Machine=" + service::MachineIdentifier() + " FileName=VOVuzozo.dmp Serial=1.0.3.5");
+  ASSERT_TRUE(std::regex_match(line, report, std::regex("(\\d+-\\d+-VOVuzozo\\.dmp) (\\d+) bytes (.*)")))
+      << line;
+  EXPECT_EQ(report[3].str(), "UserName=demo Machine=" + service::MachineIdentifier() +
+                                 " FileName=VOVuzozo.dmp Serial=1.0.3.5");
   const auto received = testsupport::CaseDir() / "received.dmp";
   CommandOutput(std::string(VOVUZOZO_FREIGHTCTL) + " --data " + Quoted(config_.data_dir) + " report --name " +
                 report[1].str() + " --out " + Quoted(received));
   EXPECT_EQ(ReadAll(received), kept);
-  EXPECT_EQ(ReadAll(next_errors).find(crash::kCrashMessage), std::string::npos) << "the user was told already";
+  EXPECT_EQ(ReadAll(next_errors).find(crash::kCrashMessage), std::string::npos)
+      << "the user was told already";
 }
 
 // While a crashed client waits for its report (a host that trickles its answer, as it would wait
@@ -200,15 +204,18 @@ TEST_F(ClientCrashTest, ANewStartIsNotHeldOffWhileACrashWaitsForItsReport) {
   unsetenv("VOVUZOZO_REPORT_DEADLINE_MS");
   ASSERT_TRUE(crashed);
   // The reporter runs: the user has been told.
-  ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(errors).find(crash::kCrashMessage) != std::string::npos; },
-                                   std::chrono::seconds(60)))
+  ASSERT_TRUE(
+      testsupport::WaitFor([&] { return ReadAll(errors).find(crash::kCrashMessage) != std::string::npos; },
+                           std::chrono::seconds(60)))
       << ReadAll(errors);
 
   const auto next_errors = testsupport::CaseDir() / "next-errors.txt";
   const std::optional<int> next = StartClient("", next_errors);
   ASSERT_TRUE(next);
   const bool started = testsupport::WaitFor(
-      [&] { return platform::ReadInstanceProcessId(startup::kInstanceRecordName) == static_cast<uint32_t>(*next); },
+      [&] {
+        return platform::ReadInstanceProcessId(startup::kInstanceRecordName) == static_cast<uint32_t>(*next);
+      },
       std::chrono::seconds(15));
   int status = 0;
   const bool crashed_still_waiting = ::waitpid(*crashed, &status, WNOHANG) == 0;

@@ -14,8 +14,8 @@
 
 #include "command_output.h"
 #include "crash/crash_handler.h"
-#include "crash/reporter.h"
 #include "crash/last_login.h"
+#include "crash/reporter.h"
 #include "support/isolation.h"
 #include "support/wait.h"
 

@@ -5,7 +5,7 @@
 
 namespace display_test {
 
-inline ui::Control* Swatch(display::CColorPicker& picker, int row, int column) {
+inline ui::Control* Swatch(display_settings::CColorPicker& picker, int row, int column) {
   auto* palette = picker.Find<ui::Container>("color");
   auto* line = palette ? dynamic_cast<ui::Container*>(palette->ItemAt(static_cast<size_t>(row))) : nullptr;
   return line ? line->ItemAt(static_cast<size_t>(column) * 2) : nullptr;  // swatches and spacers

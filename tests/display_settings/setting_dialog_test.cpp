@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <algorithm>
-
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QWidget>
+#include <algorithm>
 
 #include "mainwindow/display_settings/color_picker.h"
 #include "mainwindow/display_settings/core/picker_layout.h"
@@ -28,7 +27,7 @@
 #include "ui/testing/app.h"
 #include "ui/testing/native.h"
 
-namespace display {
+namespace display_settings {
 namespace {
 
 using display_test::Swatch;
@@ -233,9 +232,11 @@ TEST_F(SettingDialogTest, StoredFontsAndSizesMissingFromTheOfferAreKeptAndQuotes
 TEST_F(SettingDialogTest, FontCombosOfferChineseFacesByTheirChineseNamesShownWhole) {
   const std::vector<std::string> installed = ui::InstalledFontFamilies();
   const auto has_chinese = [](const std::string& name) {
-    return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xE3; });
+    return std::any_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0xE3; });
   };
-  EXPECT_TRUE(std::any_of(installed.begin(), installed.end(), has_chinese)) << ::testing::PrintToString(installed);
+  EXPECT_TRUE(std::any_of(installed.begin(), installed.end(), has_chinese))
+      << ::testing::PrintToString(installed);
   auto w = OpenDialog();
   for (const char* name : {"fontcmb", "detailfontmsgcmb", "detailfonttelcmb"}) {
     SCOPED_TRACE(name);
@@ -295,4 +296,4 @@ TEST_F(SettingDialogTest, ScreenshotsOfTheWindowAndItsPalette) {
 }
 
 }  // namespace
-}  // namespace display
+}  // namespace display_settings

@@ -7,7 +7,7 @@
 
 #include "support/fresh_config_store.h"
 
-namespace display {
+namespace display_settings {
 namespace {
 
 using SettingRowTest = testsupport::FreshConfigStoreTest;
@@ -54,4 +54,4 @@ TEST_F(SettingRowTest, NoRowAndAnUnreadableTableBothGiveTheDefaults) {
 }
 
 }  // namespace
-}  // namespace display
+}  // namespace display_settings

@@ -2,11 +2,11 @@
 // where the palette goes, and what the font and size combos offer.
 #include <gtest/gtest.h>
 
-#include "mainwindow/display_settings/core/setting_colors.h"
 #include "mainwindow/display_settings/core/picker_layout.h"
 #include "mainwindow/display_settings/core/setting_choices.h"
+#include "mainwindow/display_settings/core/setting_colors.h"
 
-namespace display {
+namespace display_settings {
 namespace {
 
 TEST(SettingColors, StoreFormIsRedFirstWithoutAlphaAndScreenFormIsOpaque) {
@@ -108,4 +108,4 @@ TEST(SettingChoices, OnlyPositiveDecimalNumbersAreSizes) {
 }
 
 }  // namespace
-}  // namespace display
+}  // namespace display_settings

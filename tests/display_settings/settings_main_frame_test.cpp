@@ -70,11 +70,11 @@ TEST_F(MainFrameTest, ColourAndFontChosenInTheSettingsWindowRepaintTheFeed) {
   std::string chosen_font;
   std::string title;
   app_.dialogs().OnModal([&](ui::Window& child) {
-    auto* dialog = dynamic_cast<display::SettingDialog*>(&child);
+    auto* dialog = dynamic_cast<display_settings::SettingDialog*>(&child);
     if (!dialog) return 0;
     title = child.Title();
     if (!ui::testing::Click(dialog->FindControl("msgcolorbtn")) || !dialog->OpenPicker()) return 0;
-    display::CColorPicker* picker = dialog->OpenPicker();
+    display_settings::CColorPicker* picker = dialog->OpenPicker();
     if (!app_.WaitFor([&] { return display_test::Swatch(*picker, 1, 3) != nullptr; })) return 0;
     if (!ui::testing::Click(display_test::Swatch(*picker, 1, 3))) return 0;
     if (!app_.WaitFor([&] { return dialog->OpenPicker() == nullptr; })) return 0;
@@ -113,10 +113,10 @@ TEST_F(MainFrameTest, EveryOfferedFontAt28PaintsReadableRowsAndTheDefaultsRestor
   auto* master = List(w, "Master");
 
   // Runs the settings window once: `choose` acts on it, then it is saved.
-  const auto run_settings = [&](const std::function<void(display::SettingDialog&)>& choose) {
+  const auto run_settings = [&](const std::function<void(display_settings::SettingDialog&)>& choose) {
     bool ran = false;
     app_.dialogs().OnModal([&](ui::Window& child) {
-      auto* dialog = dynamic_cast<display::SettingDialog*>(&child);
+      auto* dialog = dynamic_cast<display_settings::SettingDialog*>(&child);
       if (!dialog) return 0;
       choose(*dialog);
       ran = true;
@@ -128,14 +128,14 @@ TEST_F(MainFrameTest, EveryOfferedFontAt28PaintsReadableRowsAndTheDefaultsRestor
   };
 
   std::vector<std::string> offered;
-  ASSERT_TRUE(run_settings([&](display::SettingDialog& dialog) {
+  ASSERT_TRUE(run_settings([&](display_settings::SettingDialog& dialog) {
     auto* fonts = dialog.Find<ui::Combo>("fontcmb");
     for (int i = 0; i < fonts->Count(); ++i) offered.push_back(fonts->ItemText(i));
   }));
   ASSERT_GE(offered.size(), 3u);
   for (size_t i = 0; i < offered.size(); ++i) {
     SCOPED_TRACE(offered[i]);
-    ASSERT_TRUE(run_settings([&](display::SettingDialog& dialog) {
+    ASSERT_TRUE(run_settings([&](display_settings::SettingDialog& dialog) {
       dialog.Find<ui::Combo>("fontcmb")->SelectItem(static_cast<int>(i));
       auto* sizes = dialog.Find<ui::Combo>("fontsizecmb");
       for (int s = 0; s < sizes->Count(); ++s) {
@@ -147,7 +147,9 @@ TEST_F(MainFrameTest, EveryOfferedFontAt28PaintsReadableRowsAndTheDefaultsRestor
     EXPECT_GE(InkHeightOfNewestRow(w.window(), *master), 24);
   }
 
-  ASSERT_TRUE(run_settings([&](display::SettingDialog& dialog) { ui::testing::Click(dialog.FindControl("defaultbtn")); }));
+  ASSERT_TRUE(run_settings([&](display_settings::SettingDialog& dialog) {
+    ui::testing::Click(dialog.FindControl("defaultbtn"));
+  }));
   ASSERT_TRUE(app_.WaitFor([&] { return master->Display().font_face == offered.front(); }));
   EXPECT_EQ(offered.front(), "宋体");
 }

@@ -91,8 +91,8 @@ TEST(BuildRecordTest, LiveNoticesKeepOnlyTheTimeOfSendTime) {
   const Case cases[] = {
       {sotp::kSignLiveCityNotice, "2016-05-12 08:31:05", "08:31:05"},
       {sotp::kSignLiveSearchNotice, "2016-05-12 08:31:05", "08:31:05"},
-      {sotp::kSignLiveCityNotice, "08:31:05", "08:31:05"},            // no space: as is
-      {sotp::kSignLiveCityNotice, " 08:31:05", " 08:31:05"},          // a space at the very start does not count
+      {sotp::kSignLiveCityNotice, "08:31:05", "08:31:05"},    // no space: as is
+      {sotp::kSignLiveCityNotice, " 08:31:05", " 08:31:05"},  // a space at the very start does not count
       {sotp::kSignLiveSearchNotice, "5月12日 08:31 晚", "08:31 晚"},  // only the first space cuts
       {sotp::kSignLiveCityNotice, "2016-05-12 ", ""},
       {sotp::kSignNotice, "2016-05-12 08:31:05", "2016-05-12 08:31:05"},

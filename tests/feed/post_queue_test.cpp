@@ -20,12 +20,18 @@ struct TestPost {
 // L login result, C connection lost.
 int64_t CodeOfLetter(char letter) {
   switch (letter) {
-    case 'A': return messages::kAppendCityNotice;
-    case 'a': return messages::kAppendSearchNotice;
-    case 'P': return messages::kPlaceCityNotice;
-    case 'R': return messages::kResetCityFeed;
-    case 'L': return messages::kLoginResult;
-    default: return messages::kConnectionLost;
+    case 'A':
+      return messages::kAppendCityNotice;
+    case 'a':
+      return messages::kAppendSearchNotice;
+    case 'P':
+      return messages::kPlaceCityNotice;
+    case 'R':
+      return messages::kResetCityFeed;
+    case 'L':
+      return messages::kLoginResult;
+    default:
+      return messages::kConnectionLost;
   }
 }
 

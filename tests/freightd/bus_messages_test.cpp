@@ -36,7 +36,8 @@ TEST(BusMessages, OnlyOurSubjectsAndNoticesThatParseAreDelivered) {
       {EveryoneSubject(), "whatever the sessions get", true},
       {AccountPushSubject("demo", true), "", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadBusMessage(c.subject, c.body).has_value(), c.delivered) << c.subject;
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadBusMessage(c.subject, c.body).has_value(), c.delivered) << c.subject;
   EXPECT_EQ(ReadBusMessage(AccountPushSubject("demo", true), "")->target.account, "demo");
 }
 

@@ -100,15 +100,16 @@ TEST(GuessBrake, RecordsStayWithinTheirBoundAndTheNewestGuessersAreKept) {
   GuessBrake::TimePoint now{};
   // Within one forgetting period, one wrong password each for 1,000 accounts from 1,000 addresses.
   for (int i = 0; i < 1000; ++i)
-    Try(brake, "account" + std::to_string(i), "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250),
-        false, now);
+    Try(brake, "account" + std::to_string(i),
+        "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250), false, now);
   EXPECT_LE(brake.TrackedForTest(), 3u * delays.max_records);
   // The latest guesser's records survived the flood: its next try is slowed.
   EXPECT_GT(Try(brake, "account999", "10.1.3.249", false, now).count(), 0);
   // Logins waiting for their answers keep their address's record, however many come after them:
   // its cap of waiting logins still holds.
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(brake.Admit("kept", "10.2.0.1", now));
-  for (int i = 0; i < 100; ++i) Try(brake, "other" + std::to_string(i), "10.3.0." + std::to_string(i), false, now);
+  for (int i = 0; i < 100; ++i)
+    Try(brake, "other" + std::to_string(i), "10.3.0." + std::to_string(i), false, now);
   EXPECT_FALSE(brake.Admit("kept", "10.2.0.1", now));
 }
 

@@ -22,7 +22,8 @@ TEST(PasswordHash, NewHashesAreArgon2idAndCheckTheRightPasswordOnly) {
       {"", kQuick, PasswordCheck::kWrong},
       {"密码'\"", kStronger, PasswordCheck::kRightButOutdated},  // the cost was raised since
   };
-  for (const auto& c : cases) EXPECT_EQ(CheckPassword({"", stored}, c.password, c.cost), c.check) << c.password;
+  for (const auto& c : cases)
+    EXPECT_EQ(CheckPassword({"", stored}, c.password, c.cost), c.check) << c.password;
 }
 
 TEST(PasswordHash, OldPbkdf2HashesStillCheckAndAskToBeMadeAgain) {

@@ -77,10 +77,10 @@ TEST(SearchQuery, TheAccountsScopeIsEnforcedAsTheClientEnforcesIt) {
       {kNational, "", SearchRefusal::kNone},
       {kNational, "0571", SearchRefusal::kNone},
       {city, "0311", SearchRefusal::kNone},
-      {city, "0311,0311", SearchRefusal::kNone},    // a repeat of the own city is still the own city
-      {city, "0311,99999", SearchRefusal::kNone},   // an unknown code adds nothing
-      {city, "", SearchRefusal::kOutOfScope},       // the whole country
-      {city, "0312", SearchRefusal::kOutOfScope},   // 保定, another city of the province
+      {city, "0311,0311", SearchRefusal::kNone},   // a repeat of the own city is still the own city
+      {city, "0311,99999", SearchRefusal::kNone},  // an unknown code adds nothing
+      {city, "", SearchRefusal::kOutOfScope},      // the whole country
+      {city, "0312", SearchRefusal::kOutOfScope},  // 保定, another city of the province
       {city, "0311,0312", SearchRefusal::kOutOfScope},
       {city, "99999", SearchRefusal::kOutOfScope},  // nothing known is not the own city
       {province, "0311,0312", SearchRefusal::kNone},
@@ -92,8 +92,8 @@ TEST(SearchQuery, TheAccountsScopeIsEnforcedAsTheClientEnforcesIt) {
     const ParsedSearch parsed = ParseSearch(c.from_city, "", "", kCaps, c.scope);
     EXPECT_EQ(parsed.refusal, c.refusal) << c.scope.user_type << " [" << c.from_city << "]";
     if (c.refusal == SearchRefusal::kOutOfScope) {
-      EXPECT_EQ(parsed.message, c.scope.user_type == "100" ? places::kProvinceScopeRefused
-                                                           : places::kCityScopeRefused);
+      EXPECT_EQ(parsed.message,
+                c.scope.user_type == "100" ? places::kProvinceScopeRefused : places::kCityScopeRefused);
     }
   }
 }

@@ -49,9 +49,8 @@ class HostileHost {
     server_.Get("/to-ftp", [](const httplib::Request&, httplib::Response& response) {
       response.set_redirect("ftp://127.0.0.1:21/pub/x");
     });
-    server_.Get("/loop", [](const httplib::Request&, httplib::Response& response) {
-      response.set_redirect("/loop");
-    });
+    server_.Get("/loop",
+                [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/loop"); });
     server_.Get(R"(/hop/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
       const int left = std::stoi(request.matches[1]);
       response.set_redirect(left == 0 ? "/small" : "/hop/" + std::to_string(left - 1));
@@ -65,7 +64,9 @@ class HostileHost {
     server_.stop();
     thread_.join();
   }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
  private:
   httplib::Server server_;
@@ -148,7 +149,8 @@ TEST(HttpClientTest, CancellationEndsAStalledRequestAtOnce) {
 
 TEST(HttpClientTest, ASinkThatCannotKeepTheBytesEndsTheRequest) {
   HostileHost host;
-  const Result result = Perform(Get(host.Url("/small")), SmallPolicy(), [](std::string_view) { return false; });
+  const Result result =
+      Perform(Get(host.Url("/small")), SmallPolicy(), [](std::string_view) { return false; });
   EXPECT_EQ(result.outcome, Outcome::kSinkFailed);
   EXPECT_EQ(result.received, 0u);
 }

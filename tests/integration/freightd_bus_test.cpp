@@ -16,10 +16,10 @@
 #include <functional>
 #include <memory>
 
+#include "bus/live_subjects.h"
 #include "demo_data.h"
 #include "deployment/settings.h"
 #include "freight_service.h"
-#include "bus/live_subjects.h"
 #include "sotp/call_table.h"
 #include "sotp/frame.h"
 #include "sotp/message.h"
@@ -116,11 +116,12 @@ class NatsServer {
              timeval timeout{1, 0};
              setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
              char greeting[5] = {};
-             const bool nats = recv(fd, greeting, sizeof greeting, MSG_WAITALL) == 5 &&
-                               std::string(greeting, 5) == "INFO ";
+             const bool nats =
+                 recv(fd, greeting, sizeof greeting, MSG_WAITALL) == 5 && std::string(greeting, 5) == "INFO ";
              close(fd);
              return nats;
-           }) && kill(pid_, 0) == 0;
+           }) &&
+           kill(pid_, 0) == 0;
   }
   std::string Url() const { return "nats://127.0.0.1:" + std::to_string(port_); }
 

@@ -9,8 +9,8 @@
 
 #include "demo_data.h"
 #include "freight_service.h"
-#include "storage/notice_store.h"
 #include "service/http_get_text.h"
+#include "storage/notice_store.h"
 #include "support/isolation.h"
 #include "support/loopback_service.h"
 #include "support/wait.h"
@@ -72,9 +72,10 @@ class NoticeFile {
   }
   // The cities of the notices stored after the first `skipped`, each once.
   std::vector<std::string> CitiesAfter(int64_t skipped) const {
-    return Query(("SELECT DISTINCT city_id FROM (SELECT city_id FROM notices ORDER BY rowid LIMIT -1 OFFSET " +
-                  std::to_string(skipped) + ")")
-                     .c_str());
+    return Query(
+        ("SELECT DISTINCT city_id FROM (SELECT city_id FROM notices ORDER BY rowid LIMIT -1 OFFSET " +
+         std::to_string(skipped) + ")")
+            .c_str());
   }
 
  private:

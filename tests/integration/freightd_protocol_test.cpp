@@ -9,9 +9,9 @@
 #include <string>
 
 #include "freight_service.h"
-#include "storage/open_storage.h"
 #include "password_hash.h"
 #include "sotp/vocabulary.h"
+#include "storage/open_storage.h"
 #include "support/loopback_service.h"
 #include "support/raw_sotp_session.h"
 
@@ -62,13 +62,14 @@ TEST_F(FreightdProtocol, AnotherUsersProfileCarriesOnlyWhatTheUserInformationWin
   for (const char* name : {"Account", "UserType", "Number", "LocalKeyWord", "ClientIP", "City"})
     EXPECT_TRUE(Has(*own, name)) << name;
 
-  auto other = session->Call(sotp::kSignUserInfo, "GetUserInfo", Params({zavParameter::Int("UserID", user_id)}));
+  auto other =
+      session->Call(sotp::kSignUserInfo, "GetUserInfo", Params({zavParameter::Int("UserID", user_id)}));
   ASSERT_TRUE(other);
   EXPECT_EQ(other->ResultCode(), sotp::kResultOk);
   EXPECT_EQ(other->ReadText("Name"), own->ReadText("Name"));
   EXPECT_EQ(other->ReadText("Mobile"), own->ReadText("Mobile"));
-  for (const char* shown : {"Rank", "City", "CreditSite", "YellowPages", "Phone1", "Phone2", "Mobile", "NetPhone",
-                            "Name", "RealName", "Company", "Address", "WebSite"})
+  for (const char* shown : {"Rank", "City", "CreditSite", "YellowPages", "Phone1", "Phone2", "Mobile",
+                            "NetPhone", "Name", "RealName", "Company", "Address", "WebSite"})
     EXPECT_TRUE(Has(*other, shown)) << shown;
   for (const char* hidden : {"Account", "UserID", "CardID", "VIPID", "Number", "LocalKeyWord", "UserType",
                              "Gender", "Town", "DefaultCity", "CreateCity", "SendInterval", "ClientIP"})
@@ -115,7 +116,8 @@ TEST_F(FreightdProtocol, DeletedNoticesHaveNoTelephoneAndLongTextsAreRefused) {
   EXPECT_FALSE(Has(*deleted, "Phone"));
 }
 
-zavParameterMap SearchParams(const std::string& cities, const std::string& key1 = "", const std::string& key2 = "") {
+zavParameterMap SearchParams(const std::string& cities, const std::string& key1 = "",
+                             const std::string& key2 = "") {
   return Params({zavParameter::Text("FromCity", cities), zavParameter::Text("KeyWord1", key1),
                  zavParameter::Text("KeyWord2", key2), zavParameter::Int("MsgType", 0)});
 }
@@ -133,7 +135,8 @@ TEST_F(FreightdProtocol, SearchesStayWithinTheAccountsScopeAndTheCaps) {
       {"hebei", "0311,0312", sotp::kResultOk},
       {"hebei", "0571", sotp::kResultOutOfScope},
       {"demo", "0571,0311", sotp::kResultOk},
-      {"demo", std::string(65, ',').replace(0, 0, "0311") + "0312,0313,0314", sotp::kResultOk},  // empty pieces
+      {"demo", std::string(65, ',').replace(0, 0, "0311") + "0312,0313,0314",
+       sotp::kResultOk},  // empty pieces
   };
   for (const auto& c : cases) {
     auto session = LoggedIn(c.account, c.account);
@@ -168,9 +171,9 @@ TEST_F(FreightdProtocol, ASessionIdServesOnlyTheConnectionThatOpenedIt) {
   ASSERT_TRUE(other.Open(ports.tcp));
   const auto own_profile = RawSotpSession::Params({zavParameter::Int("UserID", 1)});
   // The owner's id on another connection: its calls are not the owner's, and it cannot close it.
-  ASSERT_TRUE(other.SendText("CALL SOTP/2.0\nSid: " + owner->SessionId() + "\nCid: 7\nSign: " +
-                             std::to_string(sotp::kSignUserInfo) + "\nApi: GetUserInfo\n" +
-                             sotp::BuildParamBlockOf(own_profile)));
+  ASSERT_TRUE(other.SendText("CALL SOTP/2.0\nSid: " + owner->SessionId() +
+                             "\nCid: 7\nSign: " + std::to_string(sotp::kSignUserInfo) +
+                             "\nApi: GetUserInfo\n" + sotp::BuildParamBlockOf(own_profile)));
   const auto refused = other.Answer(7, std::chrono::seconds(10));
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->ResultCode(), sotp::kResultSessionUnknown);
@@ -210,7 +213,8 @@ TEST_F(FreightdProtocol, AnOldPasswordHashStillLogsInAndIsReplacedByArgon2id) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE accounts SET salt = ?, hash = ? WHERE account = 'demo'", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE accounts SET salt = ?, hash = ? WHERE account = 'demo'", -1, &stmt,
+                       nullptr);
     sqlite3_bind_blob(stmt, 1, legacy.salt.data(), static_cast<int>(legacy.salt.size()), SQLITE_TRANSIENT);
     sqlite3_bind_blob(stmt, 2, legacy.hash.data(), static_cast<int>(legacy.hash.size()), SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);

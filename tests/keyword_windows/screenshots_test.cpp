@@ -22,7 +22,9 @@
 namespace keyword_windows {
 namespace {
 
-std::filesystem::path Shots() { return testsupport::ScreenshotFolder(); }
+std::filesystem::path Shots() {
+  return testsupport::ScreenshotFolder();
+}
 
 void ExpectLaidOut(const ui::Window& window, const std::vector<const char*>& names) {
   const QWidget* top = ui::testing::WidgetOf(window);

@@ -171,14 +171,16 @@ TEST_F(DownloadTest, AFileLongerThanItsLimitIsRefusedAndRemoved) {
   for (const Case& c : cases) {
     const auto file = folder_ / "partial";
     int system_error = 0;
-    EXPECT_EQ(DownloadToFile(c.url, file, nullptr, 0600, &system_error, c.max_bytes), DownloadStatus::kTooLarge)
+    EXPECT_EQ(DownloadToFile(c.url, file, nullptr, 0600, &system_error, c.max_bytes),
+              DownloadStatus::kTooLarge)
         << c.url;
     EXPECT_EQ(system_error, EFBIG) << c.url;
     EXPECT_FALSE(std::filesystem::exists(file)) << c.url;
   }
   EXPECT_STREQ(DownloadStatusText(DownloadStatus::kTooLarge), kDownloadTooLargeText);
   const auto exact = folder_ / "exact";
-  EXPECT_EQ(DownloadToFile(server_.Url("/announced"), exact, nullptr, 0600, nullptr, 4096), DownloadStatus::kOk);
+  EXPECT_EQ(DownloadToFile(server_.Url("/announced"), exact, nullptr, 0600, nullptr, 4096),
+            DownloadStatus::kOk);
   EXPECT_EQ(std::filesystem::file_size(exact), 4096u);
 }
 

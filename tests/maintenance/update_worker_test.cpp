@@ -10,10 +10,10 @@
 
 #include "maintenance/download.h"
 #include "maintenance/release_signature.h"
-#include "release_server.h"
 #include "platform/clock.h"
-#include "support/manual_clock.h"
+#include "release_server.h"
 #include "support/isolation.h"
+#include "support/manual_clock.h"
 #include "support/wait.h"
 
 namespace maintenance {
@@ -188,10 +188,10 @@ TEST_F(UpdateWorkerTest, ARefusedDownloadIsToldOnce) {
     const char* path;
     const char* told;
   } cases[] = {
-      {"/release/huge", kDownloadTooLargeText},               // announced past the limit
-      {ReleaseServer::kEndlessPath, kDownloadTooLargeText},   // streamed past it
-      {"/release/moved", kDownloadRefusedText},               // sent to a local file
-      {"/release/loop", kDownloadRefusedText},                // redirected without end
+      {"/release/huge", kDownloadTooLargeText},              // announced past the limit
+      {ReleaseServer::kEndlessPath, kDownloadTooLargeText},  // streamed past it
+      {"/release/moved", kDownloadRefusedText},              // sent to a local file
+      {"/release/loop", kDownloadRefusedText},               // redirected without end
   };
   logged_in_ = true;
   for (const auto& c : cases) {

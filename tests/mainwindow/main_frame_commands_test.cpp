@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QTest>
 #include <QWidget>
-
 #include <fstream>
 
 #include "deployment/settings.h"

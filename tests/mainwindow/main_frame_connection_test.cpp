@@ -16,20 +16,20 @@ TEST_F(MainFrameTest, ALostConnectionIsShownAndTheCityChosenMeanwhileIsWatchedAf
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
   auto* master = List(w, "Master");
-  auto* tree = w.Find<citytree::GameListUI>("gamelist");
+  auto* tree = w.Find<city_tree::GameListUI>("gamelist");
   ASSERT_NE(tree, nullptr);
   ASSERT_TRUE(app_.WaitFor([&] { return master->Announced() > 0; }));
   ui::Control* account = w.Find("txtusername");
   EXPECT_EQ(account->Text(), "demo");
 
   StopService();
-  ASSERT_TRUE(app_.WaitFor([&] { return account->Text() == mainframe::kReconnectingText; }));
+  ASSERT_TRUE(app_.WaitFor([&] { return account->Text() == main_frame::kReconnectingText; }));
 
   // A city chosen while nothing reaches the service.
-  citytree::CityTreeNode* hebei = TreeNode(*tree, "河北");
+  city_tree::CityTreeNode* hebei = TreeNode(*tree, "河北");
   ASSERT_NE(hebei, nullptr);
   ASSERT_TRUE(ui::testing::Click(hebei->row));
-  citytree::CityTreeNode* shijiazhuang = TreeNode(*tree, "石家庄");
+  city_tree::CityTreeNode* shijiazhuang = TreeNode(*tree, "石家庄");
   ASSERT_NE(shijiazhuang, nullptr);
   ASSERT_TRUE(ui::testing::Click(shijiazhuang->row));
 

@@ -58,20 +58,20 @@ TEST_F(MainFrameTest, TheTreeHighlightFollowsTheWatchedCity) {
   ASSERT_EQ(Login(), 0);
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
-  auto* tree = w.Find<citytree::GameListUI>("gamelist");
+  auto* tree = w.Find<city_tree::GameListUI>("gamelist");
   ASSERT_TRUE(ui::testing::Click(TreeNode(*tree, "河北")->row));
   ASSERT_TRUE(ui::testing::Click(TreeNode(*tree, "石家庄")->row));
-  ASSERT_TRUE(app_.WaitFor(
-      [&] { return w.Find("txtcurcitynotify")->Text() == "{f 微软雅黑 13}石家庄(0311){/f}"; }));
+  ASSERT_TRUE(
+      app_.WaitFor([&] { return w.Find("txtcurcitynotify")->Text() == "{f 微软雅黑 13}石家庄(0311){/f}"; }));
 
   // Logged out and in again: the feed is back on the profile's city, and so is the highlight.
   ASSERT_TRUE(w.Click("usermenu"));
   ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_user_logout"));
   ASSERT_EQ(Login(), 0);
-  ASSERT_TRUE(app_.WaitFor(
-      [&] { return w.Find("txtcurcitynotify")->Text() == "{f 微软雅黑 13}北京(010){/f}"; }));
+  ASSERT_TRUE(
+      app_.WaitFor([&] { return w.Find("txtcurcitynotify")->Text() == "{f 微软雅黑 13}北京(010){/f}"; }));
   ASSERT_GE(tree->CurSel(), 0) << "the highlight stayed behind";
-  const citytree::CityTreeNode* highlighted = tree->NodeOfRow(tree->Item(tree->CurSel()));
+  const city_tree::CityTreeNode* highlighted = tree->NodeOfRow(tree->Item(tree->CurSel()));
   ASSERT_NE(highlighted, nullptr);
   EXPECT_TRUE(highlighted->IsCity());
   EXPECT_EQ(highlighted->text, "北京");
@@ -86,7 +86,7 @@ TEST_F(MainFrameTest, ATypeChosenWhileReconnectingKeepsTheWatchedCity) {
   ui::Control* account = w.Find("txtusername");
 
   StopService();
-  ASSERT_TRUE(app_.WaitFor([&] { return account->Text() == mainframe::kReconnectingText; }));
+  ASSERT_TRUE(app_.WaitFor([&] { return account->Text() == main_frame::kReconnectingText; }));
   ASSERT_TRUE(w.Click("menumsgbtn"));
   ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_carmsg"));
   EXPECT_EQ(client_->Operations().WatchedCity(), "北京");
@@ -97,9 +97,9 @@ TEST_F(MainFrameTest, ATypeChosenWhileReconnectingKeepsTheWatchedCity) {
     const auto changes = watcher_.Calls(3);
     return !changes.empty() && changes.back().ResultCode() == 0;
   }));
-  ASSERT_TRUE(app_.WaitFor(
-      [&] { return w.Find("txtcurcitynotify")->Text() == "{f 微软雅黑 13}北京(010){/f}"; }))
-      << w.Find("txtcurcitynotify")->Text();
+  ASSERT_TRUE(app_.WaitFor([&] {
+    return w.Find("txtcurcitynotify")->Text() == "{f 微软雅黑 13}北京(010){/f}";
+  })) << w.Find("txtcurcitynotify")->Text();
   EXPECT_EQ(client_->Operations().WatchedType(), 1);
 }
 

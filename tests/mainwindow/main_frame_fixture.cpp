@@ -29,9 +29,9 @@ std::vector<sotp::CPPSotp2> Watcher::Calls(int32_t sign) const {
   return found;
 }
 
-citytree::CityTreeNode* TreeNode(citytree::GameListUI& tree, const std::string& text) {
-  citytree::CityTreeNode* found = nullptr;
-  tree.Root()->ForEachDescendant([&](citytree::CityTreeNode& node) {
+city_tree::CityTreeNode* TreeNode(city_tree::GameListUI& tree, const std::string& text) {
+  city_tree::CityTreeNode* found = nullptr;
+  tree.Root()->ForEachDescendant([&](city_tree::CityTreeNode& node) {
     if (!found && node.text == text) found = &node;
   });
   return found;
@@ -108,7 +108,7 @@ int MainFrameTest::Login(const std::string& account, const std::string& password
   return LoginOn(*client_, watcher_, account, password, "test-machine");
 }
 
-ui::testing::WindowDriver<mainframe::MainFrame> MainFrameTest::OpenWithTheNewestNoticePainted() {
+ui::testing::WindowDriver<main_frame::MainFrame> MainFrameTest::OpenWithTheNewestNoticePainted() {
   EXPECT_EQ(Login(), 0);
   auto w = Open();
   if (!w) return w;
@@ -122,8 +122,8 @@ ui::testing::WindowDriver<mainframe::MainFrame> MainFrameTest::OpenWithTheNewest
   return w;
 }
 
-ui::testing::WindowDriver<mainframe::MainFrame> MainFrameTest::Open() {
-  mainframe::MainFrameHooks hooks;
+ui::testing::WindowDriver<main_frame::MainFrame> MainFrameTest::Open() {
+  main_frame::MainFrameHooks hooks;
   hooks.end_process = [this] { ++ended_; };
   hooks.closed = [this](int result) { closed_.push_back(result); };
   hooks.run_login_window = [this](ui::Window&) {
@@ -138,10 +138,10 @@ ui::testing::WindowDriver<mainframe::MainFrame> MainFrameTest::Open() {
       return std::make_unique<ui::Container>();
     };
   }
-  return app_.Open<mainframe::MainFrame>(*client_, db_, hooks);
+  return app_.Open<main_frame::MainFrame>(*client_, db_, hooks);
 }
 
-void MainFrameTest::Drain(const ui::testing::WindowDriver<mainframe::MainFrame>& w) {
+void MainFrameTest::Drain(const ui::testing::WindowDriver<main_frame::MainFrame>& w) {
   // The dispatch thread's posts wait in the window's own queue; then posts are handled in order:
   // the summary line changes once everything before it was handled.
   ASSERT_TRUE(app_.WaitFor([&] { return w->WaitingPosts() == 0; }));

@@ -17,15 +17,15 @@
 #include "store/cppsqlite3.h"
 #include "ui/testing/app.h"
 
-namespace citytree {
+namespace city_tree {
 class GameListUI;
 struct CityTreeNode;
-}  // namespace citytree
+}  // namespace city_tree
 
 namespace mainframe_test {
 
 // The node of the tree with this text (a province or a city); null when there is none.
-citytree::CityTreeNode* TreeNode(citytree::GameListUI& tree, const std::string& text);
+city_tree::CityTreeNode* TreeNode(city_tree::GameListUI& tree, const std::string& text);
 
 // Counts what the service client passes on to its windows.
 class Watcher : public sotp::ZavClientHandler {
@@ -59,16 +59,16 @@ class MainFrameTest : public ::testing::Test {
   void StartServiceAgain();
   // Logs the client in; the login result.
   int Login(const std::string& account = "demo", const std::string& password = "demo");
-  ui::testing::WindowDriver<mainframe::MainFrame> Open();
+  ui::testing::WindowDriver<main_frame::MainFrame> Open();
   // Logs in and opens the main window at 1280 x 800; returns once the city feed has painted its
   // newest notice at the top (a false driver when the window could not be made).
-  ui::testing::WindowDriver<mainframe::MainFrame> OpenWithTheNewestNoticePainted();
-  message_list::CMessageListUI* List(const ui::testing::WindowDriver<mainframe::MainFrame>& w,
+  ui::testing::WindowDriver<main_frame::MainFrame> OpenWithTheNewestNoticePainted();
+  message_list::CMessageListUI* List(const ui::testing::WindowDriver<main_frame::MainFrame>& w,
                                      const char* name) {
     return w.Find<message_list::CMessageListUI>(name);
   }
   // Waits until the messages posted to the window so far have been handled.
-  void Drain(const ui::testing::WindowDriver<mainframe::MainFrame>& w);
+  void Drain(const ui::testing::WindowDriver<main_frame::MainFrame>& w);
   // Posts a request of the operator endpoint; its answer body or "failed".
   std::string AdminPost(const std::string& path,
                         const std::vector<std::pair<std::string, std::string>>& params);

@@ -64,16 +64,16 @@ TEST_F(MainFrameTest, ClickingACityInTheTreeSwitchesTheFeed) {
   auto w = Open();
   ASSERT_TRUE(w) << w->LastError();
   auto* master = List(w, "Master");
-  auto* tree = w.Find<citytree::GameListUI>("gamelist");
+  auto* tree = w.Find<city_tree::GameListUI>("gamelist");
   ASSERT_NE(master, nullptr);
   ASSERT_NE(tree, nullptr);
   ASSERT_TRUE(app_.WaitFor([&] { return master->Announced() > 0; }));
 
-  citytree::CityTreeNode* hebei = TreeNode(*tree, "河北");
+  city_tree::CityTreeNode* hebei = TreeNode(*tree, "河北");
   ASSERT_NE(hebei, nullptr);
   ASSERT_TRUE(ui::testing::Click(hebei->row));  // opens the province
   ASSERT_TRUE(hebei->expanded);
-  citytree::CityTreeNode* shijiazhuang = TreeNode(*tree, "石家庄");
+  city_tree::CityTreeNode* shijiazhuang = TreeNode(*tree, "石家庄");
   ASSERT_NE(shijiazhuang, nullptr);
   ASSERT_TRUE(ui::testing::Click(shijiazhuang->row));
 

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "login/login_dialog.h"
-#include "mainwindow/feed/feed_limits.h"
 #include "main_frame_fixture.h"
+#include "mainwindow/feed/feed_limits.h"
 #include "mainwindow/main_frame/alert_sound.h"
-#include "messages/window_messages.h"
 #include "mainwindow/popups/popup_dialog.h"
+#include "messages/window_messages.h"
 #include "support/wait.h"
 #include "ui/menu.h"
 
@@ -282,8 +282,8 @@ TEST_F(MainFrameTest, PopupAdvertsShowOnlyCompleteElements) {
   const std::string document =
       R"([{"title":"只有标题","Content":"","Width":300,"Height":200,"Delay":5,"AutoClose":true},
           {"title":"春运","Content":"物流优惠","Width":0,"Height":0,"Delay":0,"AutoClose":false}])";
-  ASSERT_TRUE(w->Handle().Post(messages::kWindowMessage, messages::kShowPopupAdverts, 0,
-                               ui::MakePayload(document)));
+  ASSERT_TRUE(
+      w->Handle().Post(messages::kWindowMessage, messages::kShowPopupAdverts, 0, ui::MakePayload(document)));
   ASSERT_TRUE(app_.WaitFor([&] { return !popups::PopupDialog::OpenNotices().empty(); }));
   ASSERT_EQ(popups::PopupDialog::OpenNotices().size(), 1u);
   EXPECT_EQ(popups::PopupDialog::OpenNotices().front()->TitleText(), "春运");
@@ -291,7 +291,7 @@ TEST_F(MainFrameTest, PopupAdvertsShowOnlyCompleteElements) {
 }
 
 TEST(AlertSound, IsAShortPcmWave) {
-  const auto wave = mainframe::AlertSoundWave();
+  const auto wave = main_frame::AlertSoundWave();
   ASSERT_GT(wave.size(), 44u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(wave.data()), 4), "RIFF");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(wave.data()) + 8, 8), "WAVEfmt ");

@@ -23,7 +23,9 @@
 namespace mainframe_test {
 namespace {
 
-std::filesystem::path ShotFolder() { return testsupport::ScreenshotFolder(); }
+std::filesystem::path ShotFolder() {
+  return testsupport::ScreenshotFolder();
+}
 
 // A rectangle of a control in the window's picture; a sub-rectangle in the control's own
 // coordinates when given (a row of a list).
@@ -82,9 +84,10 @@ void ExpectDrawn(const QImage& image, const ui::Window& window, const ui::Contro
 }
 
 // The title area of a tab: inside its border, left of its close button.
-ui::Rect TitleArea(const citytree::COptionUIA& tab) {
+ui::Rect TitleArea(const city_tree::COptionUIA& tab) {
   constexpr int kBorder = 4;
-  const QPoint close = ui::testing::WidgetOf(tab.CloseButton())->mapTo(ui::testing::WidgetOf(&tab), QPoint(0, 0));
+  const QPoint close =
+      ui::testing::WidgetOf(tab.CloseButton())->mapTo(ui::testing::WidgetOf(&tab), QPoint(0, 0));
   return ui::Rect{kBorder, kBorder, close.x() - 1, ui::testing::WidgetOf(&tab)->height() - kBorder};
 }
 
@@ -147,11 +150,11 @@ TEST_F(MainFrameTest, ScreenshotsOfTheMainWindow) {
   }
 
   // The tree with a province opened.
-  auto* tree = w.Find<citytree::GameListUI>("gamelist");
+  auto* tree = w.Find<city_tree::GameListUI>("gamelist");
   ASSERT_NE(tree, nullptr);
   ASSERT_EQ(tree->Root()->children.size(), 1u);  // the header, with the provinces under it
   ASSERT_GE(tree->Root()->children[0]->children.size(), 3u);
-  citytree::CityTreeNode* province = tree->Root()->children[0]->children[2].get();
+  city_tree::CityTreeNode* province = tree->Root()->children[0]->children[2].get();
   ASSERT_NE(province->row, nullptr);
   ASSERT_TRUE(ui::testing::Click(province->row));
   ASSERT_TRUE(app_.WaitFor([&] { return province->expanded; }));
@@ -170,8 +173,8 @@ TEST_F(MainFrameTest, ScreenshotsOfTheMainWindow) {
   auto* bar = w.Find<ui::Container>("TabCtrl");
   auto* pages = w.Find<ui::TabLayout>("switch");
   ASSERT_TRUE(bar && pages);
-  auto owned_tab = std::make_unique<citytree::COptionUIA>();
-  citytree::COptionUIA* tab = owned_tab.get();
+  auto owned_tab = std::make_unique<city_tree::COptionUIA>();
+  city_tree::COptionUIA* tab = owned_tab.get();
   tab->SetText("官方网站");
   tab->SetFixedWidth(120);
   bar->AddAt(std::move(owned_tab), 1);

@@ -9,9 +9,9 @@
 #include <map>
 
 #include "main_frame_fixture.h"
-#include "support/isolation.h"
 #include "places/city_list.h"
 #include "store/config_store.h"
+#include "support/isolation.h"
 #include "text/split.h"
 #include "ui/container.h"
 #include "ui/controls/button.h"
@@ -93,7 +93,7 @@ class SearchWindowsTest : public MainFrameTest {
   }
 
   // The main window, logged in, with its city feed announced.
-  WindowDriver<mainframe::MainFrame> OpenLoggedIn() {
+  WindowDriver<main_frame::MainFrame> OpenLoggedIn() {
     EXPECT_EQ(Login(), 0);
     auto w = Open();
     EXPECT_TRUE(app_.WaitFor([&] { return w->CityCount() > 0; }));
@@ -101,8 +101,8 @@ class SearchWindowsTest : public MainFrameTest {
   }
 
   // Waits for the reply of search number n and the summary the main window then shows.
-  void ExpectSearched(const WindowDriver<mainframe::MainFrame>& w, size_t n,
-                      const search::SearchRequest& expected, const std::string& summary) {
+  void ExpectSearched(const WindowDriver<main_frame::MainFrame>& w, size_t n,
+                      const search_core::SearchRequest& expected, const std::string& summary) {
     ASSERT_TRUE(app_.WaitFor([&] { return watcher_.Calls(6).size() == n; })) << summary;
     const service::ServiceOperations& ops = client_->Operations();
     EXPECT_EQ(ops.LastSearchCities(), expected.cities);
@@ -178,7 +178,7 @@ TEST_F(SearchWindowsTest, EachRouteFormSendsItsRequest) {
     const char* form;
     std::function<void(ui::Window&)> fill;
     const char* button;
-    search::SearchRequest expected;
+    search_core::SearchRequest expected;
     std::string summary;
   };
   const Case cases[] = {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace opener {
+namespace window_opener {
 namespace {
 
 TEST(WindowCommandsTest, ButtonsMenuItemsAndDoubleClickedRowsOpenTheirWindow) {
@@ -84,4 +84,4 @@ TEST(WindowCommandsTest, OtherCommandsAndOtherNotificationsOfTheSameNamesOpenNot
 }
 
 }  // namespace
-}  // namespace opener
+}  // namespace window_opener

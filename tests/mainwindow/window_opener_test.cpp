@@ -15,9 +15,9 @@
 namespace mainframe_test {
 namespace {
 
-using opener::OpenRequest;
-using opener::WindowKind;
 using sotp::zavParameter;
+using window_opener::OpenRequest;
+using window_opener::WindowKind;
 
 // A window whose layout is not in the skin: its native window cannot be created.
 class WindowWithoutLayout : public ui::Window {
@@ -39,7 +39,8 @@ class WindowOpenerTest : public MainFrameTest {
   // Records each modal window as it runs, then closes it with result 1.
   void RecordModals() {
     app_.dialogs().OnModal([this](ui::Window& child) {
-      SeenModal seen{child.ClassName(), child.Title(), false, ui::testing::WidgetOf(child)->frameGeometry().center()};
+      SeenModal seen{child.ClassName(), child.Title(), false,
+                     ui::testing::WidgetOf(child)->frameGeometry().center()};
       QWindow* handle = ui::testing::WidgetOf(child)->windowHandle();
       seen.owned = handle && main_ && handle->transientParent() == main_->windowHandle();
       modals_.push_back(seen);

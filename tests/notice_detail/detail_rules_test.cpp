@@ -52,7 +52,7 @@ TEST(DetailRulesTest, DisplaySettingsComeFromTheStoreElseTheDefaults) {
   db.execDML(
       "update Setting_tbl set detailmsgfont='黑体', detailmsgsize=24, detailmsgcolor=65280, "
       "detailtelfont='楷体''--', detailtelsize=30, detailtelcolor=16711680");
-  const display::DetailDisplay stored = display::ReadDetailDisplay(db);
+  const display_settings::DetailDisplay stored = display_settings::ReadDetailDisplay(db);
   EXPECT_EQ(stored.message_font, "黑体");
   EXPECT_EQ(stored.message_size, 24);
   EXPECT_EQ(stored.message_color, 0x00FF00u);
@@ -61,8 +61,8 @@ TEST(DetailRulesTest, DisplaySettingsComeFromTheStoreElseTheDefaults) {
   EXPECT_EQ(stored.telephone_color, 0xFF0000u);
 
   db.execDML("delete from Setting_tbl");
-  EXPECT_EQ(display::ReadDetailDisplay(db), display::DetailDisplay{});
-  EXPECT_EQ(display::DetailDisplay{}.message_color, 255u);
+  EXPECT_EQ(display_settings::ReadDetailDisplay(db), display_settings::DetailDisplay{});
+  EXPECT_EQ(display_settings::DetailDisplay{}.message_color, 255u);
   db.close();
 }
 

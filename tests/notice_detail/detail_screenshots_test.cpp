@@ -15,7 +15,9 @@
 namespace notice_detail_test {
 namespace {
 
-std::filesystem::path ShotFolder() { return testsupport::ScreenshotFolder(); }
+std::filesystem::path ShotFolder() {
+  return testsupport::ScreenshotFolder();
+}
 
 // Pixels of the control's area within `tolerance` of the colour.
 int PixelsNear(const QImage& image, ui::Window& window, const char* control, QRgb colour,

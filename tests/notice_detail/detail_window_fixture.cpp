@@ -47,14 +47,14 @@ void DetailWindowTest::TearDown() {
 
 void DetailWindowTest::OpenFeed() {
   ASSERT_EQ(Login(), 0);
-  mainframe::MainFrameHooks hooks;
+  main_frame::MainFrameHooks hooks;
   hooks.end_process = [this] { ++ended_; };
   hooks.closed = [this](int result) { closed_.push_back(result); };
   hooks.run_login_window = [](ui::Window&) { return 0; };
   hooks.ticks = [this] { return tick_; };
   hooks.start_popup_adverts = [](ui::WindowHandle, const std::string&) {};
   hooks.detail_window = detail_hooks_;
-  main_.emplace(app_.Open<mainframe::MainFrame>(*client_, db_, hooks));
+  main_.emplace(app_.Open<main_frame::MainFrame>(*client_, db_, hooks));
   ASSERT_TRUE(*main_) << (*main_)->LastError();
   ASSERT_TRUE(app_.WaitFor([&] {
     Master().Invalidate();

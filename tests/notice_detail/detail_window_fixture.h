@@ -40,7 +40,7 @@ class DetailWindowTest : public mainframe_test::MainFrameTest {
   void StopAssistant();
 
   notice_detail::DetailDialogHooks detail_hooks_;
-  std::optional<ui::testing::WindowDriver<mainframe::MainFrame>> main_;
+  std::optional<ui::testing::WindowDriver<main_frame::MainFrame>> main_;
   std::filesystem::path assistant_log_;
   pid_t assistant_pid_ = 0;
   int modals_run_ = 0;

@@ -264,7 +264,8 @@ TEST_F(DetailDownloadTest, WithoutAKeyNoInstallerIsDownloaded) {
   ReplaceNotice(slot, "13812345678");
   OpenDetail(slot, [&](ui::Window& window) {
     StartDownload(window);
-    EXPECT_TRUE(app_.dialogs().Said("本客户端没有配置验证安装程序的公钥，无法确认下载的安装程序可信，因此不下载。"));
+    EXPECT_TRUE(
+        app_.dialogs().Said("本客户端没有配置验证安装程序的公钥，无法确认下载的安装程序可信，因此不下载。"));
     EXPECT_FALSE(Detail(window).Downloading());
     EXPECT_TRUE(window.FindControl("downloadbtn")->IsEnabled());
     EXPECT_FALSE(fs::exists(platform::DataFolder() / phone_assistant::kInstallerFileName));

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "freight_service.h"
+#include "http/web_advert_pages.h"
 #include "mainwindow/popups/popup_adverts.h"
 #include "service/http_get_text.h"
 #include "support/loopback_service.h"
-#include "http/web_advert_pages.h"
 
 namespace {
 

@@ -42,13 +42,13 @@ TEST(AdvertQuota, CountsPerAnswerAndWithinAnyHour) {
     std::chrono::milliseconds later;
     size_t offered, shown;
   } steps[] = {
-      {0ms, 3000, 3},         // one answer: at most three
-      {10min, 3000, 2},       // the hour's five
-      {20min, 1, 0},          // none left this hour
-      {30min - 1ms, 4, 0},    // one millisecond short of the hour after the first three
-      {1ms, 4, 3},            // the first three have left the hour
-      {5min, 0, 0},           // an empty answer takes nothing
-      {1min, 3, 0},           // 2 + 3 shown within the last hour
+      {0ms, 3000, 3},       // one answer: at most three
+      {10min, 3000, 2},     // the hour's five
+      {20min, 1, 0},        // none left this hour
+      {30min - 1ms, 4, 0},  // one millisecond short of the hour after the first three
+      {1ms, 4, 3},          // the first three have left the hour
+      {5min, 0, 0},         // an empty answer takes nothing
+      {1min, 3, 0},         // 2 + 3 shown within the last hour
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     clock.Advance(steps[i].later);

@@ -17,7 +17,9 @@
 namespace publishtest {
 namespace {
 
-std::filesystem::path ShotFolder() { return testsupport::ScreenshotFolder(); }
+std::filesystem::path ShotFolder() {
+  return testsupport::ScreenshotFolder();
+}
 
 // Names of controls that are shown but lie outside the window, or have no room.
 std::vector<std::string> Misplaced(const ui::Window& window, const std::vector<std::string>& names) {

@@ -91,7 +91,8 @@ TEST_F(PublishWindowTest, TheMainWindowsPublishButtonAndMenuItemOpenIt) {
   ASSERT_TRUE(main) << main->LastError();
   std::vector<std::string> seen;
   app_.dialogs().OnModal([&](ui::Window& window) {
-    seen.push_back(window.ClassName() + " " + window.Title() + " " + window.FindControl("from_city1")->Text());
+    seen.push_back(window.ClassName() + " " + window.Title() + " " +
+                   window.FindControl("from_city1")->Text());
     return 0;
   });
   ASSERT_TRUE(main.Click("sendbtn"));
@@ -164,7 +165,8 @@ TEST_F(PublishWindowTest, TheServicesAnswersArePoppedUpAsTheyCome) {
     auto w = OpenSendDialog(*pub.client);
     ASSERT_TRUE(w) << w->LastError();
     for (size_t i = 0; i < c.codes.size(); ++i) {
-      w.Find<ui::RichEdit>("testrichedit1")->SetText(std::string(c.account) + "的第" + std::to_string(i) + "条");
+      w.Find<ui::RichEdit>("testrichedit1")
+          ->SetText(std::string(c.account) + "的第" + std::to_string(i) + "条");
       pub.clock.Advance(30s);
       ASSERT_TRUE(w.Click("sendmsg1btn"));
       ASSERT_TRUE(app_.WaitFor([&] { return pub.Calls(sotp::kSignPublish) == i + 1; }));

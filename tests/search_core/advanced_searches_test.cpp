@@ -11,7 +11,7 @@
 #include "store_fixture.h"
 #include "text/split.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 const SearchScope kNational{"0010", "保定"};
@@ -135,4 +135,4 @@ TEST(RouteCaptions, NameTheWatchedCityAndItsProvince) {
 }
 
 }  // namespace
-}  // namespace search
+}  // namespace search_core

@@ -11,7 +11,7 @@
 #include "search/search_core/saved_searches.h"
 #include "store_fixture.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 const SearchScope kNational{"0010", "保定"};
@@ -151,4 +151,4 @@ TEST(CustomSearchDescription, ShowsShortenedCitiesAndKeywordsWithTheirSeparators
 }
 
 }  // namespace
-}  // namespace search
+}  // namespace search_core

@@ -8,7 +8,7 @@
 #include "search/search_core/search_entry_points.h"
 #include "store_fixture.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -163,4 +163,4 @@ TEST_F(HistoryTest, UnreadableHistoryLeavesTheMenusWithTheirFixedItems) {
 }
 
 }  // namespace
-}  // namespace search
+}  // namespace search_core

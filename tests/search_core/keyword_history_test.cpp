@@ -4,7 +4,7 @@
 
 #include "store_fixture.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 using Items = std::vector<std::string>;
@@ -31,4 +31,4 @@ TEST_F(KeywordHistoryTest, SelectingCopiesTextOrClearsForEveryCombo) {
 }
 
 }  // namespace
-}  // namespace search
+}  // namespace search_core

@@ -5,7 +5,7 @@
 #include "search/search_core/scope_check.h"
 #include "search/search_core/search_request.h"
 
-namespace search {
+namespace search_core {
 
 inline void PrintTo(const SearchRequest& r, std::ostream* os) {
   *os << "{cities=\"" << r.cities << "\" key1=\"" << r.key_word1 << "\" key2=\"" << r.key_word2
@@ -18,4 +18,4 @@ inline void PrintTo(const ScopeVerdict& v, std::ostream* os) {
   *os << (v.allowed ? "allowed" : "refused") << " \"" << v.message << "\"";
 }
 
-}  // namespace search
+}  // namespace search_core

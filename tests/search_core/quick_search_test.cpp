@@ -5,7 +5,7 @@
 #include "printers.h"
 #include "store_fixture.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -109,4 +109,4 @@ TEST_F(QuickSearchTest, StoreFailureDoesNotStopTheSearch) {
 }
 
 }  // namespace
-}  // namespace search
+}  // namespace search_core

@@ -5,7 +5,7 @@
 #include "printers.h"
 #include "service/account_profile.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 TEST(ScopeCode, IsTheThirdCharacterFromTheEnd) {
@@ -77,4 +77,4 @@ TEST(ScopeCheck, RefusalIsAMessageBoxWithThePromptCaption) {
 }
 
 }  // namespace
-}  // namespace search
+}  // namespace search_core

@@ -7,7 +7,7 @@
 #include "search/search_core/search_panel_setting.h"
 #include "store_fixture.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -36,7 +36,8 @@ TEST(SearchSummary, ALineTooLongIsCutAtAWordBoundaryWithAnEllipsis) {
   const Case cases[] = {
       {line.size(), line},
       {line.size() - 1, "在[石家庄,保定]中搜索货源信息[冷藏车|钢材]+…"},
-      {std::string("在[石家庄,保定]中搜索货源信息[冷藏车|…").size(), "在[石家庄,保定]中搜索货源信息[冷藏车|…"},
+      {std::string("在[石家庄,保定]中搜索货源信息[冷藏车|…").size(),
+       "在[石家庄,保定]中搜索货源信息[冷藏车|…"},
       {std::string("在[石家庄,保定]中搜索…").size() + 3, "在[石家庄,保定]中搜索…"},
       {std::string("在[石家庄,…").size(), "在[石家庄,…"},
       {2, "…"},
@@ -74,4 +75,4 @@ TEST_F(SearchPanelTest, ShownSummaryMakesTheNextStartRestoreTheNewestSearch) {
 }
 
 }  // namespace
-}  // namespace search
+}  // namespace search_core

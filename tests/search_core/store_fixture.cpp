@@ -2,11 +2,11 @@
 
 namespace searchtest {
 
-std::vector<search::HistoryRow> StoreTest::History() {
-  return search::ReadHistoryOldestFirst(db());
+std::vector<search_core::HistoryRow> StoreTest::History() {
+  return search_core::ReadHistoryOldestFirst(db());
 }
 
-std::string StoreTest::Describe(const search::HistoryRow& row) {
+std::string StoreTest::Describe(const search_core::HistoryRow& row) {
   return std::to_string(row.type) + " / " + row.city + " / " + row.key1 + " / " + row.key2;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "store/cppsqlite3.h"
 #include "search/search_core/history_store.h"
+#include "store/cppsqlite3.h"
 #include "support/fresh_config_store.h"
 
 namespace searchtest {
@@ -15,9 +15,9 @@ namespace searchtest {
 class StoreTest : public testsupport::FreshConfigStoreTest {
  protected:
   // History_tbl oldest first.
-  static std::vector<search::HistoryRow> History();
+  static std::vector<search_core::HistoryRow> History();
   // A row as it is compared in tests: everything but the id.
-  static std::string Describe(const search::HistoryRow& row);
+  static std::string Describe(const search_core::HistoryRow& row);
   static std::vector<std::string> DescribeHistory();
 };
 

@@ -460,11 +460,13 @@ TEST(SessionTest, AFloodingServiceIsDisconnectedAndTheClientReconnects) {
   ASSERT_TRUE(WaitFor([&] { return client.lost >= 1; }));
   EXPECT_EQ(client.peak_at_loss.load(), 20u) << "the queue never held more than its bound";
   gate.Open();
-  ASSERT_TRUE(WaitFor([&] { return opens.load() >= 2 && client.SessionId() == "S" + std::to_string(opens.load()); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return opens.load() >= 2 && client.SessionId() == "S" + std::to_string(opens.load()); }));
   EXPECT_EQ(client.ClientStateOf(), kClientStarted);
   const size_t before = recorder.count();
   ASSERT_TRUE(client.Call(4, "GetHistoryMsg", {}));
-  EXPECT_TRUE(WaitFor([&] { return recorder.count() > before && recorder.seen().back().text == "GetHistoryMsg"; }));
+  EXPECT_TRUE(
+      WaitFor([&] { return recorder.count() > before && recorder.seen().back().text == "GetHistoryMsg"; }));
   client.UnregisterHandler(&recorder);
   client.UnregisterHandler(&gate);
 }

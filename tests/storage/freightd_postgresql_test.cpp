@@ -1,9 +1,9 @@
 // freightd itself on a PostgreSQL store: the program started with --store on loopback serves the
 // demo account's login and a publication, a node killed outright and started again has lost
 // nothing that was stored, and a crash report one node takes is the operator's on every node.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "postgres_cluster.h"
-#include "storage/postgres_store.h"
 #include "service/zav_base_client.h"
+#include "storage/postgres_store.h"
 #include "support/isolation.h"
 #include "support/loopback_session.h"
 #include "support/wait.h"
@@ -129,7 +129,8 @@ class Node {
     std::string line;
     char c;
     while (line.find('\n') == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
       pollfd p{output_, POLLIN, 0};
       const int ready = poll(&p, 1, static_cast<int>(left.count()));

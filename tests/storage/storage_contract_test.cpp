@@ -11,11 +11,11 @@
 #include <tuple>
 #include <vector>
 
-#include "http/crash_reports.h"
 #include "demo_data.h"
-#include "storage/open_storage.h"
+#include "http/crash_reports.h"
 #include "password_hash.h"
 #include "postgres_cluster.h"
+#include "storage/open_storage.h"
 #include "storage/postgres_store.h"
 #include "support/isolation.h"
 
@@ -219,8 +219,7 @@ TYPED_TEST(StorageContract, AccountsKeepEveryFieldAndCheckPasswords) {
       {"nobody", "", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Accepts(*this->store, c.account, c.password), c.accepted)
-        << c.account << " / " << c.password;
+    EXPECT_EQ(Accepts(*this->store, c.account, c.password), c.accepted) << c.account << " / " << c.password;
 
   // The stored form is replaced as given, and kept as bytes.
   const std::string rehashed = Hashed("新密码");
@@ -292,9 +291,12 @@ TYPED_TEST(StorageContract, NoticesKeepTheirTextsAndOnlyTheOwnerDeletes) {
 
 TYPED_TEST(StorageContract, SearchesMatchCitiesTypeAndWordsInOneQueryNewestFirst) {
   std::vector<int64_t> ids;
-  for (const auto& [city, type, user, text] : std::vector<std::tuple<int32_t, int32_t, int32_t, std::string>>{
-           {10, 1, 1, "钢材 整车"}, {311, 1, 2, "钢材 零担 50%_"}, {21, 2, 1, "冷藏车 '引号'"},
-           {10, 2, 2, "平板车 钢材"}, {311, 1, 1, "煤炭 整车"}}) {
+  for (const auto& [city, type, user, text] :
+       std::vector<std::tuple<int32_t, int32_t, int32_t, std::string>>{{10, 1, 1, "钢材 整车"},
+                                                                       {311, 1, 2, "钢材 零担 50%_"},
+                                                                       {21, 2, 1, "冷藏车 '引号'"},
+                                                                       {10, 2, 2, "平板车 钢材"},
+                                                                       {311, 1, 1, "煤炭 整车"}}) {
     Notice n = MakeNotice(city, type, user, 1000, text);
     ids.push_back(this->store->AddNotice(n));
   }
@@ -506,7 +508,8 @@ TYPED_TEST(StorageContract, CrashReportsFromAFileAreStoredWholeAndAShortFileLeav
   this->store = this->Reopen();
   const auto reports = this->store->Reports();
   ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[0], (freightd::CrashReportEntry{whole, fields.received_ms, "node", "big.dmp", fields.fields, size}));
+  EXPECT_EQ(reports[0],
+            (freightd::CrashReportEntry{whole, fields.received_ms, "node", "big.dmp", fields.fields, size}));
   EXPECT_EQ(reports[1].id, empty);
   EXPECT_EQ(reports[1].dump_size, 0);
   const auto read = this->store->ReportById(whole);

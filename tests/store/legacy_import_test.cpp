@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <nettle/aes.h>
 
-#include "store/config_store.h"
 #include "deployment/settings.h"
+#include "store/config_store.h"
 #include "store_files.h"
 #include "support/isolation.h"
 #include "text/codec.h"

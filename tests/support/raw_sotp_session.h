@@ -104,7 +104,8 @@ class RawSotpSession {
     }
   }
 
-  std::optional<sotp::CPPSotp2> Call(int32_t sign, const std::string& operation, const sotp::zavParameterMap& params,
+  std::optional<sotp::CPPSotp2> Call(int32_t sign, const std::string& operation,
+                                     const sotp::zavParameterMap& params,
                                      std::chrono::milliseconds within = std::chrono::seconds(10)) {
     const int32_t cid = Send(sign, operation, params);
     if (cid == 0) return std::nullopt;
@@ -126,7 +127,8 @@ class RawSotpSession {
   }
 
   static sotp::zavParameterMap Login(const std::string& account, const std::string& password) {
-    return Params({sotp::zavParameter::Text("Account", account), sotp::zavParameter::Text("Password", password)});
+    return Params(
+        {sotp::zavParameter::Text("Account", account), sotp::zavParameter::Text("Password", password)});
   }
 
   bool SendText(const std::string& plaintext) {

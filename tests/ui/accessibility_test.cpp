@@ -2,13 +2,12 @@
 // does what a click does. Read through Qt's accessibility interfaces, which reach AT-SPI.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <utility>
-#include <vector>
-
 #include <QAccessible>
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ui/controls/button.h"
 #include "ui/controls/edit.h"
@@ -57,7 +56,7 @@ TEST_F(AccessibilityTest, RolesAndNamesOfEachKindOfControl) {
       {"edit2", QAccessible::EditableText, "关键字"},  // its tooltip
       {"cmb", QAccessible::ComboBox, "cmb"},
       {"lnk", QAccessible::StaticText, "AAAABBBB"},  // the visible text without markup
-      {"lst", QAccessible::List, "AAAABBBB"},  // no text of its own: the label just before it
+      {"lst", QAccessible::List, "AAAABBBB"},        // no text of its own: the label just before it
       {"row2", QAccessible::ListItem, "第三行"},
   };
   for (const Case& c : cases) {
@@ -118,8 +117,12 @@ TEST(AccessibleNames, EditsAndValuesAreNamedByTheTextTheUserSeesBesideThem) {
   auto w = app.Open<RecordingWindow>("named.xml");
   ASSERT_TRUE(w) << w->LastError();
   const std::pair<const char*, const char*> cases[] = {
-      {"usernameedit", "帐号"},     {"pwdedit", "密码"},        {"stsearchedt", "输入关键字，空格分隔"},
-      {"bare", "bare"},             {"after_hidden", "after_hidden"}, {"txtaddress", "联系地址："},
+      {"usernameedit", "帐号"},
+      {"pwdedit", "密码"},
+      {"stsearchedt", "输入关键字，空格分隔"},
+      {"bare", "bare"},
+      {"after_hidden", "after_hidden"},
+      {"txtaddress", "联系地址："},
       {"fontcmb", "字体"},
   };
   for (const auto& [control, name] : cases) {

@@ -159,8 +159,8 @@ TEST_F(ControlsTest, TabReachesAListAndItsKeysMoveTheSelection) {
     int to;
   };
   const Case cases[] = {
-      {0, KeyEvent::Key::kDown, 1},   {2, KeyEvent::Key::kDown, 2},     {1, KeyEvent::Key::kUp, 0},
-      {0, KeyEvent::Key::kUp, 0},     {2, KeyEvent::Key::kHome, 0},     {0, KeyEvent::Key::kEnd, 2},
+      {0, KeyEvent::Key::kDown, 1},     {2, KeyEvent::Key::kDown, 2},   {1, KeyEvent::Key::kUp, 0},
+      {0, KeyEvent::Key::kUp, 0},       {2, KeyEvent::Key::kHome, 0},   {0, KeyEvent::Key::kEnd, 2},
       {0, KeyEvent::Key::kPageDown, 2}, {2, KeyEvent::Key::kPageUp, 0}, {-1, KeyEvent::Key::kDown, 0},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // The program's own message boxes, as the user sees them: Chinese buttons whatever the locale,
 // the program's icons, and the answer the user clicked.
+#include "ui/dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -8,7 +10,6 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "ui/dialogs.h"
 #include "ui/testing/app.h"
 
 namespace ui {

@@ -193,7 +193,9 @@ TEST_F(MarkupRender, FontsNamedByMarkupStayWithinTheCacheBound) {
     for (int size = kMarkupMinFontPixels; size <= kMarkupMaxFontPixels; ++size) {
       const std::string markup = "{f 宋体 " + std::to_string(size) + styles + "}国{/f}";
       MeasureMarkup(markup, 1000, style_);
-      testing::PaintOn(image, [&](Painter& painter) { painter.DrawMarkup(markup, Rect{0, 0, 100, 100}, style_); });
+      testing::PaintOn(image, [&](Painter& painter) {
+        painter.DrawMarkup(markup, Rect{0, 0, 100, 100}, style_);
+      });
       most = std::max(most, CachedFontCount());
     }
   }

@@ -8,13 +8,13 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -311,7 +311,8 @@ TEST_F(WindowTest, MenusOpenInsideTheScreen) {
   test::WriteSkinFile("empty_menu.xml", "<Menu/>");
   Menu* menu = w->OpenMenu("empty_menu.xml", Point{area.right() - 5, area.bottom() - 5});
   ASSERT_NE(menu, nullptr) << w->LastError();
-  for (int i = 0; i < 12; ++i) menu->AddItem("很长的最近浏览页面标题，第" + std::to_string(i) + "项", "recent");
+  for (int i = 0; i < 12; ++i)
+    menu->AddItem("很长的最近浏览页面标题，第" + std::to_string(i) + "项", "recent");
   ASSERT_TRUE(app_.WaitFor([&] { return testing::NativeMenuOf(menu)->isVisible(); }));
   const QRect placed = testing::NativeMenuOf(menu)->geometry();
   EXPECT_GT(placed.width(), 150);
@@ -347,7 +348,8 @@ TEST_F(WindowTest, WindowsAndBoxesOpenedForAnOwnerAreCentredOnItInsideTheScreen)
   };
   for (const Case& c : cases) {
     owner_native->move(c.owner_at);
-    ASSERT_TRUE(app_.WaitFor([&] { return owner_native->frameGeometry().topLeft() == c.owner_at; })) << c.what;
+    ASSERT_TRUE(app_.WaitFor([&] { return owner_native->frameGeometry().topLeft() == c.owner_at; }))
+        << c.what;
     const QRect owner_frame = owner_native->frameGeometry();
 
     RecordingWindow child(c.layout);

@@ -16,10 +16,10 @@
 #include <QRect>
 #include <QString>
 #include <QTimer>
-#include <QtTest/QTest>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -28,18 +28,18 @@
 
 #include "../mainwindow/main_frame_fixture.h"
 #include "deployment/settings.h"
+#include "http/web_advert_pages.h"
 #include "mainwindow/city_tree/option_ui_a.h"
-#include "mainwindow/web_tabs/ie_browser_ui.h"
 #include "mainwindow/web_tabs/core/tab_history.h"
+#include "mainwindow/web_tabs/ie_browser_ui.h"
 #include "store/config_store.h"
 #include "support/isolation.h"
 #include "ui/container.h"
 #include "ui/hosted_widget.h"
 #include "ui/menu.h"
 #include "ui/testing/app.h"
-#include "http/web_advert_pages.h"
 
-namespace webtabs {
+namespace web_tabs {
 namespace {
 
 // Processes of the web engine started by this process.
@@ -98,7 +98,8 @@ std::optional<std::string> Evaluate(QWebEngineView* view, const QString& script)
                              .arg(QString::fromLatin1(selector));
   const std::string centre = Evaluate(view, script).value_or("");
   const size_t comma = centre.find(',');
-  if (comma == std::string::npos) return ::testing::AssertionFailure() << selector << " has no place: " << centre;
+  if (comma == std::string::npos)
+    return ::testing::AssertionFailure() << selector << " has no place: " << centre;
   QWidget* input = view->focusProxy() ? view->focusProxy() : view;
   QTest::mouseClick(input, Qt::LeftButton, {},
                     QPoint(std::stoi(centre.substr(0, comma)), std::stoi(centre.substr(comma + 1))));
@@ -153,11 +154,11 @@ class WebTabEngineTest : public mainframe_test::MainFrameTest {
   }
 
   // Chooses "官方网站" in the account menu.
-  void OpenPortal(const ui::testing::WindowDriver<mainframe::MainFrame>& w) {
+  void OpenPortal(const ui::testing::WindowDriver<main_frame::MainFrame>& w) {
     ASSERT_TRUE(w.Click("usermenu"));
     ASSERT_TRUE(ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_user_website"));
   }
-  static CIEBrowserUI* PageAt(const ui::testing::WindowDriver<mainframe::MainFrame>& w, size_t index) {
+  static CIEBrowserUI* PageAt(const ui::testing::WindowDriver<main_frame::MainFrame>& w, size_t index) {
     return dynamic_cast<CIEBrowserUI*>(w.Find<ui::TabLayout>("switch")->ItemAt(index));
   }
   int HistoryRows() { return db_.execScalar("select count(*) from TabHistory_tbl"); }
@@ -229,7 +230,7 @@ TEST_F(WebTabEngineTest, PortalTabKnowsTheUserAndItsNavigationBarDrivesThePage) 
   // Closing the tab frees its page and its browser.
   QPointer<QWebEngineView> view_alive(view);
   QPointer<QWebEnginePage> page_alive(view->page());
-  auto* tab = dynamic_cast<citytree::COptionUIA*>(bar->ItemAt(1));
+  auto* tab = dynamic_cast<city_tree::COptionUIA*>(bar->ItemAt(1));
   ASSERT_NE(tab, nullptr);
   ASSERT_TRUE(ui::testing::Click(tab->CloseButton()));
   EXPECT_TRUE(app_.WaitFor([&] { return view_alive.isNull() && page_alive.isNull(); }));
@@ -259,7 +260,7 @@ TEST_F(WebTabEngineTest, AccountAndHistoryMenusOpenOrSelectTheTab) {
   db_.execDML("insert into TabHistory_tbl (appid,text,url) values (0,'物流资讯',?)",
               {"http://127.0.0.1:" + std::to_string(ports_.http) + "/portal.aspx?uid=news"});
   const int64_t old_id = db_.execScalar("select id from TabHistory_tbl where text='官方网站'");
-  auto* tab = dynamic_cast<citytree::COptionUIA*>(bar->ItemAt(1));
+  auto* tab = dynamic_cast<city_tree::COptionUIA*>(bar->ItemAt(1));
   ASSERT_NE(tab, nullptr);
   ASSERT_TRUE(ui::testing::Click(tab->CloseButton()));
   ASSERT_TRUE(app_.WaitFor([&] { return bar->Count() == 3u; }));
@@ -379,4 +380,4 @@ TEST_F(WebTabEngineTest, AdvertPanelsShowTheServicePagesAndSendClickedLinksOutsi
 }
 
 }  // namespace
-}  // namespace webtabs
+}  // namespace web_tabs

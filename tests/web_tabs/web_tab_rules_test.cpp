@@ -5,7 +5,7 @@
 #include "mainwindow/web_tabs/core/engine_environment.h"
 #include "mainwindow/web_tabs/core/user_gesture_gate.h"
 
-namespace webtabs {
+namespace web_tabs {
 namespace {
 
 TEST(UserGestureGate, OneAddressPerClickAndOnlySoonAfterIt) {
@@ -89,4 +89,4 @@ TEST(EngineEnvironment, SandboxOffOnlyForRoot) {
 }
 
 }  // namespace
-}  // namespace webtabs
+}  // namespace web_tabs

@@ -2,7 +2,7 @@
 #include "mainwindow/advanced_search/search_dialog.h"
 #include "mainwindow/city_selection/city_sel_dialog.h"
 
-namespace advsearch {
+namespace advanced_search {
 
 ChooseCities DefaultChooseCities(CppSQLite3DB& db) {
   return [&db](ui::Window& owner, const std::string& title) {
@@ -10,4 +10,4 @@ ChooseCities DefaultChooseCities(CppSQLite3DB& db) {
   };
 }
 
-}  // namespace advsearch
+}  // namespace advanced_search

@@ -14,7 +14,7 @@
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
 
-namespace advsearch {
+namespace advanced_search {
 namespace {
 
 // The keyword combos of the route forms with the edits they fill (keywordcmb belongs to the
@@ -101,18 +101,18 @@ void SearchDialog::OnInit() {
   editor_.Init(page_provinces);
 
   FillCombo(Find<ui::Combo>("key2_1"), provinces);
-  provinces.insert(provinces.begin(), search::kWholeCountry);
+  provinces.insert(provinces.begin(), search_core::kWholeCountry);
   FillCombo(Find<ui::Combo>("key3_1"), provinces);
   SelectRouteProvince(province);
 
-  const std::array<std::string, 5> captions = search::RouteCaptions(watched_city_, province);
+  const std::array<std::string, 5> captions = search_core::RouteCaptions(watched_city_, province);
   for (size_t i = 0; i < captions.size(); ++i)
     SetTextOf(("txtusercity" + std::to_string(i + 1)).c_str(), captions[i]);
 
   for (const auto& [combo, edit] : kRouteKeywordCombos) {
     if (auto* c = Find<ui::Combo>(combo)) list_editing::FillKeywordCombo(*c, db_);
   }
-  editor_.AddAll(search::RestoredKeywordList(db_));
+  editor_.AddAll(search_core::RestoredKeywordList(db_));
 }
 
 void SearchDialog::SelectRouteProvince(const std::string& province) {
@@ -146,7 +146,7 @@ void SearchDialog::FillDepartureCities() {
 
 void SearchDialog::FillAnyRouteCities() {
   auto* cities = Find<ui::Combo>("key3_2");
-  FillCombo(cities, search::AnyRouteCityChoices(TextOf("key3_1"), places_));
+  FillCombo(cities, search_core::AnyRouteCityChoices(TextOf("key3_1"), places_));
   if (cities && cities->Count() > 0) cities->SelectItem(0);
 }
 
@@ -171,22 +171,22 @@ void SearchDialog::OnItemSelect(const std::string& sender, int index) {
 
 void SearchDialog::OnClick(const std::string& sender) {
   CppSQLite3DB& db = db_;
-  const search::SearchScope scope = search::SearchScope::Of(client_.Profile());
+  const search_core::SearchScope scope = search_core::SearchScope::Of(client_.Profile());
   if (sender == "search1btn") {
     FinishSearch(*this, client_, main_window_,
-                 search::KeywordListSearch(db, watched_city_, editor_.Entries()));
+                 search_core::KeywordListSearch(db, watched_city_, editor_.Entries()));
   } else if (sender == "search2_1btn") {
     FinishSearch(
         *this, client_, main_window_,
-        search::FromWatchedCitySearch(db, watched_city_, TextOf("key1_1edit"), TextOf("key1_2edit")));
+        search_core::FromWatchedCitySearch(db, watched_city_, TextOf("key1_1edit"), TextOf("key1_2edit")));
   } else if (sender == "search2_2btn") {
     FinishSearch(
         *this, client_, main_window_,
-        search::ToWatchedCitySearch(db, TextOf("key2_2"), watched_city_, TextOf("key2_3edit"), scope));
+        search_core::ToWatchedCitySearch(db, TextOf("key2_2"), watched_city_, TextOf("key2_3edit"), scope));
   } else if (sender == "search2_3btn") {
     FinishSearch(*this, client_, main_window_,
-                 search::AnyRouteSearch(db, TextOf("key3_1"), TextOf("key3_2"), TextOf("key3_3edit"),
-                                        TextOf("key3_4edit"), scope, places_));
+                 search_core::AnyRouteSearch(db, TextOf("key3_1"), TextOf("key3_2"), TextOf("key3_3edit"),
+                                             TextOf("key3_4edit"), scope, places_));
   } else if (sender == "cityselbtn") {
     ChooseCitiesInto("key1_1edit");
   } else if (sender == "citysel3btn") {
@@ -217,4 +217,4 @@ void SearchDialog::SetTextOf(const char* name, const std::string& text) {
   if (ui::Control* control = FindControl(name)) control->SetText(text);
 }
 
-}  // namespace advsearch
+}  // namespace advanced_search

@@ -18,7 +18,7 @@ namespace service {
 class ZavBaseClient;
 }
 
-namespace advsearch {
+namespace advanced_search {
 
 // Runs the city selection window over the owner with the title; its result replaces the text of
 // the edit it was opened for, whatever it is.
@@ -59,4 +59,4 @@ class SearchDialog : public ui::Window {
   list_editing::KeywordListEditor editor_;
 };
 
-}  // namespace advsearch
+}  // namespace advanced_search

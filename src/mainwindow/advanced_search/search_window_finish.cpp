@@ -4,17 +4,17 @@
 #include "service/zav_base_client.h"
 #include "ui/dialogs.h"
 
-namespace advsearch {
+namespace advanced_search {
 
 bool FinishSearch(ui::Window& window, service::ZavBaseClient& client, const ui::WindowHandle& main_window,
-                  const search::SearchOutcome& outcome) {
+                  const search_core::SearchOutcome& outcome) {
   if (outcome.message) ui::MessageBox(&window, outcome.message->text, outcome.message->caption);
   if (!outcome.request) return false;
-  const search::SearchRequest& r = *outcome.request;
+  const search_core::SearchRequest& r = *outcome.request;
   client.SearchMsg(r.cities, r.key_word1, r.key_word2, r.msg_type);
   main_window.Post(messages::kWindowMessage, messages::kShowSearchSummary, 0);
   window.Close(1);
   return true;
 }
 
-}  // namespace advsearch
+}  // namespace advanced_search

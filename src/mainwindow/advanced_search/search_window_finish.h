@@ -10,10 +10,10 @@ namespace service {
 class ZavBaseClient;
 }
 
-namespace advsearch {
+namespace advanced_search {
 
 // True when the request was sent and the window closed.
 bool FinishSearch(ui::Window& window, service::ZavBaseClient& client, const ui::WindowHandle& main_window,
-                  const search::SearchOutcome& outcome);
+                  const search_core::SearchOutcome& outcome);
 
-}  // namespace advsearch
+}  // namespace advanced_search

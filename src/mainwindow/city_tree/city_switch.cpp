@@ -3,9 +3,9 @@
 #include "mainwindow/city_tree/game_list_ui.h"
 #include "ui/dialogs.h"
 
-namespace citytree {
+namespace city_tree {
 
-bool SwitchCity(ui::Window* owner, const search::SearchScope& scope, const std::string& city,
+bool SwitchCity(ui::Window* owner, const search_core::SearchScope& scope, const std::string& city,
                 int32_t current_type, const CityChangeFunction& city_change) {
   CitySwitch decision = DecideCitySwitch(scope, city, current_type, places::CCityList());
   if (decision.message) {
@@ -25,4 +25,4 @@ bool HandleCityTreeClick(GameListUI& tree, const ui::Control* sender, CityTreeNo
   return true;
 }
 
-}  // namespace citytree
+}  // namespace city_tree

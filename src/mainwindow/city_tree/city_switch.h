@@ -14,7 +14,7 @@ class Control;
 class Window;
 }  // namespace ui
 
-namespace citytree {
+namespace city_tree {
 
 class GameListUI;
 struct CityTreeNode;
@@ -22,7 +22,7 @@ struct CityTreeNode;
 // Sends CityChange through `city_change`, or tells the user through the dialogs service.
 // True when the switch went out.
 using CityChangeFunction = std::function<bool(const std::string& city, int32_t type)>;
-bool SwitchCity(ui::Window* owner, const search::SearchScope& scope, const std::string& city,
+bool SwitchCity(ui::Window* owner, const search_core::SearchScope& scope, const std::string& city,
                 int32_t current_type, const CityChangeFunction& city_change);
 
 // The main window's handling of "itemclick" from a row of the tree. A city row first calls
@@ -33,4 +33,4 @@ bool SwitchCity(ui::Window* owner, const search::SearchScope& scope, const std::
 bool HandleCityTreeClick(GameListUI& tree, const ui::Control* sender, CityTreeNode*& expanded_province,
                          const std::function<void(const std::string& city)>& on_city);
 
-}  // namespace citytree
+}  // namespace city_tree

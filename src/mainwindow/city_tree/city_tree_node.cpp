@@ -1,6 +1,6 @@
 #include "mainwindow/city_tree/city_tree_node.h"
 
-namespace citytree {
+namespace city_tree {
 
 CityTreeNode* CityTreeNode::LastDescendant() {
   CityTreeNode* node = this;
@@ -67,4 +67,4 @@ void ToggleOnClick(CityTreeNode& node, CityTreeNode*& expanded_province, const E
   expand(node, open);
 }
 
-}  // namespace citytree
+}  // namespace city_tree

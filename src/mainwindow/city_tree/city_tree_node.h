@@ -10,7 +10,7 @@ namespace ui {
 class ListLabelElement;
 }
 
-namespace citytree {
+namespace city_tree {
 
 inline constexpr int kRootLevel = -1;
 inline constexpr int kHeaderLevel = 0;
@@ -58,4 +58,4 @@ bool ApplyExpanded(CityTreeNode& node, bool expanded);
 using ExpandFunction = std::function<void(CityTreeNode& node, bool expanded)>;
 void ToggleOnClick(CityTreeNode& node, CityTreeNode*& expanded_province, const ExpandFunction& expand);
 
-}  // namespace citytree
+}  // namespace city_tree

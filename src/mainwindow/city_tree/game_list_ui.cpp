@@ -6,7 +6,7 @@
 #include "places/city_list.h"
 #include "ui/layout_loader.h"
 
-namespace citytree {
+namespace city_tree {
 namespace {
 
 constexpr char kRowClass[] = "ListLabelElement";
@@ -167,4 +167,4 @@ void GameListUI::HighlightCity(const std::string& city) {
   SelectItem(index, false);
 }
 
-}  // namespace citytree
+}  // namespace city_tree

@@ -13,7 +13,7 @@ namespace places {
 class CCityList;
 }
 
-namespace citytree {
+namespace city_tree {
 
 // The layout class name the main window's factory maps to GameListUI (any case).
 inline constexpr char kGameListClass[] = "GameList";
@@ -74,4 +74,4 @@ void BuildCityTree(GameListUI& tree, const places::CCityList& places);
 // The factory entry: a GameListUI for the class name "GameList" in any case, else nullptr.
 std::unique_ptr<ui::Control> CreateCityTreeControl(const std::string& class_name);
 
-}  // namespace citytree
+}  // namespace city_tree

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace citytree {
+namespace city_tree {
 namespace {
 constexpr int kNotchSpeed = 8;
 constexpr int kReverseSpeed = 12;
@@ -44,4 +44,4 @@ std::optional<int> ScrollTick(SmoothScroll& scroll, int pos, int range) {
   return std::nullopt;
 }
 
-}  // namespace citytree
+}  // namespace city_tree

@@ -3,7 +3,7 @@
 // timer ticks. Positive speed moves towards the top.
 #include <optional>
 
-namespace citytree {
+namespace city_tree {
 
 inline constexpr int kSmoothScrollTimerId = 10;
 inline constexpr int kSmoothScrollPeriodMs = 50;
@@ -30,4 +30,4 @@ SmoothScroll WheelNotch(const SmoothScroll& scroll, bool up);
 // scroll goes on; nullopt when it has ended, and then `scroll` is all 0 (stop the timer).
 std::optional<int> ScrollTick(SmoothScroll& scroll, int pos, int range);
 
-}  // namespace citytree
+}  // namespace city_tree

@@ -2,7 +2,7 @@
 
 #include "mainwindow/city_tree/option_ui_a.h"
 
-namespace citytree {
+namespace city_tree {
 namespace {
 
 // Items of the bar that are not tabs: the last two.
@@ -59,4 +59,4 @@ bool OnCloseOption(ui::Container& tab_bar, ui::TabLayout& pages, ui::Control& ta
   return true;
 }
 
-}  // namespace citytree
+}  // namespace city_tree

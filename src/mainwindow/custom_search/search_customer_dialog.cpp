@@ -12,7 +12,7 @@
 #include "ui/controls/combo.h"
 #include "ui/dialogs.h"
 
-namespace customsearch {
+namespace custom_search {
 namespace {
 
 constexpr std::array<std::pair<const char*, const char*>, 2> kKeywordCombos = {{
@@ -33,8 +33,8 @@ list_editing::KeywordListEditor CityEditor(ui::Window& window, CppSQLite3DB& db)
   controls.typed_edit = controls.typed_combo = controls.add_typed = "";
   list_editing::EditorRules rules;
   rules.provinces_activate = false;
-  rules.limit = search::kMaxSearchCities;
-  rules.full_message = search::kTooManySearchCities;
+  rules.limit = search_core::kMaxSearchCities;
+  rules.full_message = search_core::kTooManySearchCities;
   return list_editing::KeywordListEditor(window, db, controls, rules);
 }
 
@@ -42,12 +42,12 @@ list_editing::KeywordListEditor CityEditor(ui::Window& window, CppSQLite3DB& db)
 
 SearchCustomerDialog::SearchCustomerDialog(service::ZavBaseClient& client, CppSQLite3DB& db,
                                            ui::WindowHandle main_window, Mode mode,
-                                           advsearch::ChooseCities choose_cities)
+                                           advanced_search::ChooseCities choose_cities)
     : client_(client),
       db_(db),
       main_window_(std::move(main_window)),
       mode_(mode),
-      choose_cities_(choose_cities ? std::move(choose_cities) : advsearch::DefaultChooseCities(db)),
+      choose_cities_(choose_cities ? std::move(choose_cities) : advanced_search::DefaultChooseCities(db)),
       cities_(CityEditor(*this, db)) {}
 
 void SearchCustomerDialog::Notify(const ui::Notification& n) {
@@ -91,13 +91,14 @@ void SearchCustomerDialog::OnInit() {
 
 void SearchCustomerDialog::OnClick(const std::string& sender) {
   if (sender == "searchbtn") {
-    advsearch::FinishSearch(
+    advanced_search::FinishSearch(
         *this, client_, main_window_,
-        search::EditorSearchNow(db_, Fields(), search::SearchScope::Of(client_.Profile())));
+        search_core::EditorSearchNow(db_, Fields(), search_core::SearchScope::Of(client_.Profile())));
   } else if (sender == "savemysearchbtn") {
-    const search::StoreResult stored = search::StoreEditorSearch(
-        db_, Fields(),
-        mode_ == Mode::kManager ? search::StoreTarget::kCustomSearch : search::StoreTarget::kMySearch);
+    const search_core::StoreResult stored =
+        search_core::StoreEditorSearch(db_, Fields(),
+                                       mode_ == Mode::kManager ? search_core::StoreTarget::kCustomSearch
+                                                               : search_core::StoreTarget::kMySearch);
     if (stored.message) ui::MessageBox(this, stored.message->text, stored.message->caption);
     if (stored.close) Close(1);
   } else if (sender == "cityselbtn") {
@@ -108,7 +109,7 @@ void SearchCustomerDialog::OnClick(const std::string& sender) {
   }
 }
 
-search::EditorFields SearchCustomerDialog::Fields() const {
+search_core::EditorFields SearchCustomerDialog::Fields() const {
   return {cities_.Entries(), TextOf("key1_1edit"), TextOf("key1_2edit"), TextOf("msgtypecmb")};
 }
 
@@ -117,4 +118,4 @@ std::string SearchCustomerDialog::TextOf(const char* name) const {
   return control ? control->Text() : std::string();
 }
 
-}  // namespace customsearch
+}  // namespace custom_search

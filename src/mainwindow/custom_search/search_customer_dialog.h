@@ -16,16 +16,16 @@ namespace service {
 class ZavBaseClient;
 }
 
-namespace customsearch {
+namespace custom_search {
 
 class SearchCustomerDialog : public ui::Window {
  public:
   enum class Mode { kNormal, kManager };
 
   // db: the configuration store (keywords, my search, the customised searches); choose_cities
-  // opens the city selection (empty: advsearch::DefaultChooseCities(db)).
+  // opens the city selection (empty: advanced_search::DefaultChooseCities(db)).
   SearchCustomerDialog(service::ZavBaseClient& client, CppSQLite3DB& db, ui::WindowHandle main_window,
-                       Mode mode = Mode::kNormal, advsearch::ChooseCities choose_cities = {});
+                       Mode mode = Mode::kNormal, advanced_search::ChooseCities choose_cities = {});
 
   std::string ClassName() const override { return "SearchCustomerDialog"; }
   std::string LayoutFile() const override { return "searchcustomer_dialog.xml"; }
@@ -34,16 +34,16 @@ class SearchCustomerDialog : public ui::Window {
  private:
   void OnInit();
   void OnClick(const std::string& sender);
-  search::EditorFields Fields() const;
+  search_core::EditorFields Fields() const;
   std::string TextOf(const char* name) const;
 
   service::ZavBaseClient& client_;
   CppSQLite3DB& db_;
   ui::WindowHandle main_window_;
   Mode mode_;
-  advsearch::ChooseCities choose_cities_;
+  advanced_search::ChooseCities choose_cities_;
   places::CCityList places_;
   list_editing::KeywordListEditor cities_;
 };
 
-}  // namespace customsearch
+}  // namespace custom_search

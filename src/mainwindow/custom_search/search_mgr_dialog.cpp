@@ -11,7 +11,7 @@
 #include "ui/controls/list.h"
 #include "ui/dialogs.h"
 
-namespace customsearch {
+namespace custom_search {
 namespace {
 
 constexpr int kPositionWidth = 36;
@@ -22,7 +22,7 @@ ui::Control* DescriptionOf(ui::Control* row) {
   return container && container->Count() > 1 ? container->ItemAt(1) : nullptr;
 }
 
-std::unique_ptr<ui::Control> MakeRow(int position, const search::CustomSearchRow& row) {
+std::unique_ptr<ui::Control> MakeRow(int position, const search_core::CustomSearchRow& row) {
   auto element = std::make_unique<ui::ListContainerElement>();
   element->SetTag(row.id);
   auto number = std::make_unique<ui::Label>();
@@ -30,7 +30,7 @@ std::unique_ptr<ui::Control> MakeRow(int position, const search::CustomSearchRow
   number->SetFixedWidth(kPositionWidth);
   number->SetAttribute("align", "center");
   auto description = std::make_unique<ui::Label>();
-  description->SetText(search::CustomSearchDescription(row.request));
+  description->SetText(search_core::CustomSearchDescription(row.request));
   description->SetAttribute("textpadding", "4,0,4,0");
   element->AddChild(std::move(number));
   element->AddChild(std::move(description));
@@ -67,7 +67,7 @@ void SearchMgrDialog::Refill() {
   list->RemoveAll();
   try {
     int position = 1;
-    for (const search::CustomSearchRow& row : search::ReadCustomSearchesNewestFirst(db_)) {
+    for (const search_core::CustomSearchRow& row : search_core::ReadCustomSearchesNewestFirst(db_)) {
       list->AddItem(MakeRow(position++, row));
     }
   } catch (const CppSQLite3Exception& error) {
@@ -79,7 +79,8 @@ void SearchMgrDialog::Refill() {
 void SearchMgrDialog::OnClick(const std::string& sender) {
   auto* list = Find<ui::List>("msglist");
   if (sender == "addbtn") {
-    if (std::optional<search::UserMessage> full = search::CustomSearchLimit(list ? list->ItemCount() : 0)) {
+    if (std::optional<search_core::UserMessage> full =
+            search_core::CustomSearchLimit(list ? list->ItemCount() : 0)) {
       ui::MessageBox(this, full->text, full->caption);
       return;
     }
@@ -88,7 +89,7 @@ void SearchMgrDialog::OnClick(const std::string& sender) {
   } else if (sender == "delbtn") {
     if (!list || list->CurSel() < 0) return;
     try {
-      search::DeleteCustomSearch(db_, static_cast<int>(list->Item(list->CurSel())->Tag()));
+      search_core::DeleteCustomSearch(db_, static_cast<int>(list->Item(list->CurSel())->Tag()));
     } catch (const CppSQLite3Exception& error) {
       // The list is filled again from the store, so the user sees the search still there.
       store::LogStoreFailure("deleting a saved search", error);
@@ -112,8 +113,8 @@ void SearchMgrDialog::Move(int step) {
   ui::Control* selected = list->Item(from);
   ui::Control* neighbour = list->Item(to);
   try {
-    search::ExchangeCustomSearches(db_, static_cast<int>(selected->Tag()),
-                                   static_cast<int>(neighbour->Tag()));
+    search_core::ExchangeCustomSearches(db_, static_cast<int>(selected->Tag()),
+                                        static_cast<int>(neighbour->Tag()));
   } catch (const CppSQLite3Exception& error) {
     store::LogStoreFailure("moving a saved search", error);  // the rows stay where they were
     return;
@@ -129,4 +130,4 @@ void SearchMgrDialog::Move(int step) {
   list->SelectItem(to);
 }
 
-}  // namespace customsearch
+}  // namespace custom_search

@@ -9,7 +9,7 @@
 #include "store/cppsqlite3.h"
 #include "ui/window.h"
 
-namespace customsearch {
+namespace custom_search {
 
 class SearchMgrDialog : public ui::Window {
  public:
@@ -32,4 +32,4 @@ class SearchMgrDialog : public ui::Window {
   RunEditor run_editor_;
 };
 
-}  // namespace customsearch
+}  // namespace custom_search

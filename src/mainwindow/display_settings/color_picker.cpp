@@ -6,7 +6,7 @@
 #include "ui/container.h"
 #include "ui/controls/button.h"
 
-namespace display {
+namespace display_settings {
 namespace {
 
 constexpr int kRowHeight = 12;
@@ -93,4 +93,4 @@ void CColorPicker::OnInit() {
   Move(PickerTopLeft(anchor_, size, ScreenWorkArea()));
 }
 
-}  // namespace display
+}  // namespace display_settings

@@ -8,7 +8,7 @@
 #include "ui/geometry.h"
 #include "ui/window.h"
 
-namespace display {
+namespace display_settings {
 
 class CColorPicker : public ui::Window {
  public:
@@ -33,4 +33,4 @@ class CColorPicker : public ui::Window {
   std::function<void()> on_release_;
 };
 
-}  // namespace display
+}  // namespace display_settings

@@ -12,7 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
 
-namespace display {
+namespace display_settings {
 namespace {
 
 constexpr char kSaveFailedText[] = "版面设置保存失败！";
@@ -182,4 +182,4 @@ void SettingDialog::ClosePicker() {
   if (picker_) picker_->CloseNow(0);  // its release clears picker_
 }
 
-}  // namespace display
+}  // namespace display_settings

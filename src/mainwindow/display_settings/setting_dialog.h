@@ -11,7 +11,7 @@
 #include "ui/window.h"
 #include "ui/window_handle.h"
 
-namespace display {
+namespace display_settings {
 
 class CColorPicker;
 
@@ -47,4 +47,4 @@ class SettingDialog : public ui::Window {
   CColorPicker* picker_ = nullptr;
 };
 
-}  // namespace display
+}  // namespace display_settings

@@ -1,4 +1,5 @@
 #include "mainwindow/feed/feed_kind.h"
+
 #include "sotp/vocabulary.h"
 
 namespace feed {

@@ -1,11 +1,11 @@
 #include "mainwindow/feed/feed_store.h"
 
-#include "mainwindow/feed/live_row_cap.h"
-#include "mainwindow/feed/scroll_rules.h"
-
 #include <algorithm>
 #include <limits>
 #include <utility>
+
+#include "mainwindow/feed/live_row_cap.h"
+#include "mainwindow/feed/scroll_rules.h"
 
 namespace feed {
 

@@ -53,7 +53,8 @@ class BoundedPostQueue {
       return true;
     }
     int64_t carried = 0;
-    if (records_[feed] >= std::max<std::size_t>(limits_.records_per_feed, 1)) carried = DropOldestRecord(feed);
+    if (records_[feed] >= std::max<std::size_t>(limits_.records_per_feed, 1))
+      carried = DropOldestRecord(feed);
     ++records_[feed];
     waiting_.push_back({carried, std::move(post)});
     return true;

@@ -20,7 +20,7 @@ KeywordListEditor::KeywordListEditor(ui::Window& window, CppSQLite3DB& db, Edito
     rules_.districts_of = [](const std::string& city) { return places::CCityList().DistrictsOf(city); };
   }
   if (!rules_.record_typed) {
-    rules_.record_typed = [this](const std::string& text) { search::RecordKeyword(db_, text); };
+    rules_.record_typed = [this](const std::string& text) { search_core::RecordKeyword(db_, text); };
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include "ui/sound.h"
 
-namespace mainframe {
+namespace main_frame {
 
 extern const uint8_t kAlertSoundWave[];
 extern const size_t kAlertSoundWaveSize;
@@ -25,4 +25,4 @@ void AlertSound::Play() {
   player_->Play();
 }
 
-}  // namespace mainframe
+}  // namespace main_frame

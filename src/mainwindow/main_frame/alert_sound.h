@@ -10,7 +10,7 @@ namespace ui {
 class SoundClip;
 }
 
-namespace mainframe {
+namespace main_frame {
 
 // The recording (RIFF/WAVE, 16-bit PCM mono).
 std::span<const uint8_t> AlertSoundWave();
@@ -34,4 +34,4 @@ class AlertSound {
   int requests_ = 0;
 };
 
-}  // namespace mainframe
+}  // namespace main_frame

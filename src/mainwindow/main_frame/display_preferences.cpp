@@ -2,7 +2,7 @@
 
 #include "keywords/highlight_keywords.h"
 
-namespace mainframe {
+namespace main_frame {
 
 uint32_t RightPanelBackground(uint32_t current, uint32_t preferred_background) {
   return (current & 0xFF000000u) | (preferred_background & 0x00FFFFFFu);
@@ -12,4 +12,4 @@ std::vector<std::string> ReadHighlightKeywords(CppSQLite3DB& db) {
   return keywords::HighlightKeywords(db);
 }
 
-}  // namespace mainframe
+}  // namespace main_frame

@@ -8,7 +8,7 @@
 
 #include "store/cppsqlite3.h"
 
-namespace mainframe {
+namespace main_frame {
 
 // The new background of `rightpanel`: the alpha byte of its current colour, the rest from the
 // preferences.
@@ -17,4 +17,4 @@ uint32_t RightPanelBackground(uint32_t current, uint32_t preferred_background);
 // Highlight keywords of the city feed (Highkey_tbl in row order); empty when unreadable.
 std::vector<std::string> ReadHighlightKeywords(CppSQLite3DB& db);
 
-}  // namespace mainframe
+}  // namespace main_frame

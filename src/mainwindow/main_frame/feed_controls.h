@@ -3,7 +3,7 @@
 // automatic scrolling button with the button's two texts.
 #include "mainwindow/feed/feed_kind.h"
 
-namespace mainframe {
+namespace main_frame {
 
 struct FeedControls {
   const char* list;
@@ -22,4 +22,4 @@ inline const FeedControls& ControlsOf(feed::FeedKind feed) {
 inline constexpr char kScrollOn[] = "滚动";
 inline constexpr char kScrollOff[] = "停止";
 
-}  // namespace mainframe
+}  // namespace main_frame

@@ -6,20 +6,20 @@
 #include "mainwindow/popups/text_ads.h"
 #include "ui/layout_loader.h"
 
-namespace mainframe {
+namespace main_frame {
 namespace {
 constexpr std::string_view kOptionClass = "OptionUIA";
 }  // namespace
 
 std::unique_ptr<ui::Control> CreateHostedControl(const std::string& class_name) {
   if (auto list = message_list::CreateMessageListControl(class_name)) return list;
-  if (auto tree = citytree::CreateCityTreeControl(class_name)) return tree;
+  if (auto tree = city_tree::CreateCityTreeControl(class_name)) return tree;
   if (auto ad = popups::CreateTextAdControl(class_name)) return ad;
-  if (ui::SameClassName(class_name, kOptionClass)) return std::make_unique<citytree::COptionUIA>();
+  if (ui::SameClassName(class_name, kOptionClass)) return std::make_unique<city_tree::COptionUIA>();
   return nullptr;
 }
 
-message_list::DisplaySettings ListDisplaySettings(const display::ListDisplay& prefs,
+message_list::DisplaySettings ListDisplaySettings(const display_settings::ListDisplay& prefs,
                                                   message_list::DisplaySettings current) {
   current.message_colour = prefs.message_color & 0xFFFFFFu;
   current.keyword_colour = prefs.keyword_color & 0xFFFFFFu;
@@ -31,4 +31,4 @@ message_list::DisplaySettings ListDisplaySettings(const display::ListDisplay& pr
   return current;
 }
 
-}  // namespace mainframe
+}  // namespace main_frame

@@ -11,14 +11,14 @@ namespace ui {
 class Control;
 }
 
-namespace mainframe {
+namespace main_frame {
 
 // "MessageListUI", "GameList", "TextAdElement", "TextAdLayout" and "OptionUIA" (any case); nullptr
 // for the toolkit's own controls.
 std::unique_ptr<ui::Control> CreateHostedControl(const std::string& class_name);
 
 // The list settings of the display preferences (the selected-row look and separator stay).
-message_list::DisplaySettings ListDisplaySettings(const display::ListDisplay& prefs,
+message_list::DisplaySettings ListDisplaySettings(const display_settings::ListDisplay& prefs,
                                                   message_list::DisplaySettings current);
 
-}  // namespace mainframe
+}  // namespace main_frame

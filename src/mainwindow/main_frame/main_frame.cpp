@@ -14,7 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/toolkit.h"
 
-namespace mainframe {
+namespace main_frame {
 
 MainFrame::MainFrame(service::ZavBaseClient& client, CppSQLite3DB& db, MainFrameHooks hooks)
     : client_(client),
@@ -51,7 +51,8 @@ void MainFrame::Notify(const ui::Notification& n) {
   if (n.sender && opener_.Open(n.type, *n.sender)) return;
   // The navigation bar of a web tab acts on that tab's browser.
   if (n.type == "click" && n.sender) {
-    if (webtabs::CIEBrowserUI* page = webtabs::PageOf(n.sender); page && page->HandleClick(*n.sender)) return;
+    if (web_tabs::CIEBrowserUI* page = web_tabs::PageOf(n.sender); page && page->HandleClick(*n.sender))
+      return;
   }
   if (n.type == "windowinit") {
     OnWindowInit();
@@ -67,10 +68,10 @@ void MainFrame::Notify(const ui::Notification& n) {
     } else {
       client_.SearchPageMsg(static_cast<int32_t>(n.wparam));
     }
-  } else if (n.type == citytree::kCloseOptionNotification && n.sender && tab_bar_ && pages_) {
-    citytree::OnCloseOption(*tab_bar_, *pages_, *n.sender);
+  } else if (n.type == city_tree::kCloseOptionNotification && n.sender && tab_bar_ && pages_) {
+    city_tree::OnCloseOption(*tab_bar_, *pages_, *n.sender);
   } else if (n.type == "selectchanged" && n.sender && tab_bar_ && pages_) {
-    citytree::OnTabSelectChanged(*tab_bar_, *pages_, *n.sender);
+    city_tree::OnTabSelectChanged(*tab_bar_, *pages_, *n.sender);
   } else if (n.type == "itemselect" && sender == "keywordcmb") {
     OnKeywordComboSelect(static_cast<int>(n.wparam));
   } else if (n.type == "return" && sender == "stsearchedt") {
@@ -140,4 +141,4 @@ int MainFrame::RunOwnedWindow(ui::Window& child, const std::string& title) {
   return opener_.RunOwned(child, title);
 }
 
-}  // namespace mainframe
+}  // namespace main_frame

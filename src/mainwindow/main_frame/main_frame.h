@@ -7,7 +7,7 @@
 // The window's parts live in files of their own: response handling (dispatch thread), window
 // messages, the feed updates, initialisation, commands, menus, searches and the windows it opens.
 // The rules live elsewhere: the feed routing and counters in feed::FeedRouter, which command opens
-// which window in opener::WindowOpener.
+// which window in window_opener::WindowOpener.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -38,7 +38,7 @@ class ZavBaseClient;
 namespace popups {
 class PopupAdvertFetcher;
 }
-namespace citytree {
+namespace city_tree {
 struct CityTreeNode;
 }
 namespace ui {
@@ -47,7 +47,7 @@ class TabLayout;
 class Menu;
 }  // namespace ui
 
-namespace mainframe {
+namespace main_frame {
 
 struct FeedControls;
 
@@ -84,7 +84,7 @@ struct MainFrameHooks {
   notice_detail::DetailDialogHooks detail_window;
   // Makes the browser of a web advert panel. Default: the web engine's advert browser, whose
   // clicked links open as open_url does.
-  webtabs::AdvertBrowserFactory make_advert_browser;
+  web_tabs::AdvertBrowserFactory make_advert_browser;
 };
 
 class MainFrame : public ui::Window,
@@ -133,11 +133,11 @@ class MainFrame : public ui::Window,
   AlertSound& Sound() { return sound_; }
   // Posts of the dispatch thread not yet handled by the window.
   std::size_t WaitingPosts() const;
-  const display::ListDisplay& AppliedPreferences() const { return preferences_; }
+  const display_settings::ListDisplay& AppliedPreferences() const { return preferences_; }
   // The popup menu a button opened last (valid while it is open).
   ui::Menu* LastOpenedMenu() const { return last_menu_; }
   // Where each window the main window opens is registered.
-  opener::WindowOpener& Opener() { return opener_; }
+  window_opener::WindowOpener& Opener() { return opener_; }
 
  private:
   // --- response handling (dispatch thread), main_frame_responses.cpp ---
@@ -212,12 +212,12 @@ class MainFrame : public ui::Window,
 
   // --- searches, main_frame_search.cpp ---
   void RunQuickSearch();
-  void RunOutcome(const search::SearchOutcome& outcome);
+  void RunOutcome(const search_core::SearchOutcome& outcome);
   void ShowSearchPanel(const std::string& title);
   void ShowSearchSummary(const std::string& title);
   void OnKeywordComboSelect(int index);
   void RestoreLastSearch();
-  search::SearchScope Scope() const;
+  search_core::SearchScope Scope() const;
 
   // --- the city tree, main_frame_city_tree.cpp ---
   void OnCityTreeClick(ui::Control* sender);
@@ -241,16 +241,16 @@ class MainFrame : public ui::Window,
   feed::FeedRouter feed_router_;  // its counters are atomic: written on the dispatch thread too
 
   // User-interface thread only.
-  opener::WindowOpener opener_;
-  search::QuickSearch quick_search_;
-  display::ListDisplay preferences_;
+  window_opener::WindowOpener opener_;
+  search_core::QuickSearch quick_search_;
+  display_settings::ListDisplay preferences_;
   std::string applied_account_;  // the account ApplyAccount last read for
   AlertSound sound_;
   ui::Container* tab_bar_ = nullptr;
   ui::TabLayout* pages_ = nullptr;
-  citytree::CityTreeNode* expanded_province_ = nullptr;
+  city_tree::CityTreeNode* expanded_province_ = nullptr;
   ui::Menu* last_menu_ = nullptr;
   bool was_maximised_ = false;
 };
 
-}  // namespace mainframe
+}  // namespace main_frame

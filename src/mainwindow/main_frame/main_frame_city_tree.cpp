@@ -5,15 +5,15 @@
 #include "mainwindow/main_frame/main_frame.h"
 #include "service/zav_base_client.h"
 
-namespace mainframe {
+namespace main_frame {
 
 void MainFrame::OnCityTreeClick(ui::Control* sender) {
-  auto* tree = Find<citytree::GameListUI>("gamelist");
+  auto* tree = Find<city_tree::GameListUI>("gamelist");
   if (!tree || !sender) return;
-  citytree::HandleCityTreeClick(*tree, sender, expanded_province_, [this](const std::string& city) {
-    citytree::SwitchCity(this, Scope(), city, client_.Operations().WatchedType(),
-                         [this](const std::string& c, int32_t type) { return client_.CityChange(c, type); });
+  city_tree::HandleCityTreeClick(*tree, sender, expanded_province_, [this](const std::string& city) {
+    city_tree::SwitchCity(this, Scope(), city, client_.Operations().WatchedType(),
+                          [this](const std::string& c, int32_t type) { return client_.CityChange(c, type); });
   });
 }
 
-}  // namespace mainframe
+}  // namespace main_frame

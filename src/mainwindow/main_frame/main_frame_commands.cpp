@@ -8,7 +8,7 @@
 #include "service/zav_base_client.h"
 #include "store/store_failure.h"
 
-namespace mainframe {
+namespace main_frame {
 namespace {
 
 using message_list::CMessageListUI;
@@ -113,17 +113,17 @@ void MainFrame::ToggleWebAdverts() {
 }
 
 void MainFrame::FillShownAdvertPanels() {
-  webtabs::AdvertBrowserFactory make_browser = hooks_.make_advert_browser;
+  web_tabs::AdvertBrowserFactory make_browser = hooks_.make_advert_browser;
   if (!make_browser) {
     make_browser = [this](const std::string& address) {
-      return webtabs::CreateAdvertBrowser(address, [this](const std::string& link) { OpenOutside(link); });
+      return web_tabs::CreateAdvertBrowser(address, [this](const std::string& link) { OpenOutside(link); });
     };
   }
   const auto& links = deployment::Current().links;
-  for (const webtabs::AdvertPanel& panel : webtabs::kAdvertPanels) {
+  for (const web_tabs::AdvertPanel& panel : web_tabs::kAdvertPanels) {
     auto* container = Find<ui::Container>(panel.container);
     auto link = links.find(panel.link);
-    if (container && link != links.end()) webtabs::FillAdvertPanel(*container, link->second, make_browser);
+    if (container && link != links.end()) web_tabs::FillAdvertPanel(*container, link->second, make_browser);
   }
 }
 
@@ -193,4 +193,4 @@ void MainFrame::ShowMyNotices() {
   ShowSearchPanel("我的发布");
 }
 
-}  // namespace mainframe
+}  // namespace main_frame

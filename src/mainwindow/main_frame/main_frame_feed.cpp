@@ -9,7 +9,7 @@
 #include "places/city_list.h"
 #include "service/zav_base_client.h"
 
-namespace mainframe {
+namespace main_frame {
 namespace {
 
 using RecordPtr = std::unique_ptr<feed::CMessageElementUI>;
@@ -66,7 +66,8 @@ void MainFrame::ShowWatchedCity() {
     const std::string city = client_.Operations().WatchedCity();
     notify->SetText("{f 微软雅黑 13}" + city + "(" + places::CCityList().GetAreaCode(city) + "){/f}");
   }
-  if (auto* tree = Find<citytree::GameListUI>("gamelist")) tree->HighlightCity(client_.Operations().WatchedCity());
+  if (auto* tree = Find<city_tree::GameListUI>("gamelist"))
+    tree->HighlightCity(client_.Operations().WatchedCity());
 }
 
-}  // namespace mainframe
+}  // namespace main_frame

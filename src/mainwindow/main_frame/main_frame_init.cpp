@@ -14,7 +14,7 @@
 #include "store/store_failure.h"
 #include "ui/container.h"
 
-namespace mainframe {
+namespace main_frame {
 namespace {
 
 // Rows show only a six-character telephone run for accounts whose type ends in 2 or 4.
@@ -63,8 +63,8 @@ void MainFrame::OnWindowInit() {
   }
   tab_bar_ = Find<ui::Container>("TabCtrl");
   pages_ = Find<ui::TabLayout>("switch");
-  if (auto* tree = Find<citytree::GameListUI>("gamelist"))
-    citytree::BuildCityTree(*tree, places::CCityList());
+  if (auto* tree = Find<city_tree::GameListUI>("gamelist"))
+    city_tree::BuildCityTree(*tree, places::CCityList());
   was_maximised_ = IsMaximized();
 }
 
@@ -96,4 +96,4 @@ void MainFrame::ReadSavedAccount(const std::string& account) {
   }
 }
 
-}  // namespace mainframe
+}  // namespace main_frame

@@ -18,7 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/menu.h"
 
-namespace mainframe {
+namespace main_frame {
 namespace {
 
 constexpr char kTabHistoryItem[] = "menu_tabhistory_item";
@@ -63,22 +63,22 @@ void MainFrame::OpenCustomSearchMenu() {
   if (!menu) return;
   try {
     int number = 1;
-    for (const search::CustomSearchRow& row : search::ReadCustomSearchesNewestFirst(db_)) {
-      menu->AddItem(std::to_string(number++) + "." + search::CustomSearchDescription(row.request),
+    for (const search_core::CustomSearchRow& row : search_core::ReadCustomSearchesNewestFirst(db_)) {
+      menu->AddItem(std::to_string(number++) + "." + search_core::CustomSearchDescription(row.request),
                     "menu_csearch_item", row.id);
     }
   } catch (const CppSQLite3Exception& error) {
     // An unreadable table leaves the saved searches out.
     store::LogStoreFailure("reading the saved searches", error);
   }
-  menu->AddSeparator(search::kMenuSeparatorName);
+  menu->AddSeparator(search_core::kMenuSeparatorName);
   ui::MenuItem* history = menu->AddSubmenu("搜索历史", "menu_historysearch");
   if (history && history->Submenu()) FillHistoryItems(*history->Submenu());
 }
 
 void MainFrame::FillHistoryItems(ui::Menu& menu) {
-  for (const search::HistoryMenuItem& item : search::HistoryMenuItems(db_)) {
-    if (item.name == search::kMenuSeparatorName) {
+  for (const search_core::HistoryMenuItem& item : search_core::HistoryMenuItems(db_)) {
+    if (item.name == search_core::kMenuSeparatorName) {
       menu.AddSeparator(item.name);
     } else {
       menu.AddItem(item.text, item.name, item.tag);
@@ -90,23 +90,23 @@ void MainFrame::OpenTabHistoryMenu() {
   ui::Menu* menu = OpenMenuAt("menu_temp.xml", "historylable");
   if (!menu) return;
   try {
-    for (const webtabs::TabHistoryRow& row : webtabs::TabHistoryRows(db_)) {
+    for (const web_tabs::TabHistoryRow& row : web_tabs::TabHistoryRows(db_)) {
       menu->AddItem(row.text, kTabHistoryItem, row.id);
     }
   } catch (const CppSQLite3Exception& error) {
     store::LogStoreFailure("reading the web tab history", error);  // only the clearing item shows
   }
-  menu->AddSeparator(search::kMenuSeparatorName);
+  menu->AddSeparator(search_core::kMenuSeparatorName);
   menu->AddItem(kClearTabHistory, kTabHistoryItem, 0);
 }
 
 void MainFrame::OnTabHistoryItem(ui::Control& item) {
   try {
     if (item.Tag() == 0 && item.Text() == kClearTabHistory) {
-      webtabs::ClearTabHistory(db_);
+      web_tabs::ClearTabHistory(db_);
       return;
     }
-    const auto row = webtabs::TabHistoryRowById(db_, item.Tag());
+    const auto row = web_tabs::TabHistoryRowById(db_, item.Tag());
     if (row) OpenWebTab(row->text, row->url);
   } catch (const CppSQLite3Exception& error) {
     store::LogStoreFailure("reading or clearing the web tab history", error);
@@ -138,11 +138,11 @@ void MainFrame::OnMenu(ui::Control& item) {
     const int32_t type = name == "menu_allmsg" ? 0 : name == "menu_carmsg" ? 1 : 2;
     client_.CityChange(client_.Operations().WatchedCity(), type);
   } else if (name == "menu_csearch_item") {
-    RunOutcome(search::RunCustomSearchItem(db_, static_cast<int>(item.Tag()), Scope()));
+    RunOutcome(search_core::RunCustomSearchItem(db_, static_cast<int>(item.Tag()), Scope()));
   } else if (name == "menu_mysearch") {
-    RunOutcome(search::RunMySearch(db_, Scope()));
-  } else if (name == search::kHistoryItemName) {
-    RunOutcome(search::HistoryMenuChosen(db_, static_cast<int>(item.Tag()), Scope()));
+    RunOutcome(search_core::RunMySearch(db_, Scope()));
+  } else if (name == search_core::kHistoryItemName) {
+    RunOutcome(search_core::HistoryMenuChosen(db_, static_cast<int>(item.Tag()), Scope()));
   } else if (name == "menu_searchsound" || name == "menu7_2") {
     ToggleSearchSound();
   } else if (name == "menu_user_logout") {
@@ -205,4 +205,4 @@ void MainFrame::Logout() {
   Post(messages::kReopenLogin);
 }
 
-}  // namespace mainframe
+}  // namespace main_frame

@@ -13,7 +13,7 @@
 #include "sotp/vocabulary.h"
 #include "sotp/wire_names.h"
 
-namespace mainframe {
+namespace main_frame {
 
 bool MainFrame::Post(int64_t code, int64_t arg, std::unique_ptr<ui::Payload> payload) {
   ui::Message message;
@@ -144,4 +144,4 @@ void MainFrame::UpdateRefused(const std::string& text) {
   Post(messages::kUpdateRefused, 0, ui::MakePayload(text));
 }
 
-}  // namespace mainframe
+}  // namespace main_frame

@@ -13,10 +13,10 @@
 #include "ui/dialogs.h"
 #include "ui/markup_escape.h"
 
-namespace mainframe {
+namespace main_frame {
 
-search::SearchScope MainFrame::Scope() const {
-  return search::SearchScope::Of(client_.Profile());
+search_core::SearchScope MainFrame::Scope() const {
+  return search_core::SearchScope::Of(client_.Profile());
 }
 
 void MainFrame::RunQuickSearch() {
@@ -26,10 +26,10 @@ void MainFrame::RunQuickSearch() {
                                ops.WatchedCity(), Scope()));
 }
 
-void MainFrame::RunOutcome(const search::SearchOutcome& outcome) {
+void MainFrame::RunOutcome(const search_core::SearchOutcome& outcome) {
   if (outcome.message) ui::MessageBox(this, outcome.message->text, outcome.message->caption);
   if (!outcome.request) return;
-  const search::SearchRequest& r = *outcome.request;
+  const search_core::SearchRequest& r = *outcome.request;
   client_.SearchMsg(r.cities, r.key_word1, r.key_word2, r.msg_type);
   ShowSearchSummary("");
 }
@@ -47,17 +47,19 @@ void MainFrame::ShowSearchSummary(const std::string& title) {
     return;
   }
   const service::ServiceOperations& ops = client_.Operations();
-  const search::SearchRequest last{ops.LastSearchCities(), ops.LastSearchKeyWord1(), ops.LastSearchKeyWord2(),
-                                   ops.LastSearchType()};
-  const search::ShownSummary shown = search::ShowSearchSummary(db_, last, client_.Profile().default_city);
+  const search_core::SearchRequest last{ops.LastSearchCities(), ops.LastSearchKeyWord1(),
+                                        ops.LastSearchKeyWord2(), ops.LastSearchType()};
+  const search_core::ShownSummary shown =
+      search_core::ShowSearchSummary(db_, last, client_.Profile().default_city);
   if (notify) {
     // Shortened at a word boundary to what the label draws unclipped, measured as it draws its
     // markup (the keywords are the user's: escaped); the whole line stays in its tooltip.
     const std::string& line = shown.summary.notify_text;
     const bool laid_out = notify->Pos().Width() > 0;
-    notify->SetText(ui::EscapeMarkup(!laid_out ? line : search::FitSummary(line, [&](const std::string& candidate) {
-      return notify->TextFits(ui::EscapeMarkup(candidate));
-    })));
+    notify->SetText(
+        ui::EscapeMarkup(!laid_out ? line : search_core::FitSummary(line, [&](const std::string& candidate) {
+          return notify->TextFits(ui::EscapeMarkup(candidate));
+        })));
     notify->SetToolTip(line);
   }
   if (ui::Control* bar = FindControl("stsearchedt")) bar->SetText(shown.summary.bar_text);
@@ -73,21 +75,21 @@ void MainFrame::ShowSearchSummary(const std::string& title) {
 void MainFrame::OnKeywordComboSelect(int index) {
   auto* combo = Find<ui::Combo>("keywordcmb");
   if (!combo || index < 0 || index >= combo->Count()) return;
-  std::optional<std::string> text = search::QuickSearchDropDownSelect(db_, combo->ItemText(index));
+  std::optional<std::string> text = search_core::QuickSearchDropDownSelect(db_, combo->ItemText(index));
   if (text) {
     if (ui::Control* bar = FindControl("stsearchedt")) bar->SetText(*text);
     return;
   }
   // The history was cleared: only the clearing item stays.
   combo->RemoveAll();
-  combo->AddItem(search::kClearHistoryItem);
+  combo->AddItem(search_core::kClearHistoryItem);
 }
 
 void MainFrame::RestoreLastSearch() {
-  std::optional<search::SearchRequest> request = search::StartupRestoreRequest(db_);
+  std::optional<search_core::SearchRequest> request = search_core::StartupRestoreRequest(db_);
   if (!request) return;
   client_.SearchMsg(request->cities, request->key_word1, request->key_word2, request->msg_type);
   ShowSearchSummary("");
 }
 
-}  // namespace mainframe
+}  // namespace main_frame

@@ -17,7 +17,7 @@
 #include "sotp/vocabulary.h"
 #include "ui/dialogs.h"
 
-namespace mainframe {
+namespace main_frame {
 namespace {
 
 constexpr char kPublishFailedText[] = "因网络错误，信息发布失败，请尝试重新发布。";
@@ -112,7 +112,7 @@ void MainFrame::OnCode(int64_t code, ui::Message& message) {
 }
 
 void MainFrame::ReloadDisplayPreferences() {
-  preferences_ = display::ReadListDisplay(db_);
+  preferences_ = display_settings::ReadListDisplay(db_);
   for (const char* name : {"Master", "Search"}) {
     if (auto* list = Find<message_list::CMessageListUI>(name)) {
       list->SetDisplaySettings(ListDisplaySettings(preferences_, list->Display()));
@@ -165,4 +165,4 @@ void MainFrame::ReopenLoginWindow() {
   RunOwnedWindow(login, "登录");
 }
 
-}  // namespace mainframe
+}  // namespace main_frame

@@ -19,7 +19,7 @@
 #include "service/zav_base_client.h"
 #include "ui/dialogs.h"
 
-namespace mainframe {
+namespace main_frame {
 namespace {
 
 // The editor as the manager opens it to add a customised search.
@@ -28,8 +28,8 @@ constexpr char kManagerEditorTitle[] = "信息定制与搜索";
 }  // namespace
 
 void MainFrame::RegisterWindows() {
-  using opener::OpenRequest;
-  using opener::WindowKind;
+  using window_opener::OpenRequest;
+  using window_opener::WindowKind;
   opener_.RegisterWindow(WindowKind::kAbout,
                          [](const OpenRequest&) { return std::make_unique<popups::AboutDialog>(); });
   // The detail window works on the double-clicked row; a deletion changes that row in the list.
@@ -55,15 +55,15 @@ void MainFrame::RegisterWindows() {
     return std::make_unique<user_info::UserInfoDialog>(client_, client_.Profile().user_id);
   });
   opener_.RegisterWindow(WindowKind::kAdvancedSearch, [this](const OpenRequest&) {
-    return std::make_unique<advsearch::SearchDialog>(client_, db_, Handle());
+    return std::make_unique<advanced_search::SearchDialog>(client_, db_, Handle());
   });
   opener_.RegisterWindow(WindowKind::kCustomSearchEditor, [this](const OpenRequest&) {
-    return std::make_unique<customsearch::SearchCustomerDialog>(client_, db_, Handle());
+    return std::make_unique<custom_search::SearchCustomerDialog>(client_, db_, Handle());
   });
   opener_.RegisterWindow(WindowKind::kCustomSearchManager, [this](const OpenRequest&) {
-    return std::make_unique<customsearch::SearchMgrDialog>(db_, [this](ui::Window& manager) {
-      customsearch::SearchCustomerDialog editor(client_, db_, Handle(),
-                                                customsearch::SearchCustomerDialog::Mode::kManager);
+    return std::make_unique<custom_search::SearchMgrDialog>(db_, [this](ui::Window& manager) {
+      custom_search::SearchCustomerDialog editor(client_, db_, Handle(),
+                                                 custom_search::SearchCustomerDialog::Mode::kManager);
       if (editor.Create(&manager, ui::WindowOptions{kManagerEditorTitle})) {
         editor.CenterWindow();
         ui::RunModal(editor, &manager);
@@ -71,7 +71,7 @@ void MainFrame::RegisterWindows() {
     });
   });
   opener_.RegisterWindow(WindowKind::kDisplaySettings, [this](const OpenRequest&) {
-    return std::make_unique<display::SettingDialog>(db_, Handle());
+    return std::make_unique<display_settings::SettingDialog>(db_, Handle());
   });
   opener_.RegisterWindow(WindowKind::kFeaturedKeywords, [this](const OpenRequest&) {
     return std::make_unique<keyword_windows::KeywordDialog>(db_);
@@ -91,9 +91,9 @@ void MainFrame::RegisterWindows() {
 }
 
 void MainFrame::OpenWebTab(const std::string& title, const std::string& address) {
-  const webtabs::PageIdentity identity{client_.LastSessionId(), client_.UserID(), client_.Account(),
-                                       client_.Session().Password()};
-  webtabs::OpenOrSelectWebTab({tab_bar_, pages_, SkinFolder()}, db_, identity, title, address);
+  const web_tabs::PageIdentity identity{client_.LastSessionId(), client_.UserID(), client_.Account(),
+                                        client_.Session().Password()};
+  web_tabs::OpenOrSelectWebTab({tab_bar_, pages_, SkinFolder()}, db_, identity, title, address);
 }
 
 void MainFrame::OpenWebLink(const std::string& link) {
@@ -110,4 +110,4 @@ void MainFrame::OpenOutside(const std::string& address) {
   }
 }
 
-}  // namespace mainframe
+}  // namespace main_frame

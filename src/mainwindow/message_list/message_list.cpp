@@ -384,7 +384,7 @@ ui::AccessibleItem CMessageListUI::AccessibleItemAt(int index) const {
   const CMessageElementUI* row = store_.RowAt(painted.slot);
   if (!row) return {};
   return ui::AccessibleItem{ui::MarkupToPlainText(ComposeRowText(*row, *this)), painted.rect, row->Selected(),
-                           painted.slot == focused_slot_};
+                            painted.slot == focused_slot_};
 }
 
 void CMessageListUI::ActivateAccessibleItem(int index) {

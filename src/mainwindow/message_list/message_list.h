@@ -62,7 +62,7 @@ class CMessageListUI : public ui::Container, public IMessageOwnerUI {
   int32_t Announced() const { return store_.Announced(); }
   int32_t SlotCount() const { return store_.SlotCount(); }  // one past the newest slot
   int32_t FirstSlot() const { return store_.FirstSlot(); }
-  int32_t RowCount() const { return store_.RowCount(); }    // the rows the list shows
+  int32_t RowCount() const { return store_.RowCount(); }  // the rows the list shows
   // Live notices kept past the announced ones (feed::kMaxLiveRowsPerList unless changed).
   void SetLiveRowCap(int32_t cap) { store_.SetLiveRowCap(cap); }
   // The row (its record) in the slot; null for an empty slot or outside the store.

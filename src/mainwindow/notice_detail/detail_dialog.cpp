@@ -32,7 +32,8 @@ constexpr char kAssistantTimeoutText[] = "话匣助手启动超时，请稍后�
 constexpr char kDialFailedText[] = "话匣助手没有响应，拨号失败。";
 constexpr char kChooseModelText[] = "请正确选择您的电话型号";
 constexpr char kUnsupportedSystemText[] = "物流话匣助手目前不支持您的操作系统版本！";
-constexpr char kNoInstallerKeyText[] = "本客户端没有配置验证安装程序的公钥，无法确认下载的安装程序可信，因此不下载。";
+constexpr char kNoInstallerKeyText[] =
+    "本客户端没有配置验证安装程序的公钥，无法确认下载的安装程序可信，因此不下载。";
 constexpr char kInstallingText[] = "下载完成，正在安装，请稍后...";
 constexpr char kInstalledText[] = "完成安装，欢迎使用物流话匣助手！";
 constexpr char kSignatureRefusedText[] = "安装程序的签名未通过验证，已停止安装。";
@@ -127,7 +128,7 @@ void DetailDialog::Notify(const ui::Notification& n) {
 }
 
 void DetailDialog::OnInit() {
-  display_ = display::ReadDetailDisplay(db_);
+  display_ = display_settings::ReadDetailDisplay(db_);
   if (auto* text = FindControl("detail_msg"))
     text->SetText(DetailMarkup(display_.message_font, display_.message_size, display_.message_color,
                                notice_.display_text));

@@ -90,7 +90,7 @@ class DetailDialog : public ui::Window, public sotp::ZavClientHandler {
 
   // State the tests read.
   const DetailNotice& Notice() const { return notice_; }
-  const display::DetailDisplay& Display() const { return display_; }
+  const display_settings::DetailDisplay& Display() const { return display_; }
   const std::vector<std::string>& Numbers() const { return numbers_; }
   bool Downloading() const { return downloading_.load(); }
   bool WaitingForAssistant() const { return start_ticks_left_ > 0; }
@@ -120,7 +120,7 @@ class DetailDialog : public ui::Window, public sotp::ZavClientHandler {
   std::atomic<bool> downloading_{false};
 
   // User-interface thread only.
-  display::DetailDisplay display_;
+  display_settings::DetailDisplay display_;
   std::vector<std::string> numbers_;
   ui::Menu* number_menu_ = nullptr;
   int start_ticks_left_ = 0;  // timer ticks left while a started assistant is awaited

@@ -1,8 +1,8 @@
 #include "mainwindow/popups/popup_advert_fetcher.h"
 
+#include "messages/window_messages.h"
 #include "service/http_get_text.h"
 #include "service/web_endpoints.h"
-#include "messages/window_messages.h"
 
 namespace popups {
 
@@ -16,13 +16,15 @@ PopupAdvertFetcher::~PopupAdvertFetcher() {
   if (thread_.joinable()) thread_.join();
 }
 
-void PopupAdvertFetcher::Run(ui::WindowHandle main_window, std::string account, const platform::Clock& clock) {
+void PopupAdvertFetcher::Run(ui::WindowHandle main_window, std::string account,
+                             const platform::Clock& clock) {
   std::string document;
   const int status = service::HttpGetText(service::PopupAdvertUrl(account, clock), document);
   status_.store(status);
   // The document travels with the message, so the main window owns it once it is posted.
   if (status == service::kHttpOk) {
-    main_window.Post(messages::kWindowMessage, messages::kShowPopupAdverts, 0, ui::MakePayload(std::move(document)));
+    main_window.Post(messages::kWindowMessage, messages::kShowPopupAdverts, 0,
+                     ui::MakePayload(std::move(document)));
   }
   done_.store(true);
 }

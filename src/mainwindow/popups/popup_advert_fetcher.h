@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "messages/window_messages.h"
 #include "platform/clock.h"
 #include "ui/window_handle.h"
-#include "messages/window_messages.h"
 
 namespace popups {
 

@@ -14,7 +14,8 @@ int ShowPopupAdverts(ui::Window* owner, std::string_view document, AdvertQuota& 
   int shown = 0;
   for (size_t i = 0; i < allowed; ++i) {
     const PopupAdvert& advert = (*adverts)[i];
-    const AdvertSize size = ClampAdvertSize({advert.width, advert.height}, work_area.Width(), work_area.Height());
+    const AdvertSize size =
+        ClampAdvertSize({advert.width, advert.height}, work_area.Width(), work_area.Height());
     if (ShowPopupNotice(owner, advert.title, advert.content, advert.auto_close, advert.delay, size.width,
                         size.height)) {
       ++shown;

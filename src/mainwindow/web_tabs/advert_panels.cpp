@@ -2,7 +2,7 @@
 
 #include "mainwindow/web_tabs/web_browser.h"
 
-namespace webtabs {
+namespace web_tabs {
 namespace {
 
 // Shown on the window: the panel and every container around it.
@@ -24,4 +24,4 @@ bool FillAdvertPanel(ui::Container& panel, const std::string& address,
   return true;
 }
 
-}  // namespace webtabs
+}  // namespace web_tabs

@@ -9,7 +9,7 @@
 
 #include "ui/container.h"
 
-namespace webtabs {
+namespace web_tabs {
 
 struct AdvertPanel {
   const char* container;  // the control of the main window's layout
@@ -31,4 +31,4 @@ using AdvertBrowserFactory = std::function<std::unique_ptr<ui::Control>(const st
 bool FillAdvertPanel(ui::Container& panel, const std::string& address,
                      const AdvertBrowserFactory& make_browser);
 
-}  // namespace webtabs
+}  // namespace web_tabs

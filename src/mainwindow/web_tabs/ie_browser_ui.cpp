@@ -4,7 +4,7 @@
 #include "ui/layout_loader.h"
 #include "ui/skin_folder.h"
 
-namespace webtabs {
+namespace web_tabs {
 
 CIEBrowserUI::CIEBrowserUI(const std::filesystem::path& skin_folder) : ui::Container("IEBrowser") {
   const auto file = ui::FindFileInFolder(skin_folder, kBrowserLayout);
@@ -55,4 +55,4 @@ CIEBrowserUI* PageOf(const ui::Control* control) {
   return nullptr;
 }
 
-}  // namespace webtabs
+}  // namespace web_tabs

@@ -9,7 +9,7 @@
 
 #include "ui/container.h"
 
-namespace webtabs {
+namespace web_tabs {
 
 inline constexpr char kBrowserLayout[] = "IEBrowser.xml";
 inline constexpr char kBackButton[] = "IE_backbtn";
@@ -42,4 +42,4 @@ class CIEBrowserUI : public ui::Container {
 // The web page that holds the control, or nullptr.
 CIEBrowserUI* PageOf(const ui::Control* control);
 
-}  // namespace webtabs
+}  // namespace web_tabs

@@ -2,13 +2,11 @@
 // component).
 #include "mainwindow/web_tabs/web_browser.h"
 
-#include <memory>
-
 #include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QString>
 #include <QUrl>
@@ -19,13 +17,14 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <memory>
 
 #include "mainwindow/web_tabs/core/engine_environment.h"
 #include "mainwindow/web_tabs/core/user_gesture_gate.h"
 #include "platform/clock.h"
 #include "ui/hosted_widget.h"
 
-namespace webtabs {
+namespace web_tabs {
 namespace {
 
 constexpr char kBrowserClass[] = "WebBrowser";
@@ -154,8 +153,8 @@ class UserActionWatcher : public QObject {
 // opens windows from a timer or clicks its own links opens nothing.
 class OutsideLinksPage : public QWebEnginePage {
  public:
-  OutsideLinksPage(QWebEngineProfile* profile, OpenOutside open_outside, std::shared_ptr<UserGestureGate> gate,
-                   QObject* parent, bool opened_window)
+  OutsideLinksPage(QWebEngineProfile* profile, OpenOutside open_outside,
+                   std::shared_ptr<UserGestureGate> gate, QObject* parent, bool opened_window)
       : QWebEnginePage(profile, parent),
         open_outside_(std::move(open_outside)),
         gate_(std::move(gate)),
@@ -267,4 +266,4 @@ BrowserCommands* CommandsOf(ui::Control* control) {
   return dynamic_cast<BrowserCommands*>(control);
 }
 
-}  // namespace webtabs
+}  // namespace web_tabs

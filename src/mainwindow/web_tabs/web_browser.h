@@ -11,7 +11,7 @@
 
 #include "ui/control.h"
 
-namespace webtabs {
+namespace web_tabs {
 
 // What the navigation bar asks of the browser.
 class BrowserCommands {
@@ -38,4 +38,4 @@ void StartBrowser(ui::Control& browser);
 // The commands of a browser made by CreateWebBrowser; nullptr for any other control.
 BrowserCommands* CommandsOf(ui::Control* control);
 
-}  // namespace webtabs
+}  // namespace web_tabs

@@ -2,13 +2,13 @@
 
 #include "mainwindow/city_tree/option_ui_a.h"
 #include "mainwindow/city_tree/tab_bar.h"
-#include "mainwindow/web_tabs/ie_browser_ui.h"
 #include "mainwindow/web_tabs/core/tab_history.h"
+#include "mainwindow/web_tabs/ie_browser_ui.h"
 #include "mainwindow/web_tabs/web_browser.h"
 #include "store/cppsqlite3.h"
 #include "store/store_failure.h"
 
-namespace webtabs {
+namespace web_tabs {
 namespace {
 
 // Directly after the feed's own tab and page.
@@ -20,9 +20,9 @@ WebTabOutcome OpenOrSelectWebTab(const WebTabPlace& place, CppSQLite3DB& db, con
                                  const std::string& title, const std::string& address,
                                  const BrowserFactory& make_browser) {
   if (!place.tab_bar || !place.pages) return WebTabOutcome::kNothing;
-  const int open = citytree::FindWebTab(*place.tab_bar, title);
+  const int open = city_tree::FindWebTab(*place.tab_bar, title);
   if (open > 0) {
-    citytree::SelectTab(*place.tab_bar, open);
+    city_tree::SelectTab(*place.tab_bar, open);
     return WebTabOutcome::kSelected;
   }
 
@@ -33,7 +33,7 @@ WebTabOutcome OpenOrSelectWebTab(const WebTabPlace& place, CppSQLite3DB& db, con
     store::LogStoreFailure("recording an opened web tab", error);
   }
 
-  auto tab = std::make_unique<citytree::COptionUIA>();
+  auto tab = std::make_unique<city_tree::COptionUIA>();
   tab->SetText(title);
   tab->SetAttribute("maxwidth", std::to_string(kWebTabMaxWidth));
   tab->SetFixedHeight(kWebTabHeight);
@@ -41,7 +41,7 @@ WebTabOutcome OpenOrSelectWebTab(const WebTabPlace& place, CppSQLite3DB& db, con
 
   auto* page = static_cast<CIEBrowserUI*>(
       place.pages->AddAt(std::make_unique<CIEBrowserUI>(place.skin_folder), kNewTabIndex));
-  citytree::SelectTab(*place.tab_bar, static_cast<int>(kNewTabIndex));
+  city_tree::SelectTab(*place.tab_bar, static_cast<int>(kNewTabIndex));
 
   std::unique_ptr<ui::Control> browser = make_browser ? make_browser() : CreateWebBrowser();
   if (!browser) return WebTabOutcome::kOpened;
@@ -51,4 +51,4 @@ WebTabOutcome OpenOrSelectWebTab(const WebTabPlace& place, CppSQLite3DB& db, con
   return WebTabOutcome::kOpened;
 }
 
-}  // namespace webtabs
+}  // namespace web_tabs

@@ -12,7 +12,7 @@
 
 class CppSQLite3DB;
 
-namespace webtabs {
+namespace web_tabs {
 
 inline constexpr int kWebTabMaxWidth = 150;
 inline constexpr int kWebTabHeight = 38;
@@ -38,4 +38,4 @@ WebTabOutcome OpenOrSelectWebTab(const WebTabPlace& place, CppSQLite3DB& db, con
                                  const std::string& title, const std::string& address,
                                  const BrowserFactory& make_browser = {});
 
-}  // namespace webtabs
+}  // namespace web_tabs

@@ -1,6 +1,6 @@
 #include "mainwindow/window_opener/window_commands.h"
 
-namespace opener {
+namespace window_opener {
 namespace {
 
 struct CommandRow {
@@ -50,4 +50,4 @@ std::optional<WindowCommand> WindowOfCommand(std::string_view notification, std:
   return std::nullopt;
 }
 
-}  // namespace opener
+}  // namespace window_opener

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace opener {
+namespace window_opener {
 
 enum class WindowKind {
   kNoticeDetail,
@@ -33,4 +33,4 @@ struct WindowCommand {
 // The window that the notification of this sender opens; nothing for every other command.
 std::optional<WindowCommand> WindowOfCommand(std::string_view notification, std::string_view sender);
 
-}  // namespace opener
+}  // namespace window_opener

@@ -2,7 +2,7 @@
 
 #include "ui/dialogs.h"
 
-namespace opener {
+namespace window_opener {
 
 WindowOpener::WindowOpener(ui::Window& owner, std::function<void()> creation_failed)
     : owner_(owner), creation_failed_(std::move(creation_failed)) {}
@@ -43,4 +43,4 @@ int WindowOpener::RunOwned(ui::Window& window, const std::string& title) {
   return ui::RunModal(window, &owner_);
 }
 
-}  // namespace opener
+}  // namespace window_opener

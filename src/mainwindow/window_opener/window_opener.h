@@ -13,7 +13,7 @@
 #include "ui/control.h"
 #include "ui/window.h"
 
-namespace opener {
+namespace window_opener {
 
 // What a registration gets: the command and the control that raised it (the button, the menu
 // item, or the message list whose activated row was double-clicked).
@@ -51,4 +51,4 @@ class WindowOpener {
   std::map<WindowKind, OpenAction> actions_;
 };
 
-}  // namespace opener
+}  // namespace window_opener

@@ -7,7 +7,7 @@
 #include "store/store_failure.h"
 #include "text/split.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 // The keyword list of the last keyword-list search is one row, the keywords joined with "|".
@@ -94,4 +94,4 @@ std::array<std::string, 5> RouteCaptions(std::string_view watched_city, std::str
           caption(place), caption("搜索从其它城市到达【" + city + "】的信息"), caption(place)};
 }
 
-}  // namespace search
+}  // namespace search_core

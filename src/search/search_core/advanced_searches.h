@@ -13,7 +13,7 @@
 #include "search/search_core/search_request.h"
 #include "store/cppsqlite3.h"
 
-namespace search {
+namespace search_core {
 
 inline constexpr char kNoKeywordInList[] = "请至少添加一个关键字";
 inline constexpr char kNoCityOrKeyword[] = "请至少输入一个城市或关键字";
@@ -56,4 +56,4 @@ SearchOutcome AnyRouteSearch(CppSQLite3DB& db, std::string_view province_choice,
 // province.
 std::array<std::string, 5> RouteCaptions(std::string_view watched_city, std::string_view province);
 
-}  // namespace search
+}  // namespace search_core

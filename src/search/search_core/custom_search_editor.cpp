@@ -7,7 +7,7 @@
 #include "store/write_together.h"
 #include "text/split.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 // Both replace a row: the delete and the insert stand or fall together, so that a failed insert
@@ -70,4 +70,4 @@ StoreResult StoreEditorSearch(CppSQLite3DB& db, const EditorFields& fields, Stor
   return {UserMessage{kMySearchSaved, kPromptCaption}, false};
 }
 
-}  // namespace search
+}  // namespace search_core

@@ -12,7 +12,7 @@
 #include "search/search_core/search_request.h"
 #include "store/cppsqlite3.h"
 
-namespace search {
+namespace search_core {
 
 // The editor chooses at most this many cities.
 inline constexpr std::size_t kMaxSearchCities = 5;
@@ -55,4 +55,4 @@ struct StoreResult {
 // kept twice. A store that fails leaves the tables unchanged and the editor open.
 StoreResult StoreEditorSearch(CppSQLite3DB& db, const EditorFields& fields, StoreTarget target);
 
-}  // namespace search
+}  // namespace search_core

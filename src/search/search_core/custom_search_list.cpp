@@ -4,7 +4,7 @@
 #include "search/search_core/short_text.h"
 #include "text/split.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 std::string Shown(const std::string& field, std::string_view separator) {
@@ -52,4 +52,4 @@ void ExchangeCustomSearches(CppSQLite3DB& db, int id_a, int id_b) {
   StoreUnder(db, id_b, *a);
 }
 
-}  // namespace search
+}  // namespace search_core

@@ -10,7 +10,7 @@
 #include "search/search_core/search_request.h"
 #include "store/cppsqlite3.h"
 
-namespace search {
+namespace search_core {
 
 // The manager keeps at most this many customised searches.
 inline constexpr std::size_t kMaxCustomSearches = 5;
@@ -38,4 +38,4 @@ void DeleteCustomSearch(CppSQLite3DB& db, int id);
 // order (by id) shows them exchanged. An id without a row leaves both as they are.
 void ExchangeCustomSearches(CppSQLite3DB& db, int id_a, int id_b);
 
-}  // namespace search
+}  // namespace search_core

@@ -2,7 +2,7 @@
 
 #include "text/split.h"
 
-namespace search {
+namespace search_core {
 
 std::string ConvertField(std::string_view typed, std::string_view separator) {
   std::string out(typed);
@@ -10,4 +10,4 @@ std::string ConvertField(std::string_view typed, std::string_view separator) {
   return out;
 }
 
-}  // namespace search
+}  // namespace search_core

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace search {
+namespace search_core {
 
 inline constexpr char kAlternativesSeparator[] = "|";
 inline constexpr char kAllWordsSeparator[] = "+";
@@ -22,4 +22,4 @@ inline std::string AllWordsKeyWord(std::string_view typed) {
   return ConvertField(typed, kAllWordsSeparator);
 }
 
-}  // namespace search
+}  // namespace search_core

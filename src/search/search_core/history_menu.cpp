@@ -6,7 +6,7 @@
 #include "store/store_failure.h"
 #include "text/split.h"
 
-namespace search {
+namespace search_core {
 
 std::string HistoryMenuText(const HistoryRow& row) {
   std::string text = "[" + ShortText(row.city) + "] " + ShortText(row.key1);
@@ -64,4 +64,4 @@ std::optional<std::string> QuickSearchDropDownSelect(CppSQLite3DB& db, std::stri
   return std::nullopt;
 }
 
-}  // namespace search
+}  // namespace search_core

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "store/cppsqlite3.h"
 #include "search/search_core/history_store.h"
 #include "search/search_core/scope_check.h"
 #include "search/search_core/search_request.h"
+#include "store/cppsqlite3.h"
 
-namespace search {
+namespace search_core {
 
 inline constexpr char kHistoryItemName[] = "menu_research_item";
 inline constexpr char kMenuSeparatorName[] = "menu_sep";
@@ -46,4 +46,4 @@ std::vector<std::string> QuickSearchDropDownItems(CppSQLite3DB& db);
 // "清除历史记录..." and the history has been cleared.
 std::optional<std::string> QuickSearchDropDownSelect(CppSQLite3DB& db, std::string_view item);
 
-}  // namespace search
+}  // namespace search_core

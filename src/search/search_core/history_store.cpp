@@ -1,6 +1,6 @@
 #include "search/search_core/history_store.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 HistoryRow RowAt(const CppSQLite3Query& q) {
@@ -66,4 +66,4 @@ void ClearHistory(CppSQLite3DB& db) {
   db.execDML("delete from History_tbl");
 }
 
-}  // namespace search
+}  // namespace search_core

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "store/cppsqlite3.h"
 #include "search/search_core/search_request.h"
+#include "store/cppsqlite3.h"
 
-namespace search {
+namespace search_core {
 
 struct HistoryRow {
   int id = 0;
@@ -47,4 +47,4 @@ std::optional<HistoryRow> ReadHistoryRow(CppSQLite3DB& db, int id);
 
 void ClearHistory(CppSQLite3DB& db);
 
-}  // namespace search
+}  // namespace search_core

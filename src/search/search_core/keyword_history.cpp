@@ -2,7 +2,7 @@
 
 #include "store/store_failure.h"
 
-namespace search {
+namespace search_core {
 
 std::vector<std::string> KeywordComboItems(CppSQLite3DB& db) {
   std::vector<std::string> items;
@@ -42,4 +42,4 @@ std::optional<std::string> KeywordComboSelect(CppSQLite3DB& db, std::string_view
   return std::nullopt;
 }
 
-}  // namespace search
+}  // namespace search_core

@@ -11,7 +11,7 @@
 #include "store/cppsqlite3.h"
 #include "text/history_combo_text.h"
 
-namespace search {
+namespace search_core {
 
 using text::kClearHistoryItem;
 
@@ -27,4 +27,4 @@ void ClearKeywordHistory(CppSQLite3DB& db);
 // was kClearHistoryItem and the history has been cleared (the combo then holds only that item).
 std::optional<std::string> KeywordComboSelect(CppSQLite3DB& db, std::string_view item);
 
-}  // namespace search
+}  // namespace search_core

@@ -4,7 +4,7 @@
 #include "store/store_failure.h"
 #include "text/split.h"
 
-namespace search {
+namespace search_core {
 
 std::string QuickSearchKeyWord1(std::string_view bar_text) {
   return text::Join(text::SplitPieces(bar_text, " "), "|");
@@ -34,4 +34,4 @@ SearchOutcome QuickSearch::Run(CppSQLite3DB& db, std::string_view bar_text, std:
   return SearchOutcome::Send(std::move(request));
 }
 
-}  // namespace search
+}  // namespace search_core

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "store/cppsqlite3.h"
 #include "search/search_core/scope_check.h"
 #include "search/search_core/search_request.h"
+#include "store/cppsqlite3.h"
 
-namespace search {
+namespace search_core {
 
 inline constexpr char kSearchCaption[] = "搜索";
 inline constexpr char kEmptySearchText[] = "请输入搜索内容";
@@ -42,4 +42,4 @@ class QuickSearch {
   std::optional<uint32_t> last_passed_;
 };
 
-}  // namespace search
+}  // namespace search_core

@@ -1,6 +1,6 @@
 #include "search/search_core/saved_searches.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 std::optional<SearchRequest> FirstRow(CppSQLite3Query q) {
@@ -23,4 +23,4 @@ std::optional<SearchRequest> ReadFirstMySearch(CppSQLite3DB& db) {
   return FirstRow(db.execQuery("select * from MySearch_tbl"));
 }
 
-}  // namespace search
+}  // namespace search_core

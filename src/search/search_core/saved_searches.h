@@ -4,12 +4,12 @@
 // CppSQLite3Exception.
 #include <optional>
 
-#include "store/cppsqlite3.h"
 #include "search/search_core/search_request.h"
+#include "store/cppsqlite3.h"
 
-namespace search {
+namespace search_core {
 
 std::optional<SearchRequest> ReadCustomSearch(CppSQLite3DB& db, int id);
 std::optional<SearchRequest> ReadFirstMySearch(CppSQLite3DB& db);
 
-}  // namespace search
+}  // namespace search_core

@@ -2,7 +2,7 @@
 
 #include "service/account_profile.h"
 
-namespace search {
+namespace search_core {
 SearchScope SearchScope::Of(const service::AccountProfile& profile) {
   SearchScope scope;
   scope.user_type = profile.user_type;
@@ -16,4 +16,4 @@ std::optional<UserMessage> ScopeRefusal(const SearchScope& scope, std::string_vi
   return UserMessage{std::move(verdict.message), kScopeCaption};
 }
 
-}  // namespace search
+}  // namespace search_core

@@ -13,7 +13,7 @@ namespace service {
 struct AccountProfile;
 }
 
-namespace search {
+namespace search_core {
 
 using places::kCityScopeRefused;
 using places::kProvinceScopeRefused;
@@ -31,4 +31,4 @@ using places::ScopeVerdict;
 // The refusal as a message box, or nullopt when allowed.
 std::optional<UserMessage> ScopeRefusal(const SearchScope& scope, std::string_view cities);
 
-}  // namespace search
+}  // namespace search_core

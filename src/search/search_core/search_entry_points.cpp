@@ -6,7 +6,7 @@
 #include "search/search_core/saved_searches.h"
 #include "store/store_failure.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 // The history is a convenience: a store that cannot be written must not stop a search.
@@ -73,4 +73,4 @@ SearchOutcome RunAdvancedSearch(CppSQLite3DB& db, const SearchRequest& request, 
   return Checked(request, scope);
 }
 
-}  // namespace search
+}  // namespace search_core

@@ -2,11 +2,11 @@
 // The places a search starts from besides the quick-search bar. Each one checks the scope where
 // it must, writes the search history the way that entry point does, and tells its window what to
 // send or show. A history write that fails is skipped: the search itself still goes out.
-#include "store/cppsqlite3.h"
 #include "search/search_core/scope_check.h"
 #include "search/search_core/search_request.h"
+#include "store/cppsqlite3.h"
 
-namespace search {
+namespace search_core {
 
 // A row of the search history menu, by id: searched with a scope check, then moved to the newest
 // position (also when refused). An id without a row does nothing.
@@ -26,4 +26,4 @@ enum class ScopeRule { kChecked, kUnchecked };
 SearchOutcome RunAdvancedSearch(CppSQLite3DB& db, const SearchRequest& request, const SearchScope& scope,
                                 ScopeRule rule);
 
-}  // namespace search
+}  // namespace search_core

@@ -3,7 +3,7 @@
 #include "search/search_core/history_store.h"
 #include "store/store_failure.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 constexpr char kShowSearchPanel[] = "ShowSearchPanel";
@@ -38,4 +38,4 @@ std::optional<SearchRequest> StartupRestoreRequest(CppSQLite3DB& db) {
   }
 }
 
-}  // namespace search
+}  // namespace search_core

@@ -4,10 +4,10 @@
 // setting unchanged, and the start-up restore then does nothing.
 #include <optional>
 
-#include "store/cppsqlite3.h"
 #include "search/search_core/search_request.h"
+#include "store/cppsqlite3.h"
 
-namespace search {
+namespace search_core {
 
 void SetShowSearchPanel(CppSQLite3DB& db, bool shown);
 
@@ -15,4 +15,4 @@ void SetShowSearchPanel(CppSQLite3DB& db, bool shown);
 // panel was shown when the last run ended. nullopt otherwise.
 std::optional<SearchRequest> StartupRestoreRequest(CppSQLite3DB& db);
 
-}  // namespace search
+}  // namespace search_core

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace search {
+namespace search_core {
 
 // Notice types searched for.
 enum MsgType : int32_t {
@@ -46,4 +46,4 @@ struct SearchOutcome {
   static SearchOutcome Nothing() { return {}; }
 };
 
-}  // namespace search
+}  // namespace search_core

@@ -8,7 +8,7 @@
 #include "search/search_core/short_text.h"
 #include "text/split.h"
 
-namespace search {
+namespace search_core {
 namespace {
 
 const char* TypeWord(int32_t msg_type) {
@@ -73,4 +73,4 @@ ShownSummary ShowSearchSummary(CppSQLite3DB& db, const SearchRequest& last, std:
   return shown;
 }
 
-}  // namespace search
+}  // namespace search_core

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "store/cppsqlite3.h"
 #include "search/search_core/search_request.h"
+#include "store/cppsqlite3.h"
 
-namespace search {
+namespace search_core {
 
 struct SearchSummary {
   // Label `txtsearchnotify`: "在[<cities>]中搜索<type>[<KeyWord1>]+[<KeyWord2>]", without the
@@ -39,4 +39,4 @@ struct ShownSummary {
 };
 ShownSummary ShowSearchSummary(CppSQLite3DB& db, const SearchRequest& last, std::string_view default_city);
 
-}  // namespace search
+}  // namespace search_core

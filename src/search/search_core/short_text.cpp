@@ -2,10 +2,10 @@
 
 #include "text/gbk_bytes.h"
 
-namespace search {
+namespace search_core {
 
 std::string ShortText(std::string_view x) {
   return text::ShortenGbk(x, kShortTextBytes);
 }
 
-}  // namespace search
+}  // namespace search_core

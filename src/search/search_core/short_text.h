@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-namespace search {
+namespace search_core {
 
 // Texts of menus and of the summary line are cut to this many GBK bytes.
 inline constexpr size_t kShortTextBytes = 10;
@@ -11,4 +11,4 @@ inline constexpr size_t kShortTextBytes = 10;
 // 10 bytes followed by "...".
 std::string ShortText(std::string_view x);
 
-}  // namespace search
+}  // namespace search_core

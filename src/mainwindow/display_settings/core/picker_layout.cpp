@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace display {
+namespace display_settings {
 namespace {
 
 constexpr Palette kPalette = {{
@@ -27,4 +27,4 @@ ui::Point PickerTopLeft(ui::Point anchor, ui::Size size, const ui::Rect& work_ar
   return p;
 }
 
-}  // namespace display
+}  // namespace display_settings

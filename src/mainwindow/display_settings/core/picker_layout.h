@@ -6,7 +6,7 @@
 
 #include "ui/geometry.h"
 
-namespace display {
+namespace display_settings {
 
 // The picker's palette: 5 rows of 8 colours in screen form.
 inline constexpr int kPaletteRows = 5;
@@ -19,4 +19,4 @@ const Palette& PickerPalette();
 // the work area so that no part of the palette is off the screen.
 ui::Point PickerTopLeft(ui::Point anchor, ui::Size size, const ui::Rect& work_area);
 
-}  // namespace display
+}  // namespace display_settings

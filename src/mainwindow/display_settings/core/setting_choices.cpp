@@ -3,10 +3,10 @@
 #include <charconv>
 #include <utility>
 
-namespace display {
+namespace display_settings {
 
-std::vector<std::string> FontChoices(std::vector<std::string> layout, const std::vector<std::string>& installed,
-                                     const std::string& stored) {
+std::vector<std::string> FontChoices(std::vector<std::string> layout,
+                                     const std::vector<std::string>& installed, const std::string& stored) {
   std::vector<std::string> offered = std::move(layout);
   for (const std::string& name : installed) {
     if (IndexOfFont(offered, name) < 0) offered.push_back(name);
@@ -42,4 +42,4 @@ int IndexOfSize(const std::vector<std::string>& items, int size) {
   return -1;
 }
 
-}  // namespace display
+}  // namespace display_settings

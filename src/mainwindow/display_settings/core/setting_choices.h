@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-namespace display {
+namespace display_settings {
 
 // The layout's names, then the installed ones the layout lacks, then the stored one when it is
 // neither empty nor among them.
-std::vector<std::string> FontChoices(std::vector<std::string> layout, const std::vector<std::string>& installed,
-                                     const std::string& stored);
+std::vector<std::string> FontChoices(std::vector<std::string> layout,
+                                     const std::vector<std::string>& installed, const std::string& stored);
 
 // The size a combo item stands for: its text as a decimal number above 0.
 std::optional<int> SizeOfItem(std::string_view text);
@@ -26,4 +26,4 @@ std::vector<std::string> SizeChoices(std::vector<std::string> items, int stored)
 int IndexOfFont(const std::vector<std::string>& items, const std::string& font);
 int IndexOfSize(const std::vector<std::string>& items, int size);
 
-}  // namespace display
+}  // namespace display_settings

@@ -1,6 +1,6 @@
 #include "mainwindow/display_settings/core/setting_colors.h"
 
-namespace display {
+namespace display_settings {
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
@@ -52,4 +52,4 @@ ScreenColors DefaultButtonColors() {
   return WithBack(0xFFFFFFFFu);
 }
 
-}  // namespace display
+}  // namespace display_settings

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace display {
+namespace display_settings {
 
 // The store's form of a colour shown on screen, and the screen's form of a stored one.
 int32_t StoredColor(uint32_t screen);
@@ -42,4 +42,4 @@ ScreenColors NoRowColors();
 // The colours "defaultbtn" restores; their back colour is white, unlike the no-row default.
 ScreenColors DefaultButtonColors();
 
-}  // namespace display
+}  // namespace display_settings

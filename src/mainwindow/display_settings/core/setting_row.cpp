@@ -2,7 +2,7 @@
 
 #include "store/store_failure.h"
 
-namespace display {
+namespace display_settings {
 
 namespace {
 
@@ -93,4 +93,4 @@ DetailDisplay ReadDetailDisplay(CppSQLite3DB& db) {
   return shown;
 }
 
-}  // namespace display
+}  // namespace display_settings

@@ -11,7 +11,7 @@
 #include "mainwindow/display_settings/core/setting_colors.h"
 #include "store/cppsqlite3.h"
 
-namespace display {
+namespace display_settings {
 
 struct SettingRow {
   std::array<int32_t, kColorSlots> colors{};  // store form, in ColorFields() order
@@ -61,4 +61,4 @@ struct DetailDisplay {
 ListDisplay ReadListDisplay(CppSQLite3DB& db);
 DetailDisplay ReadDetailDisplay(CppSQLite3DB& db);
 
-}  // namespace display
+}  // namespace display_settings

@@ -5,7 +5,7 @@
 
 #include "service/url_encoding.h"
 
-namespace webtabs {
+namespace web_tabs {
 namespace {
 
 std::string ReplaceEvery(std::string text, const std::string& placeholder, const std::string& value) {
@@ -35,4 +35,4 @@ std::string ReplacePlaceholders(std::string address, const PageIdentity& identit
                       encrypted ? service::UrlEncode(identity.password) : "");
 }
 
-}  // namespace webtabs
+}  // namespace web_tabs

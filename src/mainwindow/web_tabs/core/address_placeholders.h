@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace webtabs {
+namespace web_tabs {
 
 // Who is logged in, as the address placeholders need it.
 struct PageIdentity {
@@ -24,4 +24,4 @@ std::string ReplacePlaceholders(std::string address, const PageIdentity& identit
 // True when the address is fetched over an encrypted connection ("https://", any case).
 bool IsEncryptedAddress(const std::string& address);
 
-}  // namespace webtabs
+}  // namespace web_tabs

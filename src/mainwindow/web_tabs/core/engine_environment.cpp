@@ -6,7 +6,7 @@
 #include <mutex>
 #include <sstream>
 
-namespace webtabs {
+namespace web_tabs {
 namespace {
 
 constexpr char kDisableSandbox[] = "QTWEBENGINE_DISABLE_SANDBOX";
@@ -49,4 +49,4 @@ void PrepareWebEngineOnce() {
   });
 }
 
-}  // namespace webtabs
+}  // namespace web_tabs

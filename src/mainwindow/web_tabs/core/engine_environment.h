@@ -5,7 +5,7 @@
 // the feed does not pay for a browser nobody opened.
 #include <string>
 
-namespace webtabs {
+namespace web_tabs {
 
 struct EngineEnvironment {
   bool disable_sandbox = false;  // QTWEBENGINE_DISABLE_SANDBOX
@@ -21,4 +21,4 @@ EngineEnvironment EngineEnvironmentFor(bool running_as_root, const std::string& 
 // Applies the rule to this process's environment; once, before the engine starts.
 void PrepareWebEngineOnce();
 
-}  // namespace webtabs
+}  // namespace web_tabs

@@ -2,7 +2,7 @@
 
 #include "store/cppsqlite3.h"
 
-namespace webtabs {
+namespace web_tabs {
 namespace {
 
 TabHistoryRow RowOf(const CppSQLite3Query& q) {
@@ -42,4 +42,4 @@ void ClearTabHistory(CppSQLite3DB& db) {
   db.execDML("delete from TabHistory_tbl");
 }
 
-}  // namespace webtabs
+}  // namespace web_tabs

@@ -9,7 +9,7 @@
 
 class CppSQLite3DB;
 
-namespace webtabs {
+namespace web_tabs {
 
 struct TabHistoryRow {
   int64_t id = 0;
@@ -33,4 +33,4 @@ std::optional<TabHistoryRow> TabHistoryRowById(CppSQLite3DB& db, int64_t id);
 // Empties the history. Throws CppSQLite3Exception.
 void ClearTabHistory(CppSQLite3DB& db);
 
-}  // namespace webtabs
+}  // namespace web_tabs

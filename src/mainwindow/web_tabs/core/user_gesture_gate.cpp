@@ -1,6 +1,6 @@
 #include "mainwindow/web_tabs/core/user_gesture_gate.h"
 
-namespace webtabs {
+namespace web_tabs {
 
 void UserGestureGate::UserActed(uint32_t tick_ms) {
   pending_ = true;
@@ -14,4 +14,4 @@ bool UserGestureGate::TakeGesture(uint32_t tick_ms) {
   return allowed;
 }
 
-}  // namespace webtabs
+}  // namespace web_tabs

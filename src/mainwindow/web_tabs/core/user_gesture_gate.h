@@ -4,7 +4,7 @@
 // clicks its own links from a script, opens nothing. A pure rule on the millisecond tick counter.
 #include <cstdint>
 
-namespace webtabs {
+namespace web_tabs {
 
 // How long after the user's click the page may still open its one address (a link's navigation
 // or window.open reaches the view a little after the click).
@@ -22,4 +22,4 @@ class UserGestureGate {
   uint32_t acted_at_ = 0;
 };
 
-}  // namespace webtabs
+}  // namespace web_tabs
