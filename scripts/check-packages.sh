@@ -97,15 +97,8 @@ grep -qx 'login result 0' "$WORK/login.txt" || fail "unexpected login answer: $(
 echo "from the package" > "$ROOT/usr/share/vovuzozo/skin/package-check.txt"
 mkdir -p "$WORK/home" "$WORK/run"
 chmod 700 "$WORK/run"
-cat > "$WORK/deployment.ini" <<INI
-[service]
-servers=127.0.0.1
-port=$TCP
-echo_port=$UDP
-[web]
-host=127.0.0.1
-port=$HTTP
-INI
+source scripts/local-deployment.sh
+write_local_deployment "$WORK/deployment.ini" "$TCP" "$UDP" "$HTTP"
 env -u VOVUZOZO_SKIN_DIR -u VOVUZOZO_NONINTERACTIVE HOME="$WORK/home" XDG_DATA_HOME="$WORK/data" \
   XDG_CONFIG_HOME="$WORK/config" XDG_RUNTIME_DIR="$WORK/run" QT_QPA_PLATFORM=offscreen \
   VOVUZOZO_DEPLOYMENT="$WORK/deployment.ini" VOVUZOZO_SCREENSHOT_DIR="$WORK/shots" \

@@ -41,14 +41,9 @@ PUBLIC_KEY=$(./$B/server/freightctl release-keygen --out "$DEMO" | sed -n 's/^up
   --serve "$SERVICE_DATA" > /dev/null
 
 # The client reaches it through a deployment settings file.
-cat > "$DEMO/deployment.ini" <<INI
-[service]
-servers=127.0.0.1
-port=$TCP
-echo_port=$UDP
-[web]
-host=127.0.0.1
-port=$HTTP
+source scripts/local-deployment.sh
+write_local_deployment "$DEMO/deployment.ini" "$TCP" "$UDP" "$HTTP"
+cat >> "$DEMO/deployment.ini" <<INI
 [keys]
 update_public_key=$PUBLIC_KEY
 [links]

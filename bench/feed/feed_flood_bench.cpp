@@ -28,6 +28,7 @@
 #include <string>
 #include <thread>
 
+#include "deployment/settings.h"
 #include "mainwindow/feed/feed_router.h"
 #include "mainwindow/feed/feed_store.h"
 #include "mainwindow/feed/row_deleter.h"
@@ -41,7 +42,8 @@ namespace {
 using Steady = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-const std::string kKey = "k3pxw7ra9,mqtzhe";
+// The transport key every peer of the default deployment shares.
+const std::string kKey = deployment::Defaults().transport_key;
 constexpr int kNoticesPerSecond = 20'000;
 constexpr int kBatchesPerSecond = 100;
 int owner_tag;

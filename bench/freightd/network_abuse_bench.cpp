@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "deployment/settings.h"
+#include "process_usage.h"
 #include "sotp/call_table.h"
 #include "sotp/frame.h"
 #include "sotp/message.h"
@@ -94,30 +95,11 @@ class Freightd {
   }
   uint16_t tcp() const { return static_cast<uint16_t>(tcp_); }
   uint16_t http() const { return static_cast<uint16_t>(http_); }
-  // Field 14 and 15 of /proc/PID/stat, in seconds.
-  double CpuSeconds() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i == 14) utime = std::stoul(field);
-      if (i == 15) stime = std::stoul(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
-  double ResidentMiB() const { return StatusMiB("VmRSS:"); }
-  double PeakResidentMiB() const { return StatusMiB("VmHWM:"); }
+  double CpuSeconds() const { return bench::CpuSeconds(std::to_string(pid_)); }
+  double ResidentMiB() const { return bench::StatusMiB(std::to_string(pid_), "VmRSS:"); }
+  double PeakResidentMiB() const { return bench::StatusMiB(std::to_string(pid_), "VmHWM:"); }
 
  private:
-  double StatusMiB(const std::string& field) const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    for (std::string line; std::getline(status, line);)
-      if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
-    return 0;
-  }
-
   std::filesystem::path data_;
   pid_t pid_ = 0;
   int tcp_ = 0, http_ = 0;

@@ -28,6 +28,7 @@
 #include "demo_data.h"
 #include "deployment/settings.h"
 #include "password_hash.h"
+#include "process_usage.h"
 #include "service_impl.h"  // asio
 #include "sotp/call_table.h"
 #include "sotp/vocabulary.h"
@@ -82,19 +83,6 @@ bool RaiseOpenFileLimit(rlim_t needed) {
   return setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
-// Seconds the threads of a process spent ready to run but waiting for a CPU, so far: on a shared
-// machine, how much of a delay is other work's.
-double RunQueueWaitSeconds(const std::string& pid) {
-  double total = 0;
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", error)) {
-    std::ifstream stat(task.path() / "schedstat");
-    unsigned long long on_cpu = 0, waiting = 0;
-    if (stat >> on_cpu >> waiting) total += static_cast<double>(waiting) / 1e9;
-  }
-  return total;
-}
-
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch()).count();
 }
@@ -136,28 +124,9 @@ class ServiceProcess {
     waitpid(pid_, nullptr, 0);
   }
   int port() const { return port_; }
-  // CPU seconds (user + system) used so far.
-  double CpuSeconds() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i == 14) utime = std::stoul(field);
-      if (i == 15) stime = std::stoul(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
-  double RunQueueWait() const { return RunQueueWaitSeconds(std::to_string(pid_)); }
-  // Resident memory now, in MiB.
-  double ResidentMiB() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-      if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-  }
+  double CpuSeconds() const { return bench::CpuSeconds(std::to_string(pid_)); }
+  double RunQueueWait() const { return bench::RunQueueWaitSeconds(std::to_string(pid_)); }
+  double ResidentMiB() const { return bench::StatusMiB(std::to_string(pid_), "VmRSS:"); }
 
  private:
   pid_t pid_ = 0;
@@ -435,7 +404,7 @@ void MeasureRate(benchmark::State& state, int rate, asio::io_context& io, Client
         wait_before.push_back(service->RunQueueWait());
       }
       own_cpu_before = OwnCpuSeconds();
-      own_wait_before = RunQueueWaitSeconds("self");
+      own_wait_before = bench::RunQueueWaitSeconds("self");
       warm_up_sent = sent;
     }
     if (now >= end) return;
@@ -450,7 +419,7 @@ void MeasureRate(benchmark::State& state, int rate, asio::io_context& io, Client
   io.run_until(end + std::chrono::seconds(2));
   clients.samples = nullptr;
   const double own_cpu_used = OwnCpuSeconds() - own_cpu_before;
-  const double own_waited = RunQueueWaitSeconds("self") - own_wait_before;
+  const double own_waited = bench::RunQueueWaitSeconds("self") - own_wait_before;
   std::vector<double> cpu_used, waited;
   for (size_t node = 0; node < services.size(); ++node) {
     cpu_used.push_back(services[node]->CpuSeconds() - cpu_before[node]);

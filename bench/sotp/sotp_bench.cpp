@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "deployment/settings.h"
 #include "sotp/cipher.h"
 #include "sotp/frame.h"
 #include "sotp/message.h"
@@ -22,7 +23,8 @@
 
 namespace {
 
-const std::string kKey = "k3pxw7ra9,mqtzhe";
+// The transport key every peer of the default deployment shares.
+const std::string kKey = deployment::Defaults().transport_key;
 
 void BM_TeaEncipher(benchmark::State& state) {
   const size_t n = static_cast<size_t>(state.range(0));

@@ -25,6 +25,7 @@
 #include "sotp/message.h"
 #include "sotp/vocabulary.h"
 #include "storage/postgres_cluster.h"
+#include "support/loopback_connect.h"
 #include "support/loopback_service.h"
 #include "support/wait.h"
 
@@ -79,19 +80,6 @@ uint16_t FreeLoopbackPort() {
   return ntohs(address.sin_port);
 }
 
-int ConnectLoopback(uint16_t port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // A throw-away nats-server on a free loopback port, stopped with the test.
 class NatsServer {
  public:
@@ -111,7 +99,7 @@ class NatsServer {
   bool Ready() const {
     return pid_ != 0 && testsupport::WaitFor([this] {
              if (waitpid(pid_, nullptr, WNOHANG) == pid_) return true;  // ended: not ready, see below
-             const int fd = ConnectLoopback(port_);
+             const int fd = testsupport::ConnectFrom("127.0.0.1", port_);
              if (fd < 0) return false;
              timeval timeout{1, 0};
              setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -134,7 +122,7 @@ class NatsServer {
 class Client {
  public:
   explicit Client(uint16_t port) : key_(deployment::Current().transport_key), reader_(key_) {
-    fd_ = ConnectLoopback(port);
+    fd_ = testsupport::ConnectFrom("127.0.0.1", port);
     timeval timeout{0, 200 * 1000};
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     SendText(table_.BuildSessionRequest(sotp::kSessionOpen, "Rozozedar", 1));

@@ -16,6 +16,7 @@
 #include "service/zav_base_client.h"
 #include "sotp/frame.h"
 #include "support/isolation.h"
+#include "support/loopback_connect.h"
 #include "support/loopback_service.h"
 #include "support/loopback_session.h"
 #include "support/wait.h"
@@ -43,17 +44,10 @@ class FreightdEdges : public ::testing::Test {
   freightd::ListeningPorts ports;
 };
 
-// A raw TCP connection to the service.
+// A raw TCP connection to the service, whose reads give up after 10 s.
 int Connect(uint16_t port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
+  const int fd = testsupport::ConnectFrom("127.0.0.1", port);
+  if (fd < 0) return -1;
   timeval timeout{10, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   return fd;

@@ -12,13 +12,11 @@ namespace {
 constexpr auto kReconnectDeadline = std::chrono::seconds(30);
 
 TEST_F(MainFrameTest, ALostConnectionIsShownAndTheCityChosenMeanwhileIsWatchedAfter) {
-  ASSERT_EQ(Login(), 0);
-  auto w = Open();
+  auto w = OpenWithTheFeedAnnounced();
   ASSERT_TRUE(w) << w->LastError();
   auto* master = List(w, "Master");
   auto* tree = w.Find<city_tree::GameListUI>("gamelist");
   ASSERT_NE(tree, nullptr);
-  ASSERT_TRUE(app_.WaitFor([&] { return master->Announced() > 0; }));
   ui::Control* account = w.Find("txtusername");
   EXPECT_EQ(account->Text(), "demo");
 

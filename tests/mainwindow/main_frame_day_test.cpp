@@ -17,11 +17,10 @@ TEST_F(MainFrameTest, AfterLoggingOutTheNextAccountGetsALiveFeedAndItsOwnSetting
   accounts.SaveLogin("demo", "demo", true, true);
   db_.execDML("update Account_tbl set isplaysound=1 where username='demo'");
 
-  ASSERT_EQ(Login("demo", "demo"), 0);
-  auto w = Open();
+  auto w = OpenWithTheFeedAnnounced();
   ASSERT_TRUE(w) << w->LastError();
   auto* master = List(w, "Master");
-  ASSERT_TRUE(app_.WaitFor([&] { return master->Announced() > 0; }));
+  ASSERT_NE(master, nullptr);
   EXPECT_EQ(master->TelephoneMode(), 0);
   EXPECT_TRUE(w->SearchSoundOn());
   EXPECT_TRUE(w->AutomaticLoginOn());
@@ -78,11 +77,10 @@ TEST_F(MainFrameTest, TheTreeHighlightFollowsTheWatchedCity) {
 }
 
 TEST_F(MainFrameTest, ATypeChosenWhileReconnectingKeepsTheWatchedCity) {
-  ASSERT_EQ(Login(), 0);
-  auto w = Open();
+  auto w = OpenWithTheFeedAnnounced();
   ASSERT_TRUE(w) << w->LastError();
   auto* master = List(w, "Master");
-  ASSERT_TRUE(app_.WaitFor([&] { return master->Announced() > 0; }));
+  ASSERT_NE(master, nullptr);
   ui::Control* account = w.Find("txtusername");
 
   StopService();

@@ -122,6 +122,17 @@ ui::testing::WindowDriver<main_frame::MainFrame> MainFrameTest::OpenWithTheNewes
   return w;
 }
 
+ui::testing::WindowDriver<main_frame::MainFrame> MainFrameTest::OpenWithTheFeedAnnounced(
+    const std::string& account, const std::string& password) {
+  EXPECT_EQ(Login(account, password), 0);
+  auto w = Open();
+  if (!w) return w;
+  message_list::CMessageListUI* master = List(w, "Master");
+  EXPECT_NE(master, nullptr);
+  if (master) EXPECT_TRUE(app_.WaitFor([&] { return master->Announced() > 0; }));
+  return w;
+}
+
 ui::testing::WindowDriver<main_frame::MainFrame> MainFrameTest::Open() {
   main_frame::MainFrameHooks hooks;
   hooks.end_process = [this] { ++ended_; };

@@ -63,6 +63,10 @@ class MainFrameTest : public ::testing::Test {
   // Logs in and opens the main window at 1280 x 800; returns once the city feed has painted its
   // newest notice at the top (a false driver when the window could not be made).
   ui::testing::WindowDriver<main_frame::MainFrame> OpenWithTheNewestNoticePainted();
+  // Logs in and opens the main window; returns once its city feed has been announced (a false
+  // driver when the window could not be made).
+  ui::testing::WindowDriver<main_frame::MainFrame> OpenWithTheFeedAnnounced(
+      const std::string& account = "demo", const std::string& password = "demo");
   message_list::CMessageListUI* List(const ui::testing::WindowDriver<main_frame::MainFrame>& w,
                                      const char* name) {
     return w.Find<message_list::CMessageListUI>(name);

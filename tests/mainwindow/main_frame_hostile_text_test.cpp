@@ -40,12 +40,10 @@ TEST_F(MainFrameTest, HostileNoticeTextReadsAsTypedInAWatchingFeed) {
                               outside.filename().string() + "}<b>粗</b>{x 2147483647}{x 2147483647}<{>尾";
   const std::string phone = "{f 宋体 300}13800001111";
 
-  ASSERT_EQ(Login(), 0);
-  auto w = Open();
+  auto w = OpenWithTheFeedAnnounced();
   ASSERT_TRUE(w) << w->LastError();
   auto* master = List(w, "Master");
   ASSERT_NE(master, nullptr);
-  ASSERT_TRUE(app_.WaitFor([&] { return master->Announced() > 0; }));
   const int32_t n = master->SlotCount();
 
   OtherClient publisher(ports_.tcp);

@@ -60,14 +60,12 @@ TEST_F(MainFrameTest, CityFeedFillsAfterLoginAndGrowsWithLiveNotices) {
 }
 
 TEST_F(MainFrameTest, ClickingACityInTheTreeSwitchesTheFeed) {
-  ASSERT_EQ(Login(), 0);
-  auto w = Open();
+  auto w = OpenWithTheFeedAnnounced();
   ASSERT_TRUE(w) << w->LastError();
   auto* master = List(w, "Master");
   auto* tree = w.Find<city_tree::GameListUI>("gamelist");
   ASSERT_NE(master, nullptr);
   ASSERT_NE(tree, nullptr);
-  ASSERT_TRUE(app_.WaitFor([&] { return master->Announced() > 0; }));
 
   city_tree::CityTreeNode* hebei = TreeNode(*tree, "河北");
   ASSERT_NE(hebei, nullptr);

@@ -16,6 +16,24 @@
 namespace service {
 namespace {
 
+// A socket listening on a free loopback port (written to `port`), for peers that misbehave at the
+// socket level; -1 when none could be made.
+int ListenOnLoopback(uint16_t& port) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (listener >= 0) close(listener);
+    return -1;
+  }
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
 // A real HTTP server on a loopback port, serving a few fixed answers.
 class HttpGetTextTest : public ::testing::Test {
  protected:
@@ -93,14 +111,9 @@ TEST_F(HttpGetTextTest, FailuresLeaveTheResultAlone) {
 
 // A listener that answers one request with headers promising 100 bytes, sends 4 and hangs up.
 TEST(HttpGetTextBrokenAnswer, ReadThatBreaksOffIsAReadFailure) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  uint16_t port = 0;
+  const int listener = ListenOnLoopback(port);
+  ASSERT_GE(listener, 0);
   std::thread server([listener] {
     const int peer = accept(listener, nullptr, nullptr);
     char request[2048];
@@ -110,8 +123,7 @@ TEST(HttpGetTextBrokenAnswer, ReadThatBreaksOffIsAReadFailure) {
     close(peer);
   });
   std::string body = "untouched";
-  EXPECT_EQ(HttpGetText("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", body),
-            kHttpReadFailed);
+  EXPECT_EQ(HttpGetText("http://127.0.0.1:" + std::to_string(port) + "/", body), kHttpReadFailed);
   EXPECT_EQ(body, "untouched");
   server.join();
   close(listener);
@@ -120,15 +132,10 @@ TEST(HttpGetTextBrokenAnswer, ReadThatBreaksOffIsAReadFailure) {
 // A peer that accepts and then says nothing: a request waits (up to a minute) until the program
 // quits, then gives up at once; later requests fail without trying until requests resume.
 TEST(HttpGetTextCancellation, QuittingEndsARequestThatWaitsOnASilentPeer) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+  uint16_t port = 0;
+  const int listener = ListenOnLoopback(port);
+  ASSERT_GE(listener, 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
 
   std::atomic<bool> done{false};
   std::atomic<int> status{-1};

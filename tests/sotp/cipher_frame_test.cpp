@@ -5,11 +5,12 @@
 
 #include "sotp/cipher.h"
 #include "sotp/frame.h"
+#include "test_peer.h"
 
 namespace sotp {
 namespace {
 
-const std::string kKey = "k3pxw7ra9,mqtzhe";
+using testing::kKey;
 
 TEST(CipherTest, LengthsAndPadding) {
   struct Case {

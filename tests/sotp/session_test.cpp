@@ -21,7 +21,7 @@ using testing::TestPeer;
 using testsupport::ManualClock;
 using testsupport::WaitFor;
 
-const std::string kKey = "k3pxw7ra9,mqtzhe";
+using testing::kKey;
 
 // Time stands still for a client unless its test moves the clock: no keep-alive request or
 // retransmission comes in between what a test sends and checks.

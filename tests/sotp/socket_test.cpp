@@ -19,7 +19,7 @@ using testing::ClosedPort;
 using testing::TestPeer;
 using testsupport::WaitFor;
 
-const std::string kKey = "k3pxw7ra9,mqtzhe";
+using testing::kKey;
 
 class CountingSocket : public CCESocket {
  public:

@@ -10,9 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "deployment/settings.h"
 #include "sotp/message.h"
 
 namespace sotp::testing {
+
+// The transport key every peer of the default deployment shares.
+inline const std::string kKey = deployment::Defaults().transport_key;
 
 class TestPeer {
  public:

@@ -9,33 +9,24 @@
 #include <utility>
 #include <vector>
 
+#include "controls_window_fixture.h"
 #include "ui/controls/button.h"
 #include "ui/controls/edit.h"
 #include "ui/menu.h"
 #include "ui/testing/app.h"
 #include "ui/testing/native.h"
-#include "window_fixture.h"
 
 namespace ui {
 namespace {
 
 using test::RecordingWindow;
 
-class AccessibilityTest : public ::testing::Test {
+class AccessibilityTest : public test::ControlsWindowTest {
  protected:
-  void SetUp() override {
-    test::WriteSkinFile("controls.xml", test::kControlsLayout);
-    w_ = std::make_unique<testing::WindowDriver<RecordingWindow>>(app_.Open<RecordingWindow>("controls.xml"));
-    ASSERT_TRUE(*w_) << (*w_)->LastError();
-    (*w_)->events.clear();
-  }
   QAccessibleInterface* Of(const char* name) {
     Control* c = (*w_)->FindControl(name);
     return c ? QAccessible::queryAccessibleInterface(testing::WidgetOf(c)) : nullptr;
   }
-
-  testing::App app_;
-  std::unique_ptr<testing::WindowDriver<RecordingWindow>> w_;
 };
 
 TEST_F(AccessibilityTest, RolesAndNamesOfEachKindOfControl) {

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include "controls_window_fixture.h"
 #include "ui/container.h"
 #include "ui/controls/button.h"
 #include "ui/controls/combo.h"
@@ -17,27 +18,13 @@
 #include "ui/hosted_widget.h"
 #include "ui/testing/app.h"
 #include "ui/testing/native.h"
-#include "window_fixture.h"
 
 namespace ui {
 namespace {
 
 using test::RecordingWindow;
 
-class ControlsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::WriteSkinFile("controls.xml", test::kControlsLayout);
-    w_ = std::make_unique<testing::WindowDriver<RecordingWindow>>(app_.Open<RecordingWindow>("controls.xml"));
-    ASSERT_TRUE(*w_) << (*w_)->LastError();
-    (*w_)->events.clear();
-  }
-  RecordingWindow& W() { return w_->window(); }
-  testing::WindowDriver<RecordingWindow>& D() { return *w_; }
-
-  testing::App app_;
-  std::unique_ptr<testing::WindowDriver<RecordingWindow>> w_;
-};
+using ControlsTest = test::ControlsWindowTest;
 
 TEST_F(ControlsTest, ButtonsClickOnlyWhenEnabledAndWithTheLeftButton) {
   ASSERT_TRUE(D().Click("okbtn"));
