@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/markup_escape.h"
 #include "ui/markup.h"
 #include "ui/markup_escape.h"
 #include "ui/markup_internal.h"
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Text written through the escape reads back as typed (a carriage return is never shown).
   std::string typed(in);
   std::erase(typed, '\r');
-  if (ui::MarkupToPlainText(ui::EscapeMarkup(in)) != typed) std::abort();
+  if (ui::MarkupToPlainText(text::EscapeMarkup(in)) != typed) std::abort();
   const size_t cut = size / 2;
   const std::string_view prefix = ui::WholeMarkupPrefix(in, cut);
   if (prefix.size() > cut || in.substr(0, prefix.size()) != prefix) std::abort();

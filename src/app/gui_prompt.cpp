@@ -8,21 +8,21 @@ namespace app {
 
 void GuiPrompt::ShowMessage(const std::string& text, const std::string& caption) {
   ensure_toolkit_();
-  ui::MessageBox(nullptr, text, caption);
+  ui::CurrentDialogs().ShowMessage(text, caption);
 }
 
-startup::Answer GuiPrompt::AskYesNo(const std::string& text, const std::string& caption) {
+bool GuiPrompt::AskYesNo(const std::string& text, const std::string& caption) {
   ensure_toolkit_();
-  return ui::AskYesNo(nullptr, text, caption) ? startup::Answer::Yes : startup::Answer::No;
+  return ui::CurrentDialogs().AskYesNo(text, caption);
 }
 
 void ConsolePrompt::ShowMessage(const std::string& text, const std::string& caption) {
   std::cerr << caption << ": " << text << std::endl;
 }
 
-startup::Answer ConsolePrompt::AskYesNo(const std::string& text, const std::string& caption) {
+bool ConsolePrompt::AskYesNo(const std::string& text, const std::string& caption) {
   std::cerr << caption << ": " << text << " -> No" << std::endl;
-  return startup::Answer::No;
+  return false;
 }
 
 }  // namespace app

@@ -4,15 +4,15 @@
 // so update mode never needs a display.
 #include <functional>
 
-#include "startup/prompt.h"
+#include "platform/prompt.h"
 
 namespace app {
 
-class GuiPrompt : public startup::Prompt {
+class GuiPrompt : public platform::Prompt {
  public:
   explicit GuiPrompt(std::function<void()> ensure_toolkit) : ensure_toolkit_(std::move(ensure_toolkit)) {}
   void ShowMessage(const std::string& text, const std::string& caption) override;
-  startup::Answer AskYesNo(const std::string& text, const std::string& caption) override;
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
 
  private:
   std::function<void()> ensure_toolkit_;
@@ -20,10 +20,10 @@ class GuiPrompt : public startup::Prompt {
 
 // For scripted runs without a user (VOVUZOZO_NONINTERACTIVE=1): messages go to the error
 // stream and every question is answered "No", which never ends another client.
-class ConsolePrompt : public startup::Prompt {
+class ConsolePrompt : public platform::Prompt {
  public:
   void ShowMessage(const std::string& text, const std::string& caption) override;
-  startup::Answer AskYesNo(const std::string& text, const std::string& caption) override;
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
 };
 
 }  // namespace app

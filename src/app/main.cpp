@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
 
   startup::SystemProcesses processes;
   inputs.folders = startup::SystemFolders();
-  inputs.prompt = interactive ? static_cast<startup::Prompt*>(&gui_prompt) : &console_prompt;
+  inputs.prompt = interactive ? static_cast<platform::Prompt*>(&gui_prompt) : &console_prompt;
   inputs.processes = &processes;
   inputs.store = startup::ConfigStoreAccess();
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/prompt.h"
+
 namespace maintenance {
 
 inline constexpr char kRestartLockName[] = "restart.lock";
@@ -16,14 +18,10 @@ inline constexpr char kForcedUpdateText[] = "发现有新版本的客户端，�
 inline constexpr char kAskRestartText[] = "发现有新版本的客户端，是否需要立即升级！";
 inline constexpr char kAlreadyLatestText[] = "您当前使用的软件已经是最新版本。";
 
-// What the main window offers the hand-over: its message boxes and its way out.
-class RestartHost {
+// What the main window offers the hand-over: its prompt (message boxes over the main window) and
+// its way out.
+class RestartHost : public platform::Prompt {
  public:
-  virtual ~RestartHost() = default;
-  // A message box with an OK button.
-  virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
-  // A question with Yes and No: true for Yes.
-  virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
   // Stops the service session and closes the main window, which ends the program.
   virtual void StopSessionAndClose() = 0;
 };

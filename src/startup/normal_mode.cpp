@@ -33,7 +33,7 @@ int RunNormalMode(const StartupInputs& inputs, const Beginning& beginning) {
   // One client at a time. The lock is held, opened or created, until the start-up returns.
   std::optional<platform::NamedLock> lock = platform::NamedLock::OpenExisting(inputs.instance_lock_name);
   if (lock) {
-    if (inputs.prompt->AskYesNo(kAlreadyRunningQuestion, kCaption) != Answer::Yes) return kExitOk;
+    if (!inputs.prompt->AskYesNo(kAlreadyRunningQuestion, kCaption)) return kExitOk;
     if (beginning.running_client != 0 && beginning.running_client != own_id) {
       inputs.processes->Terminate(beginning.running_client);
     }

@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/prompt.h"
 #include "startup/process_services.h"
-#include "startup/prompt.h"
 #include "startup/startup_hooks.h"
 #include "store/config_store.h"
 
@@ -48,7 +48,7 @@ struct StartupInputs {
   Folders folders;
   std::string instance_lock_name = kInstanceLockName;
   std::string instance_record_name = kInstanceRecordName;
-  Prompt* prompt = nullptr;
+  platform::Prompt* prompt = nullptr;
   ProcessServices* processes = nullptr;
   StoreAccess store;
   StartupHooks hooks;

@@ -8,7 +8,7 @@
 //   {a [target]}                                         link around text or images
 // Angle brackets work as braces ("<f 宋体 12>"). Closing tags are "{/f}" and so on. Tags of an
 // unknown letter are skipped. "<{>" and "<}>" print a brace, "{<}" and "{>}" an angle bracket.
-// Text from outside is written into markup only through EscapeMarkup (ui/markup_escape.h).
+// Text from outside is written into markup only through text::EscapeMarkup (text/markup_escape.h).
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QWheelEvent>
 #include <QWidget>
+#include <functional>
+#include <map>
+#include <tuple>
 
 #include "support/isolation.h"
 #include "tree_window.h"
@@ -23,6 +27,54 @@ std::vector<std::string> VisibleRows(GameListUI& tree) {
     if (n.row->IsVisible()) rows.push_back(n.text);
   });
   return rows;
+}
+
+// A control's rectangle in a picture of its window.
+QRect PlaceInWindow(const ui::Control* control, const ui::Window& window) {
+  const QWidget* widget = ui::testing::WidgetOf(control);
+  if (!widget) return {};
+  return {widget->mapTo(ui::testing::WidgetOf(window), QPoint(0, 0)), widget->size()};
+}
+
+using PixelTest = std::function<bool(QRgb)>;
+
+int CountPixels(const QImage& picture, const QRect& area, const PixelTest& test) {
+  int count = 0;
+  const QRect inside = area.intersected(picture.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) count += test(picture.pixel(x, y)) ? 1 : 0;
+  }
+  return count;
+}
+
+double Share(const QImage& picture, const QRect& area, const PixelTest& test) {
+  const QRect inside = area.intersected(picture.rect());
+  if (inside.isEmpty()) return 0;
+  return static_cast<double>(CountPixels(picture, inside, test)) / (inside.width() * inside.height());
+}
+
+// The colour most pixels of the area have.
+QRgb Dominant(const QImage& picture, const QRect& area) {
+  std::map<QRgb, int> counts;
+  CountPixels(picture, area, [&](QRgb p) { return ++counts[p] > 0; });
+  QRgb dominant = 0;
+  int most = 0;
+  for (const auto& [colour, count] : counts) {
+    if (count > most) std::tie(dominant, most) = std::tie(colour, count);
+  }
+  return dominant;
+}
+
+// The colours of the layout and the list: the left panel, the tab bar, the selected row.
+constexpr QRgb kPanel = 0xFFF4F8FC;
+constexpr QRgb kTabStrip = 0xFFDCE8F4;
+constexpr QRgb kSelectedRow = 0xFFC1E3FF;
+
+PixelTest SameAs(QRgb colour) {
+  return [colour](QRgb p) { return (p | 0xFF000000u) == colour; };
+}
+bool IsText(QRgb p) {
+  return qGray(p) < 160;
 }
 
 void Wheel(ui::Control* control, int delta) {
@@ -186,16 +238,61 @@ TEST_F(GameListTest, WheelNotchScrollsSmoothlyUntilTheSpeedIsSpent) {
   EXPECT_FALSE(tree.Scroll().Running());
 }
 
-TEST_F(GameListTest, ScreenshotWithAnOpenProvinceAndTwoTabs) {
+TEST_F(GameListTest, ScreenshotShowsTheOpenProvinceTheSelectedCityAndTheTabs) {
   auto w = app_.Open<TreeWindow>("0010", "保定");
   ASSERT_TRUE(w) << w->LastError();
-  ui::testing::Click(FindNode(*w->tree, "河北")->row);
+  ASSERT_TRUE(ui::testing::Click(FindNode(*w->tree, "河北")->row));
+  ASSERT_TRUE(ui::testing::Click(FindNode(*w->tree, "保定")->row));
   w->AddWebTab("官方网站");
-  COptionUIA* second = w->AddWebTab("物流信用");
+  tab_bar::COptionUIA* second = w->AddWebTab("物流信用");
   second->MainOption()->Selected(true);
-  const std::filesystem::path dir = testsupport::ScreenshotFolder();
-  ASSERT_TRUE(ui::testing::SaveScreenshot(w.window(), dir / "city_tree.png"));
-  EXPECT_GT(std::filesystem::file_size(dir / "city_tree.png"), 1000u);
+  ASSERT_TRUE(app_.WaitFor([&] { return second->Pos().Width() == 120; }));
+  const std::filesystem::path file = testsupport::ScreenshotFolder() / "city_tree.png";
+  ASSERT_TRUE(ui::testing::SaveScreenshot(w.window(), file));
+
+  // What the saved picture shows, read back from the file.
+  const QImage picture = QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(picture.size(), ui::testing::WidgetOf(w.window())->size());
+  const auto where = [&](const ui::Control* control) { return PlaceInWindow(control, w.window()); };
+
+  // The tree: 河北 open with its cities in rows below it, then the closed provinces, each row with
+  // its name in dark text; only 保定 on the selection's colour, the others on the panel's.
+  const QRect tree_area = where(w->tree);
+  int rows_seen = 0;
+  int cities_seen = 0;
+  w->tree->Root()->ForEachDescendant([&](CityTreeNode& node) {
+    if (!node.row->IsVisible() || node.level == kHeaderLevel) return;  // the header is its image
+    const QRect row = where(node.row);
+    if (!tree_area.contains(row)) return;  // scrolled out of view
+    SCOPED_TRACE(node.text);
+    ++rows_seen;
+    if (node.IsCity()) ++cities_seen;
+    EXPECT_GE(CountPixels(picture, row, IsText), 20) << "no name written in the row";
+    if (node.IsCity() && node.text == "保定") {
+      EXPECT_GT(Share(picture, row, SameAs(kSelectedRow)), 0.5);
+    } else {
+      EXPECT_EQ(CountPixels(picture, row, SameAs(kSelectedRow)), 0);
+      EXPECT_GT(Share(picture, row, SameAs(kPanel)), 0.5);
+    }
+  });
+  EXPECT_EQ(cities_seen, static_cast<int>(FindNode(*w->tree, "河北")->children.size()));
+  EXPECT_GT(rows_seen, cities_seen + 3);  // 河北 and the provinces after it
+  EXPECT_EQ(w->tree->CurSel(), w->tree->IndexOf(FindNode(*w->tree, "保定")->row));
+
+  // The tab strip: the bar's own colour where no tab is, each tab drawn from the tab image with its
+  // title, the selected tab lighter than the others; below it the selected tab's page.
+  EXPECT_GT(Share(picture, where(w.Find("tabfill")), SameAs(kTabStrip)), 0.9);
+  for (ui::Control* tab : {w.Find("feedopt"), w->tab_bar->ItemAt(1), w->tab_bar->ItemAt(2)}) {
+    SCOPED_TRACE(tab->Text());
+    EXPECT_LT(Share(picture, where(tab), SameAs(kTabStrip)), 0.5) << "no tab image";
+    EXPECT_GE(CountPixels(picture, where(tab), IsText), 20) << "no title";
+  }
+  // The two tabs not selected look alike; the selected one is drawn from its own part of the image.
+  const QRgb unselected = Dominant(picture, where(w.Find("feedopt")));
+  EXPECT_EQ(Dominant(picture, where(w->tab_bar->ItemAt(1))), unselected);
+  EXPECT_NE(Dominant(picture, where(second)), unselected);
+  EXPECT_GT(qGray(Dominant(picture, where(second))), qGray(unselected));
+  EXPECT_GE(CountPixels(picture, where(w->pages), IsText), 20) << "the page shows nothing";
 }
 
 }  // namespace

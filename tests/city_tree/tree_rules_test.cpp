@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "mainwindow/city_tree/city_tree_node.h"
-#include "mainwindow/city_tree/option_ui_a.h"
 #include "mainwindow/city_tree/smooth_scroll.h"
 
 namespace city_tree {
@@ -168,12 +167,6 @@ TEST(SmoothScrollRules, TicksDecayTheSpeedAndStopAtTheEnds) {
   EXPECT_EQ(ScrollTick(fast, 490, 500), 500);
   SmoothScroll back{100, 50, 50};
   EXPECT_EQ(ScrollTick(back, 10, 500), 0);
-}
-
-TEST(ClosableTabTitle, TitleAndOptionTextRoundTrip) {
-  EXPECT_EQ(TabOptionText("官方网站"), "  {f 宋体 15 bold} 官方网站{/f}");
-  EXPECT_EQ(TabTitle(TabOptionText("官方网站")), "官方网站");
-  EXPECT_EQ(TabTitle("plain"), "plain");
 }
 
 }  // namespace

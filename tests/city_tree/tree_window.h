@@ -1,49 +1,36 @@
 #pragma once
-// A window like the main window's left panel and tab bar: the city tree, a tab bar with the
-// feed's own tab, and the pages of the tabs. It handles the tree's and the tabs' notifications
-// the way the main window does.
+// A window like the main window's left panel and tab bar: the city tree beside the tab strip of
+// tests/tab_bar (a tab bar with the feed's own tab, and the pages of the tabs). It handles the
+// tree's and the tabs' notifications the way the main window does.
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "mainwindow/city_tree/city_switch.h"
 #include "mainwindow/city_tree/game_list_ui.h"
-#include "mainwindow/city_tree/option_ui_a.h"
-#include "mainwindow/city_tree/tab_bar.h"
 #include "places/city_list.h"
-#include "ui/controls/label.h"
+#include "tab_bar/tab_window.h"
 #include "ui/skin_folder.h"
 #include "ui/window.h"
 
 namespace city_tree::test {
 
-inline constexpr char kTreeLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<Window size="520,420">
+// The left panel of the main window with the tree; the tab strip beside it.
+inline constexpr char kTreePanelLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="640,420">
   <Font id="0" name="宋体" size="12" default="true"/>
   <HorizontalLayout name="root" bkcolor="#FFFFFFFF">
     <VerticalLayout name="leftpanel" width="180" bkcolor="#FFF4F8FC">
       <GameList name="gamelist" vscrollbar="true" itemhotimage="file='tree_hot.bmp'" itemheight="24"/>
     </VerticalLayout>
-    <VerticalLayout name="rightpanel">
-      <HorizontalLayout name="TabCtrl" height="38" bkcolor="#FFDCE8F4">
-        <Option name="feedopt" text="  信息" group="switchTab" width="90" selected="true" textcolor="#FF447AA1"
-                normalimage="file='bitmap.tab.png' source='4,0,19,38' corner='6,10,8,10'"
-                selectedimage="file='bitmap.tab.png' source='49,0,71,38' corner='8,10,10,10'"/>
-        <Control name="tabfill"/>
-        <Button name="historylable" text="历史" width="50"/>
-      </HorizontalLayout>
-      <TabLayout name="switch">
-        <Label name="feedpage" text="信息页"/>
-      </TabLayout>
-    </VerticalLayout>
-  </HorizontalLayout>
-</Window>)";
+    <VerticalLayout name="rightpanel">)";
 
 class TreeWindow : public ui::Window {
  public:
   TreeWindow(std::string user_type, std::string own_city)
       : user_type_(std::move(user_type)), own_city_(std::move(own_city)) {
-    std::ofstream(ui::CurrentSkinFolder() / "citytree_test.xml") << kTreeLayout;
+    std::ofstream(ui::CurrentSkinFolder() / "citytree_test.xml")
+        << kTreePanelLayout << kTabStripLayout << "\n    </VerticalLayout>\n  </HorizontalLayout>\n</Window>";
   }
   std::string ClassName() const override { return "TreeWindow"; }
   std::string LayoutFile() const override { return "citytree_test.xml"; }
@@ -55,8 +42,9 @@ class TreeWindow : public ui::Window {
     events.push_back(n.type + ":" + (n.sender ? n.sender->Name() : std::string()));
     if (n.type == "windowinit") {
       tree = Find<GameListUI>("gamelist");
-      tab_bar = Find<ui::Container>("TabCtrl");
-      pages = Find<ui::TabLayout>("switch");
+      strip.Find(*this);
+      tab_bar = strip.tab_bar;
+      pages = strip.pages;
       if (tree) BuildCityTree(*tree, places::CCityList());
     } else if (n.type == "itemclick" && tree) {
       HandleCityTreeClick(*tree, n.sender, expanded_province, [this](const std::string& city) {
@@ -66,25 +54,14 @@ class TreeWindow : public ui::Window {
                      return true;
                    });
       });
-    } else if (n.type == "selectchanged" && tab_bar && pages) {
-      OnTabSelectChanged(*tab_bar, *pages, *n.sender);
-    } else if (n.type == kCloseOptionNotification && tab_bar && pages) {
-      OnCloseOption(*tab_bar, *pages, *n.sender);
+    } else {
+      strip.Notify(n);
     }
   }
 
-  // Adds a web tab and its page as the web tabs do: before the two trailing items.
-  COptionUIA* AddWebTab(const std::string& title) {
-    auto tab = std::make_unique<COptionUIA>();
-    tab->SetFixedWidth(120);
-    tab->SetText(title);
-    auto* added = static_cast<COptionUIA*>(tab_bar->AddAt(std::move(tab), tab_bar->Count() - 2));
-    auto page = std::make_unique<ui::Label>();
-    page->SetText(title + "页");
-    pages->Add(std::move(page));
-    return added;
-  }
+  tab_bar::COptionUIA* AddWebTab(const std::string& title) { return strip.AddWebTab(title); }
 
+  TabStrip strip;
   GameListUI* tree = nullptr;
   ui::Container* tab_bar = nullptr;
   ui::TabLayout* pages = nullptr;

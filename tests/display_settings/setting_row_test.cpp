@@ -14,11 +14,11 @@ using SettingRowTest = testsupport::FreshConfigStoreTest;
 
 TEST_F(SettingRowTest, ListsGetOpaqueColoursAndTheDetailWindowTwentyFourBits) {
   // Stray high bits in a stored colour never reach the alpha.
-  store::ConfigDB().execDML(
+  db().execDML(
       "update Setting_tbl set msgcolor=?, kwcolor=?, telcolor=?, frontcolor=?, tailcolor=?, backcolor=?, "
       "font=?, fontsize=?, detailmsgcolor=?, detailtelcolor=?, detailmsgfont=?, detailmsgsize=?",
       {0x123456, 255, 0x7F00FF00, 0, 0x808080, 0xFFFFFF, "黑体'--", 24, 0x01020304, 65280, "楷体", 30});
-  const ListDisplay list = ReadListDisplay(store::ConfigDB());
+  const ListDisplay list = ReadListDisplay(db());
   EXPECT_EQ(list.font_face, "黑体'--");
   EXPECT_EQ(list.font_size, 24);
   EXPECT_EQ(list.message_color, 0xFF123456u);
@@ -28,7 +28,7 @@ TEST_F(SettingRowTest, ListsGetOpaqueColoursAndTheDetailWindowTwentyFourBits) {
   EXPECT_EQ(list.tail_color, 0xFF808080u);
   EXPECT_EQ(list.background_color, 0xFFFFFFFFu);
 
-  const DetailDisplay detail = ReadDetailDisplay(store::ConfigDB());
+  const DetailDisplay detail = ReadDetailDisplay(db());
   EXPECT_EQ(detail.message_color, 0x020304u);
   EXPECT_EQ(detail.telephone_color, 0x00FF00u);
   EXPECT_EQ(detail.message_font, "楷体");
@@ -42,15 +42,15 @@ TEST_F(SettingRowTest, NoRowAndAnUnreadableTableBothGiveTheDefaults) {
   EXPECT_EQ(ListDisplay{}, list_defaults);
   EXPECT_EQ(DetailDisplay{}, detail_defaults);
 
-  store::ConfigDB().execDML("delete from Setting_tbl");
-  EXPECT_FALSE(ReadSettingRow(store::ConfigDB()));
-  EXPECT_EQ(ReadListDisplay(store::ConfigDB()), list_defaults);
-  EXPECT_EQ(ReadDetailDisplay(store::ConfigDB()), detail_defaults);
+  db().execDML("delete from Setting_tbl");
+  EXPECT_FALSE(ReadSettingRow(db()));
+  EXPECT_EQ(ReadListDisplay(db()), list_defaults);
+  EXPECT_EQ(ReadDetailDisplay(db()), detail_defaults);
 
-  store::ConfigDB().execDML("drop table Setting_tbl");
-  EXPECT_FALSE(ReadSettingRow(store::ConfigDB()));
-  EXPECT_EQ(ReadListDisplay(store::ConfigDB()), list_defaults);
-  EXPECT_EQ(ReadDetailDisplay(store::ConfigDB()), detail_defaults);
+  db().execDML("drop table Setting_tbl");
+  EXPECT_FALSE(ReadSettingRow(db()));
+  EXPECT_EQ(ReadListDisplay(db()), list_defaults);
+  EXPECT_EQ(ReadDetailDisplay(db()), detail_defaults);
 }
 
 }  // namespace

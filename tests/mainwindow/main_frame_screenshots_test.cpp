@@ -12,7 +12,7 @@
 
 #include "main_frame_fixture.h"
 #include "mainwindow/city_tree/game_list_ui.h"
-#include "mainwindow/city_tree/option_ui_a.h"
+#include "mainwindow/tab_bar/option_ui_a.h"
 #include "messages/window_messages.h"
 #include "store/config_store.h"
 #include "support/isolation.h"
@@ -84,7 +84,7 @@ void ExpectDrawn(const QImage& image, const ui::Window& window, const ui::Contro
 }
 
 // The title area of a tab: inside its border, left of its close button.
-ui::Rect TitleArea(const city_tree::COptionUIA& tab) {
+ui::Rect TitleArea(const tab_bar::COptionUIA& tab) {
   constexpr int kBorder = 4;
   const QPoint close =
       ui::testing::WidgetOf(tab.CloseButton())->mapTo(ui::testing::WidgetOf(&tab), QPoint(0, 0));
@@ -173,8 +173,8 @@ TEST_F(MainFrameTest, ScreenshotsOfTheMainWindow) {
   auto* bar = w.Find<ui::Container>("TabCtrl");
   auto* pages = w.Find<ui::TabLayout>("switch");
   ASSERT_TRUE(bar && pages);
-  auto owned_tab = std::make_unique<city_tree::COptionUIA>();
-  city_tree::COptionUIA* tab = owned_tab.get();
+  auto owned_tab = std::make_unique<tab_bar::COptionUIA>();
+  tab_bar::COptionUIA* tab = owned_tab.get();
   tab->SetText("官方网站");
   tab->SetFixedWidth(120);
   bar->AddAt(std::move(owned_tab), 1);

@@ -1,4 +1,4 @@
-#include "mainwindow/notice_detail/detail_rules.h"
+#include "mainwindow/notice_detail/core/detail_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +46,9 @@ TEST(DetailRulesTest, ADeletedNoticeLosesItsTextAndTelephone) {
 }
 
 TEST(DetailRulesTest, DisplaySettingsComeFromTheStoreElseTheDefaults) {
-  ASSERT_EQ(store::OpenConfigStore(testsupport::MakeTempDir("data"), [](auto&, auto&) {}).status,
+  CppSQLite3DB db;
+  ASSERT_EQ(store::OpenConfigStore(db, testsupport::MakeTempDir("data"), [](auto&, auto&) {}).status,
             store::OpenStatus::Ready);
-  CppSQLite3DB& db = store::ConfigDB();
   db.execDML(
       "update Setting_tbl set detailmsgfont='黑体', detailmsgsize=24, detailmsgcolor=65280, "
       "detailtelfont='楷体''--', detailtelsize=30, detailtelcolor=16711680");

@@ -9,7 +9,7 @@ namespace {
 
 class PublishStoreTest : public testsupport::FreshConfigStoreTest {
  protected:
-  publish::PublishStore store_{store::ConfigDB()};
+  publish::PublishStore store_{db()};
 };
 
 TEST_F(PublishStoreTest, HistoryKeepsOneRowPerContentVerbatim) {
@@ -41,12 +41,10 @@ TEST_F(PublishStoreTest, PreferencesAreStoredAndRestoredPerAccount) {
   store_.SavePreferences("o'brien", {5, 2, 7});  // no row: nothing is made
   EXPECT_EQ(store_.Preferences("o'brien"), std::nullopt);
 
-  store::ConfigDB().execDML(
-      "insert into Account_tbl (username, resendinv, resendnum, isonlyemergency) values (?,0,0,7)",
-      {std::string("o'brien")});
-  store::ConfigDB().execDML(
-      "insert into Account_tbl (username, resendinv, resendnum, isonlyemergency) values (?,0,0,7)",
-      {std::string("other")});
+  db().execDML("insert into Account_tbl (username, resendinv, resendnum, isonlyemergency) values (?,0,0,7)",
+               {std::string("o'brien")});
+  db().execDML("insert into Account_tbl (username, resendinv, resendnum, isonlyemergency) values (?,0,0,7)",
+               {std::string("other")});
   const publish::PublishPreferences chosen{10, 3, 2 | 16 | 256};
   store_.SavePreferences("o'brien", chosen);
   EXPECT_EQ(store_.Preferences("o'brien"), chosen);

@@ -20,7 +20,7 @@ const SearchScope kCityLevel{"0210", "保定"};
 class AdvancedSearchTest : public searchtest::StoreTest {
  protected:
   // keyword_tbl newest first, without the clearing item.
-  static std::vector<std::string> Keywords() {
+  std::vector<std::string> Keywords() {
     std::vector<std::string> items = KeywordComboItems(db());
     items.pop_back();
     return items;

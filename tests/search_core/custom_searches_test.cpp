@@ -19,12 +19,12 @@ const SearchScope kCityLevel{"0210", "保定"};
 
 class CustomSearchTest : public searchtest::StoreTest {
  protected:
-  static std::vector<SearchRequest> CustomSearches() {
+  std::vector<SearchRequest> CustomSearches() {
     std::vector<SearchRequest> requests;
     for (const CustomSearchRow& row : ReadCustomSearchesNewestFirst(db())) requests.push_back(row.request);
     return requests;
   }
-  static int Count(const std::string& table) { return db().execScalar("select count(*) from " + table); }
+  int Count(const std::string& table) { return db().execScalar("select count(*) from " + table); }
 };
 
 TEST(NoticeTypeOfChoice, BothWordingsNameTheirType) {

@@ -18,11 +18,11 @@ const SearchScope kCityLevel{"0210", "保定"};
 
 class HistoryTest : public searchtest::StoreTest {
  protected:
-  static void AddCustomSearch(const std::string& table, const SearchRequest& r) {
+  void AddCustomSearch(const std::string& table, const SearchRequest& r) {
     db().execDML("insert into " + table + " (type,city,key1,key2) values (?,?,?,?)",
                  {r.msg_type, r.cities, r.key_word1, r.key_word2});
   }
-  static int NewestId() { return ReadHistoryNewestFirst(db(), 1).at(0).id; }
+  int NewestId() { return ReadHistoryNewestFirst(db(), 1).at(0).id; }
 };
 
 TEST(HistoryMenuText, ShowsCityAndKeywordsShortened) {

@@ -11,7 +11,7 @@ using Items = std::vector<std::string>;
 
 class KeywordHistoryTest : public searchtest::StoreTest {
  protected:
-  static int Count() { return db().execScalar("select count(*) from keyword_tbl"); }
+  int Count() { return db().execScalar("select count(*) from keyword_tbl"); }
 };
 
 TEST_F(KeywordHistoryTest, ComboListsKeywordsNewestFirstWithClearItemLast) {

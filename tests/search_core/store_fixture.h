@@ -15,10 +15,10 @@ namespace searchtest {
 class StoreTest : public testsupport::FreshConfigStoreTest {
  protected:
   // History_tbl oldest first.
-  static std::vector<search_core::HistoryRow> History();
+  std::vector<search_core::HistoryRow> History();
   // A row as it is compared in tests: everything but the id.
   static std::string Describe(const search_core::HistoryRow& row);
-  static std::vector<std::string> DescribeHistory();
+  std::vector<std::string> DescribeHistory();
 };
 
 }  // namespace searchtest

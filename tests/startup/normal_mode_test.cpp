@@ -120,7 +120,7 @@ TEST_F(StartupTest, WithoutLoginWindowTheStartEndsAtTheHandOver) {
 TEST_F(StartupTest, SecondStartAnsweredNoLeavesTheRunningClientAndWritesNothing) {
   OtherClient other;
   ASSERT_TRUE(other.Running());
-  prompt_.answer = startup::Answer::No;
+  prompt_.answer = false;
 
   EXPECT_EQ(Run(), startup::kExitOk);
 
@@ -136,7 +136,7 @@ TEST_F(StartupTest, SecondStartAnsweredNoLeavesTheRunningClientAndWritesNothing)
 
 TEST_F(StartupTest, SecondStartAnsweredYesEndsTheRunningClientAndTakesOver) {
   OtherClient other;
-  prompt_.answer = startup::Answer::Yes;
+  prompt_.answer = true;
   std::string record_during_login;
   during_login_ = [&] {
     record_during_login = std::to_string(platform::ReadInstanceProcessId(startup::kInstanceRecordName));
@@ -157,7 +157,7 @@ TEST_F(StartupTest, SecondStartAnsweredYesEndsTheRunningClientAndTakesOver) {
 
 TEST_F(StartupTest, SecondStartAnsweredYesWithoutRecordPausesAndContinues) {
   OtherClient other(/*publish_record=*/false);
-  prompt_.answer = startup::Answer::Yes;
+  prompt_.answer = true;
   std::string record_during_login;
   during_login_ = [&] {
     record_during_login = std::to_string(platform::ReadInstanceProcessId(startup::kInstanceRecordName));
@@ -201,7 +201,7 @@ TEST_F(StartupTest, RecordOfAKilledClientIsNotBelievedWhileAnotherStartHoldsTheL
   OtherClient stranger(/*publish_record=*/false, /*hold_lock=*/false);
   ASSERT_TRUE(asking.Running() && stranger.Running());
   ASSERT_TRUE(LeaveAKilledClientBehind(static_cast<uint32_t>(stranger.pid())));
-  prompt_.answer = startup::Answer::Yes;
+  prompt_.answer = true;
 
   EXPECT_EQ(Run(), startup::kExitOk);
 

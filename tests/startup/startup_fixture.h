@@ -63,17 +63,17 @@ class EventLog {
   std::vector<std::string> events_;
 };
 
-class AnsweringPrompt : public startup::Prompt {
+class AnsweringPrompt : public platform::Prompt {
  public:
   explicit AnsweringPrompt(EventLog& log) : log_(log) {}
   void ShowMessage(const std::string& text, const std::string& caption) override {
     log_.Add("message " + caption + ": " + text);
   }
-  startup::Answer AskYesNo(const std::string& text, const std::string& caption) override {
+  bool AskYesNo(const std::string& text, const std::string& caption) override {
     log_.Add("question " + caption + ": " + text);
     return answer;
   }
-  startup::Answer answer = startup::Answer::No;
+  bool answer = false;  // Yes when true
 
  private:
   EventLog& log_;

@@ -29,13 +29,14 @@ struct Shown {
 class ConfigStoreTest : public ::testing::Test {
  protected:
   void SetUp() override { folder_ = testsupport::MakeTempDir("data"); }
-  void TearDown() override { store::ConfigDB().close(); }
+  void TearDown() override { db_.close(); }
 
   store::OpenResult Open() {
-    return store::OpenConfigStore(folder_, [this](const std::string& text, const std::string& caption) {
+    return store::OpenConfigStore(db_, folder_, [this](const std::string& text, const std::string& caption) {
       shown_.push_back({text, caption});
     });
   }
+  CppSQLite3DB db_;
   fs::path StoreFile() const { return folder_ / "VUVedaza.db"; }
   std::vector<std::string> SetAsideFiles() const {
     std::vector<std::string> names;
@@ -46,14 +47,14 @@ class ConfigStoreTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  static std::string Text(const std::string& sql) {
-    CppSQLite3Query q = store::ConfigDB().execQuery(sql);
+  std::string Text(const std::string& sql) {
+    CppSQLite3Query q = db_.execQuery(sql);
     std::string value = q.eof() ? "<no row>" : q.getStringField(0, "NULL");
     q.finalize();
     return value;
   }
-  static int Int(const std::string& sql) { return store::ConfigDB().execScalar(sql); }
-  static std::string Columns(const std::string& table) {
+  int Int(const std::string& sql) { return db_.execScalar(sql); }
+  std::string Columns(const std::string& table) {
     return Text("select group_concat(name, ',') from pragma_table_info('" + table + "')");
   }
 
@@ -130,12 +131,12 @@ TEST_F(ConfigStoreTest, NewStoreHasEveryTableAndTheDefaultRows) {
   EXPECT_EQ(Int("select ver from Version"), 7);
   EXPECT_EQ(Int("select count(*) from Account_tbl"), 0);  // the legacy import adds the row
   // The file is enciphered from its first byte.
-  store::ConfigDB().close();
+  db_.close();
   EXPECT_NE(ReadFile(StoreFile()).substr(0, 15), "SQLite format 3");
 
-  store::ConfigDB().open(StoreFile().string(), deployment::Current().store_password);
-  store::ConfigDB().execDML("insert into Highkey_tbl (keyword) values (?)", {"kept"});
-  store::ConfigDB().close();
+  db_.open(StoreFile().string(), deployment::Current().store_password);
+  db_.execDML("insert into Highkey_tbl (keyword) values (?)", {"kept"});
+  db_.close();
   result = Open();
   ASSERT_EQ(result.status, store::OpenStatus::Ready);
   EXPECT_FALSE(result.created);
@@ -156,16 +157,16 @@ TEST_F(ConfigStoreTest, StoreAndItsJournalArePrivateWhateverTheUmask) {
     const mode_t old_mask = umask(mask);
     ASSERT_EQ(Open().status, store::OpenStatus::Ready);
     EXPECT_EQ(mode_of(StoreFile()), 0600u);
-    store::ConfigDB().execDML("begin immediate");
-    store::ConfigDB().execDML("create table written_now(x)");
+    db_.execDML("begin immediate");
+    db_.execDML("create table written_now(x)");
     EXPECT_EQ(mode_of(folder_ / "VUVedaza.db-journal"), 0600u);
-    store::ConfigDB().execDML("rollback");
-    store::ConfigDB().close();
+    db_.execDML("rollback");
+    db_.close();
 
     ASSERT_EQ(chmod(StoreFile().c_str(), 0644), 0);
     ASSERT_EQ(Open().status, store::OpenStatus::Ready);
     EXPECT_EQ(mode_of(StoreFile()), 0600u) << "an old store is tightened";
-    store::ConfigDB().close();
+    db_.close();
     umask(old_mask);
   }
 }
@@ -191,9 +192,9 @@ TEST_F(ConfigStoreTest, OlderVersionsAreMigrated) {
     EXPECT_NE(Columns("TabHistory_tbl").find("appid"), std::string::npos);
     EXPECT_EQ(Text("select backcolor from Setting_tbl"), version <= 5 ? "16777215" : "123");
     EXPECT_EQ(Text("select font from Setting_tbl"), "宋体");
-    EXPECT_TRUE(store::ConfigDB().tableExists("Searchkeyword_tbl"));
+    EXPECT_TRUE(db_.tableExists("Searchkeyword_tbl"));
     EXPECT_EQ(Text("select group_concat(setname||'='||setvalue) from Setting2_tbl"), "ShowSearchPanel=false");
-    store::ConfigDB().close();
+    db_.close();
   }
 }
 
@@ -210,10 +211,10 @@ TEST_F(ConfigStoreTest, OtherVersionsAreUsedUnchanged) {
     ASSERT_EQ(result.status, store::OpenStatus::Ready);
     EXPECT_FALSE(result.created);
     EXPECT_EQ(Text("select ver from Version"), c.expected_version);
-    EXPECT_FALSE(store::ConfigDB().tableExists("Setting2_tbl"));
+    EXPECT_FALSE(db_.tableExists("Setting2_tbl"));
     EXPECT_EQ(Int("select count(*) from MyApp_tbl"), 1);
     EXPECT_TRUE(SetAsideFiles().empty());
-    store::ConfigDB().close();
+    db_.close();
   }
 }
 
@@ -247,7 +248,7 @@ TEST_F(ConfigStoreTest, UnreadableStoreIsSetAsideAndReplaced) {
     EXPECT_TRUE(result.created);
     EXPECT_TRUE(shown_.empty());
     EXPECT_EQ(Int("select ver from Version"), 7);
-    store::ConfigDB().close();
+    db_.close();
     std::vector<std::string> aside = SetAsideFiles();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(ReadFile(folder_ / aside[0]), original);  // the user's file, untouched
@@ -260,7 +261,7 @@ TEST_F(ConfigStoreTest, FailedMigrationKeepsTheOldStoreAside) {
   ASSERT_EQ(result.status, store::OpenStatus::Ready);
   EXPECT_TRUE(result.created);
   EXPECT_EQ(Int("select count(*) from Highkey_tbl"), 0);
-  store::ConfigDB().close();
+  db_.close();
   std::vector<std::string> aside = SetAsideFiles();
   ASSERT_EQ(aside.size(), 1u);
   CppSQLite3DB old;
@@ -298,7 +299,7 @@ TEST_F(ConfigStoreTest, ForeignStoreWithHotJournalIsSetAsideConsistent) {
   ASSERT_TRUE(fs::exists(folder_ / "VUVedaza.db-journal"));
 
   ASSERT_EQ(Open().status, store::OpenStatus::Ready);
-  store::ConfigDB().close();
+  db_.close();
   std::vector<std::string> aside = SetAsideFiles();
   ASSERT_FALSE(aside.empty());
   CppSQLite3DB old;
@@ -317,7 +318,7 @@ TEST_F(ConfigStoreTest, OnlyTheNewestThreeSetAsideStoresAreKept) {
   WriteFile(folder_ / "VUVedaza.db.bad-20200101T000000.000Z-journal", "old journal");
   WriteFile(StoreFile(), std::string(4096, '\x01'));
   ASSERT_EQ(Open().status, store::OpenStatus::Ready);
-  store::ConfigDB().close();
+  db_.close();
   std::vector<std::string> aside = SetAsideFiles();
   ASSERT_EQ(aside.size(), 3u);
   EXPECT_EQ(aside[0], "VUVedaza.db.bad-20220101T000000.000Z");
@@ -332,7 +333,7 @@ TEST_F(ConfigStoreTest, StoreThatCannotBeOpenedStopsStartUp) {
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].text, "数据文件打开失败！");
   EXPECT_EQ(shown_[0].caption, "提示");
-  EXPECT_FALSE(store::ConfigDB().isOpen());
+  EXPECT_FALSE(db_.isOpen());
 }
 
 }  // namespace

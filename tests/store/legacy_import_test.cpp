@@ -77,12 +77,12 @@ class LegacyImportTest : public ::testing::Test {
   void SetUp() override {
     data_ = testsupport::MakeTempDir("data");
     program_ = testsupport::MakeTempDir("program");
-    ASSERT_EQ(store::OpenConfigStore(data_, nullptr).status, store::OpenStatus::Ready);
+    ASSERT_EQ(store::OpenConfigStore(db_, data_, nullptr).status, store::OpenStatus::Ready);
   }
-  void TearDown() override { store::ConfigDB().close(); }
+  void TearDown() override { db_.close(); }
 
   std::string AccountRow() {
-    CppSQLite3Query q = store::ConfigDB().execQuery(
+    CppSQLite3Query q = db_.execQuery(
         "select isautologin||','||resendinv||','||resendnum||','||isonlyemergency||','||isshowtel||','||"
         "isplaysound||','||username||','||password as r from Account_tbl");
     std::string row = q.eof() ? "<none>" : q.getStringField("r");
@@ -92,6 +92,7 @@ class LegacyImportTest : public ::testing::Test {
     return row;
   }
 
+  CppSQLite3DB db_;
   fs::path data_, program_;
 };
 
@@ -100,7 +101,7 @@ TEST_F(LegacyImportTest, ImportsTheLoginAndRemovesTheFile) {
       program_ / "config.dat",
       LegacyFile("[UserLogin]\r\nname=王五'; drop table Account_tbl; --\r\npassword=secret\r\n",
                  deployment::Current().legacy_key));
-  store::ImportLegacyLogin(program_);
+  store::ImportLegacyLogin(db_, program_);
   EXPECT_EQ(AccountRow(), "0,0,0,2047,1,1,王五'; drop table Account_tbl; --,secret");
   EXPECT_FALSE(fs::exists(program_ / "config.dat"));
 }
@@ -108,9 +109,9 @@ TEST_F(LegacyImportTest, ImportsTheLoginAndRemovesTheFile) {
 TEST_F(LegacyImportTest, RowIsInsertedWithoutAUsableFile) {
   for (const char* content : {"", "0123456789abcdef", "0123456789abc"}) {
     SCOPED_TRACE(content);
-    store::ConfigDB().execDML("delete from Account_tbl");
+    db_.execDML("delete from Account_tbl");
     if (*content) storetest::WriteFile(program_ / "config.dat", content);
-    store::ImportLegacyLogin(program_);
+    store::ImportLegacyLogin(db_, program_);
     EXPECT_EQ(AccountRow(), "0,0,0,2047,1,1,,");
     EXPECT_FALSE(fs::exists(program_ / "config.dat"));
   }

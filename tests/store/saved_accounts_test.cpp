@@ -13,24 +13,26 @@ namespace {
 class SavedAccountsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto result = store::OpenConfigStore(testsupport::MakeTempDir("data"), [](auto&, auto&) {});
+    auto result = store::OpenConfigStore(db_, testsupport::MakeTempDir("data"), [](auto&, auto&) {});
     ASSERT_EQ(result.status, store::OpenStatus::Ready);
-    store::ImportLegacyLogin(testsupport::MakeTempDir("program"));  // as a first start does
+    store::ImportLegacyLogin(db_, testsupport::MakeTempDir("program"));  // as a first start does
   }
-  void TearDown() override { store::ConfigDB().close(); }
-  int Count(const std::string& sql) { return store::ConfigDB().execScalar(sql); }
+  void TearDown() override { db_.close(); }
+  int Count(const std::string& sql) { return db_.execScalar(sql); }
+
+  CppSQLite3DB db_;
 };
 
 TEST_F(SavedAccountsTest, AFreshStoreHoldsOneEmptyAccount) {
-  auto last = store::SavedAccounts(store::ConfigDB()).Last();
+  auto last = store::SavedAccounts(db_).Last();
   ASSERT_TRUE(last.has_value());
   EXPECT_EQ(last->username, "");
   EXPECT_FALSE(last->auto_login);
-  EXPECT_TRUE(store::SavedAccounts(store::ConfigDB()).Names().empty());
+  EXPECT_TRUE(store::SavedAccounts(db_).Names().empty());
 }
 
 TEST_F(SavedAccountsTest, RewritingAnAccountMovesItUpKeepsItsSettingsAndStopsOtherAutoLogins) {
-  auto& db = store::ConfigDB();
+  auto& db = db_;
   store::SavedAccounts accounts(db);
   accounts.SaveLogin("alice", "pa'ss--;", true, true);
   db.execDML("update Account_tbl set resendinv=5, isplaysound=1 where username='alice'");
@@ -56,7 +58,7 @@ TEST_F(SavedAccountsTest, RewritingAnAccountMovesItUpKeepsItsSettingsAndStopsOth
 }
 
 TEST_F(SavedAccountsTest, EachSettingWriteChangesOnlyItsAccountsRow) {
-  store::SavedAccounts accounts(store::ConfigDB());
+  store::SavedAccounts accounts(db_);
   accounts.SaveLogin("alice", "a", true, true);
   accounts.SaveLogin("bob", "b", true, true);
   accounts.SavePublishChoices("alice", 10, 3, 5);

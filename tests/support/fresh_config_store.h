@@ -15,11 +15,14 @@ class FreshConfigStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const store::OpenResult opened = store::OpenConfigStore(
-        MakeTempDir("data"), [](const std::string& text, const std::string&) { ADD_FAILURE() << text; });
+        db_, MakeTempDir("data"), [](const std::string& text, const std::string&) { ADD_FAILURE() << text; });
     ASSERT_EQ(opened.status, store::OpenStatus::Ready);
   }
-  void TearDown() override { store::ConfigDB().close(); }
-  static CppSQLite3DB& db() { return store::ConfigDB(); }
+  void TearDown() override { db_.close(); }
+  CppSQLite3DB& db() { return db_; }
+
+ private:
+  CppSQLite3DB db_;
 };
 
 }  // namespace testsupport

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "text/markup_escape.h"
 #include "ui/markup.h"
 #include "ui/markup_escape.h"
 #include "ui/painter.h"
@@ -41,7 +42,7 @@ TEST(MarkupEscape, EscapedTextReadsAsTypedAndOpensNoTag) {
       "",
   };
   for (const char* typed : typed_texts) {
-    const std::string framed = "{f 宋体 12}{c #FF0000}" + EscapeMarkup(typed) + "{/c}{/f}";
+    const std::string framed = "{f 宋体 12}{c #FF0000}" + text::EscapeMarkup(typed) + "{/c}{/f}";
     EXPECT_EQ(MarkupToPlainText(framed), typed) << typed;
     int tags = 0;  // the frame's four; the escaped text adds none
     for (const MarkupOp& op : ParseMarkup(framed)) {
@@ -49,7 +50,6 @@ TEST(MarkupEscape, EscapedTextReadsAsTypedAndOpensNoTag) {
     }
     EXPECT_EQ(tags, 4) << typed;
   }
-  EXPECT_EQ(EscapeMarkup("{x 1}<b>"), "<{>x 1<}>{<}b{>}");
 }
 
 TEST(MarkupEscape, CutKeepsTagsAndEscapesWhole) {
@@ -111,7 +111,7 @@ TEST(MarkupParse, FontFacesWithSpacesAreWrittenQuoted) {
     for (int size : sizes) {
       for (const char* style : {"", " bold italic"}) {
         const std::string markup =
-            "{f " + FontFaceArgument(face) + " " + std::to_string(size) + style + "}x{/f}";
+            "{f " + text::FontFaceArgument(face) + " " + std::to_string(size) + style + "}x{/f}";
         const std::vector<MarkupOp> ops = ParseMarkup(markup);
         ASSERT_EQ(ops.size(), 3u) << markup;
         EXPECT_EQ(ops[0].font_kind, MarkupOp::FontKind::kSelect) << markup;
@@ -122,10 +122,6 @@ TEST(MarkupParse, FontFacesWithSpacesAreWrittenQuoted) {
       }
     }
   }
-  EXPECT_EQ(FontFaceArgument("WenQuanYi Micro Hei"), "\"WenQuanYi Micro Hei\"");
-  EXPECT_EQ(FontFaceArgument("宋体"), "宋体");
-  // Characters that would end the quotes or the tag are left out.
-  EXPECT_EQ(FontFaceArgument("A\"}B> C"), "\"AB C\"");
 }
 
 class HostileMarkup : public ::testing::Test {

@@ -29,7 +29,7 @@
 #include "../mainwindow/main_frame_fixture.h"
 #include "deployment/settings.h"
 #include "http/web_advert_pages.h"
-#include "mainwindow/city_tree/option_ui_a.h"
+#include "mainwindow/tab_bar/option_ui_a.h"
 #include "mainwindow/web_tabs/core/tab_history.h"
 #include "mainwindow/web_tabs/ie_browser_ui.h"
 #include "store/config_store.h"
@@ -230,7 +230,7 @@ TEST_F(WebTabEngineTest, PortalTabKnowsTheUserAndItsNavigationBarDrivesThePage) 
   // Closing the tab frees its page and its browser.
   QPointer<QWebEngineView> view_alive(view);
   QPointer<QWebEnginePage> page_alive(view->page());
-  auto* tab = dynamic_cast<city_tree::COptionUIA*>(bar->ItemAt(1));
+  auto* tab = dynamic_cast<tab_bar::COptionUIA*>(bar->ItemAt(1));
   ASSERT_NE(tab, nullptr);
   ASSERT_TRUE(ui::testing::Click(tab->CloseButton()));
   EXPECT_TRUE(app_.WaitFor([&] { return view_alive.isNull() && page_alive.isNull(); }));
@@ -260,7 +260,7 @@ TEST_F(WebTabEngineTest, AccountAndHistoryMenusOpenOrSelectTheTab) {
   db_.execDML("insert into TabHistory_tbl (appid,text,url) values (0,'物流资讯',?)",
               {"http://127.0.0.1:" + std::to_string(ports_.http) + "/portal.aspx?uid=news"});
   const int64_t old_id = db_.execScalar("select id from TabHistory_tbl where text='官方网站'");
-  auto* tab = dynamic_cast<city_tree::COptionUIA*>(bar->ItemAt(1));
+  auto* tab = dynamic_cast<tab_bar::COptionUIA*>(bar->ItemAt(1));
   ASSERT_NE(tab, nullptr);
   ASSERT_TRUE(ui::testing::Click(tab->CloseButton()));
   ASSERT_TRUE(app_.WaitFor([&] { return bar->Count() == 3u; }));

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/city_tree/option_ui_a.h"
-#include "mainwindow/city_tree/tab_bar.h"
+#include "mainwindow/tab_bar/option_ui_a.h"
+#include "mainwindow/tab_bar/tab_bar.h"
 #include "mainwindow/web_tabs/core/tab_history.h"
 #include "mainwindow/web_tabs/ie_browser_ui.h"
 #include "mainwindow/web_tabs/web_browser.h"
@@ -70,9 +70,9 @@ class TabsWindow : public ui::Window {
       tab_bar = Find<ui::Container>("TabCtrl");
       pages = Find<ui::TabLayout>("switch");
     } else if (n.type == "selectchanged" && n.sender) {
-      city_tree::OnTabSelectChanged(*tab_bar, *pages, *n.sender);
+      tab_bar::OnTabSelectChanged(*tab_bar, *pages, *n.sender);
     } else if (n.type == city_tree::kCloseOptionNotification && n.sender) {
-      city_tree::OnCloseOption(*tab_bar, *pages, *n.sender);
+      tab_bar::OnCloseOption(*tab_bar, *pages, *n.sender);
     } else if (n.type == "click" && n.sender) {
       if (CIEBrowserUI* page = PageOf(n.sender)) page->HandleClick(*n.sender);
     }
@@ -113,7 +113,7 @@ class WebTabOpenerTest : public ::testing::Test {
   }
   CIEBrowserUI* PageAt(size_t index) { return dynamic_cast<CIEBrowserUI*>(W().pages->ItemAt(index)); }
   bool Selected(size_t index) {
-    ui::Option* option = city_tree::OptionOfTab(W().tab_bar->ItemAt(index));
+    ui::Option* option = tab_bar::OptionOfTab(W().tab_bar->ItemAt(index));
     return option && option->IsChecked() && W().pages->CurSel() == static_cast<int>(index);
   }
 
@@ -168,7 +168,7 @@ TEST_F(WebTabOpenerTest, AnOpenTitleIsSelectedWithoutANewRow) {
 TEST_F(WebTabOpenerTest, AClosedTabReopensFromTheHistoryAtIndexOneAsNewestRow) {
   ASSERT_EQ(Open("官方网站", "http://w/portal?uid=KT_USERID"), WebTabOutcome::kOpened);
   ASSERT_EQ(Open("物流资讯", "http://w/news"), WebTabOutcome::kOpened);
-  auto* portal_tab = static_cast<city_tree::COptionUIA*>(W().tab_bar->ItemAt(2));
+  auto* portal_tab = static_cast<tab_bar::COptionUIA*>(W().tab_bar->ItemAt(2));
   ASSERT_TRUE(ui::testing::Click(portal_tab->CloseButton()));
   ASSERT_TRUE(app_.WaitFor([&] { return TabTitles() == std::vector<std::string>{"物流资讯"}; }));
   EXPECT_EQ(W().pages->Count(), 2u);

@@ -1,9 +1,9 @@
 #include "mainwindow/main_frame/hosted_controls.h"
 
 #include "mainwindow/city_tree/game_list_ui.h"
-#include "mainwindow/city_tree/option_ui_a.h"
 #include "mainwindow/message_list/message_list.h"
 #include "mainwindow/popups/text_ads.h"
+#include "mainwindow/tab_bar/option_ui_a.h"
 #include "ui/layout_loader.h"
 
 namespace main_frame {
@@ -15,7 +15,7 @@ std::unique_ptr<ui::Control> CreateHostedControl(const std::string& class_name) 
   if (auto list = message_list::CreateMessageListControl(class_name)) return list;
   if (auto tree = city_tree::CreateCityTreeControl(class_name)) return tree;
   if (auto ad = popups::CreateTextAdControl(class_name)) return ad;
-  if (ui::SameClassName(class_name, kOptionClass)) return std::make_unique<city_tree::COptionUIA>();
+  if (ui::SameClassName(class_name, kOptionClass)) return std::make_unique<tab_bar::COptionUIA>();
   return nullptr;
 }
 

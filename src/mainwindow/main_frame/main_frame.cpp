@@ -2,11 +2,11 @@
 
 #include "login/login_dialog.h"
 #include "mainwindow/city_tree/game_list_ui.h"
-#include "mainwindow/city_tree/option_ui_a.h"
-#include "mainwindow/city_tree/tab_bar.h"
 #include "mainwindow/main_frame/hosted_controls.h"
 #include "mainwindow/popups/popup_advert_fetcher.h"
 #include "mainwindow/popups/text_ads.h"
+#include "mainwindow/tab_bar/option_ui_a.h"
+#include "mainwindow/tab_bar/tab_bar.h"
 #include "mainwindow/web_tabs/ie_browser_ui.h"
 #include "messages/window_messages.h"
 #include "platform/folders.h"
@@ -69,9 +69,9 @@ void MainFrame::Notify(const ui::Notification& n) {
       client_.SearchPageMsg(static_cast<int32_t>(n.wparam));
     }
   } else if (n.type == city_tree::kCloseOptionNotification && n.sender && tab_bar_ && pages_) {
-    city_tree::OnCloseOption(*tab_bar_, *pages_, *n.sender);
+    tab_bar::OnCloseOption(*tab_bar_, *pages_, *n.sender);
   } else if (n.type == "selectchanged" && n.sender && tab_bar_ && pages_) {
-    city_tree::OnTabSelectChanged(*tab_bar_, *pages_, *n.sender);
+    tab_bar::OnTabSelectChanged(*tab_bar_, *pages_, *n.sender);
   } else if (n.type == "itemselect" && sender == "keywordcmb") {
     OnKeywordComboSelect(static_cast<int>(n.wparam));
   } else if (n.type == "return" && sender == "stsearchedt") {

@@ -8,10 +8,10 @@
 #include "search/search_core/search_panel_setting.h"
 #include "search/search_core/search_summary.h"
 #include "service/zav_base_client.h"
+#include "text/markup_escape.h"
 #include "ui/controls/combo.h"
 #include "ui/controls/label.h"
 #include "ui/dialogs.h"
-#include "ui/markup_escape.h"
 
 namespace main_frame {
 
@@ -56,9 +56,9 @@ void MainFrame::ShowSearchSummary(const std::string& title) {
     // markup (the keywords are the user's: escaped); the whole line stays in its tooltip.
     const std::string& line = shown.summary.notify_text;
     const bool laid_out = notify->Pos().Width() > 0;
-    notify->SetText(
-        ui::EscapeMarkup(!laid_out ? line : search_core::FitSummary(line, [&](const std::string& candidate) {
-          return notify->TextFits(ui::EscapeMarkup(candidate));
+    notify->SetText(text::EscapeMarkup(
+        !laid_out ? line : search_core::FitSummary(line, [&](const std::string& candidate) {
+          return notify->TextFits(text::EscapeMarkup(candidate));
         })));
     notify->SetToolTip(line);
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "text/gbk_bytes.h"
+#include "text/markup_escape.h"
 #include "ui/markup_escape.h"
 
 namespace message_list {
@@ -54,7 +55,7 @@ std::string Highlighted(std::string_view text, const std::vector<std::string>& k
   for (size_t start = 0; start < text.size();) {
     size_t end = start;
     while (end < text.size() && coloured[end] == coloured[start]) ++end;
-    const std::string piece = ui::EscapeMarkup(text.substr(start, end - start));
+    const std::string piece = text::EscapeMarkup(text.substr(start, end - start));
     out += coloured[start] ? open + piece + "{/c}" : piece;
     start = end;
   }
@@ -86,10 +87,10 @@ std::string ComposeRowText(const feed::CMessageElementUI& row, const IMessageOwn
   const std::string message = Highlighted(row.Message, keywords, keyword_colour);
   const std::string telephone =
       phone.empty() ? std::string(kNoTelephoneText) : Highlighted(phone, keywords, keyword_colour);
-  const std::string from_city = ui::EscapeMarkup(row.FromCity);
-  const std::string send_time = ui::EscapeMarkup(row.SendTime);
+  const std::string from_city = text::EscapeMarkup(row.FromCity);
+  const std::string send_time = text::EscapeMarkup(row.SendTime);
 
-  const std::string face = ui::FontFaceArgument(owner.FontFace());
+  const std::string face = text::FontFaceArgument(owner.FontFace());
   int size = owner.FontSize();
   std::string composed;
   if (owner.ShowPrefix() && owner.ShowTelephone()) {
@@ -118,7 +119,8 @@ std::string ComposeRowText(const feed::CMessageElementUI& row, const IMessageOwn
 }
 
 std::string PlaceholderText(const IMessageOwnerUI& owner) {
-  return Format("{f %s %d}%s{/f}", ui::FontFaceArgument(owner.FontFace()).c_str(), owner.FontSize(), "Test");
+  return Format("{f %s %d}%s{/f}", text::FontFaceArgument(owner.FontFace()).c_str(), owner.FontSize(),
+                "Test");
 }
 
 }  // namespace message_list

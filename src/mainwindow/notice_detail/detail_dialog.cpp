@@ -14,8 +14,8 @@
 #include "sotp/message.h"
 #include "sotp/vocabulary.h"
 #include "sotp/wire_names.h"
+#include "text/markup_escape.h"
 #include "ui/dialogs.h"
-#include "ui/markup_escape.h"
 #include "ui/menu.h"
 
 namespace notice_detail {
@@ -68,7 +68,7 @@ DetailNotice NoticeOfRow(const feed::CMessageElementUI& row) {
   return DetailNotice{
       row.ID,       row.UserID,
       row.GlobalID, row.FromCity,
-      row.Message,  row.DisplayText().empty() ? ui::EscapeMarkup(row.Message) : row.DisplayText(),
+      row.Message,  row.DisplayText().empty() ? text::EscapeMarkup(row.Message) : row.DisplayText(),
       row.Phone,    row.State,
       row.SendTime};
 }
@@ -134,7 +134,7 @@ void DetailDialog::OnInit() {
                                notice_.display_text));
   if (auto* tel = FindControl("detail_tel"))
     tel->SetText(DetailMarkup(display_.telephone_font, display_.telephone_size, display_.telephone_color,
-                              ui::EscapeMarkup(notice_.phone)));
+                              text::EscapeMarkup(notice_.phone)));
   if (auto* from = FindControl("txtFromCity"))
     from->SetText(places::CCityList().GetProvince(notice_.from_city) + notice_.from_city);
   if (auto* state = FindControl("txtstate")) state->SetText(notice_.state);
@@ -214,7 +214,7 @@ void DetailDialog::ShowTelephone(const std::string& telephone) {
   notice_.phone = telephone;
   if (auto* tel = FindControl("detail_tel")) {
     tel->SetText(DetailMarkup(display_.telephone_font, display_.telephone_size, display_.telephone_color,
-                              ui::EscapeMarkup(telephone)));
+                              text::EscapeMarkup(telephone)));
     tel->SetFixedHeight(kFetchedTelephoneHeight);
   }
 }

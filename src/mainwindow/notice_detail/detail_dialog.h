@@ -19,7 +19,7 @@
 
 #include "mainwindow/display_settings/core/setting_row.h"
 #include "mainwindow/feed/message_element.h"
-#include "mainwindow/notice_detail/detail_rules.h"
+#include "mainwindow/notice_detail/core/detail_rules.h"
 #include "phone_assistant/assistant_interface.h"
 #include "sotp/session_client.h"
 #include "store/cppsqlite3.h"

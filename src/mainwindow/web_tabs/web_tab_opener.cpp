@@ -1,7 +1,7 @@
 #include "mainwindow/web_tabs/web_tab_opener.h"
 
-#include "mainwindow/city_tree/option_ui_a.h"
-#include "mainwindow/city_tree/tab_bar.h"
+#include "mainwindow/tab_bar/option_ui_a.h"
+#include "mainwindow/tab_bar/tab_bar.h"
 #include "mainwindow/web_tabs/core/tab_history.h"
 #include "mainwindow/web_tabs/ie_browser_ui.h"
 #include "mainwindow/web_tabs/web_browser.h"
@@ -20,9 +20,9 @@ WebTabOutcome OpenOrSelectWebTab(const WebTabPlace& place, CppSQLite3DB& db, con
                                  const std::string& title, const std::string& address,
                                  const BrowserFactory& make_browser) {
   if (!place.tab_bar || !place.pages) return WebTabOutcome::kNothing;
-  const int open = city_tree::FindWebTab(*place.tab_bar, title);
+  const int open = tab_bar::FindWebTab(*place.tab_bar, title);
   if (open > 0) {
-    city_tree::SelectTab(*place.tab_bar, open);
+    tab_bar::SelectTab(*place.tab_bar, open);
     return WebTabOutcome::kSelected;
   }
 
@@ -33,7 +33,7 @@ WebTabOutcome OpenOrSelectWebTab(const WebTabPlace& place, CppSQLite3DB& db, con
     store::LogStoreFailure("recording an opened web tab", error);
   }
 
-  auto tab = std::make_unique<city_tree::COptionUIA>();
+  auto tab = std::make_unique<tab_bar::COptionUIA>();
   tab->SetText(title);
   tab->SetAttribute("maxwidth", std::to_string(kWebTabMaxWidth));
   tab->SetFixedHeight(kWebTabHeight);
@@ -41,7 +41,7 @@ WebTabOutcome OpenOrSelectWebTab(const WebTabPlace& place, CppSQLite3DB& db, con
 
   auto* page = static_cast<CIEBrowserUI*>(
       place.pages->AddAt(std::make_unique<CIEBrowserUI>(place.skin_folder), kNewTabIndex));
-  city_tree::SelectTab(*place.tab_bar, static_cast<int>(kNewTabIndex));
+  tab_bar::SelectTab(*place.tab_bar, static_cast<int>(kNewTabIndex));
 
   std::unique_ptr<ui::Control> browser = make_browser ? make_browser() : CreateWebBrowser();
   if (!browser) return WebTabOutcome::kOpened;

@@ -1,8 +1,8 @@
-#include "mainwindow/city_tree/tab_bar.h"
+#include "mainwindow/tab_bar/tab_bar.h"
 
-#include "mainwindow/city_tree/option_ui_a.h"
+#include "mainwindow/tab_bar/option_ui_a.h"
 
-namespace city_tree {
+namespace tab_bar {
 namespace {
 
 // Items of the bar that are not tabs: the last two.
@@ -59,4 +59,4 @@ bool OnCloseOption(ui::Container& tab_bar, ui::TabLayout& pages, ui::Control& ta
   return true;
 }
 
-}  // namespace city_tree
+}  // namespace tab_bar

@@ -1,6 +1,6 @@
-#include "mainwindow/city_tree/option_ui_a.h"
+#include "mainwindow/tab_bar/option_ui_a.h"
 
-namespace city_tree {
+namespace tab_bar {
 namespace {
 
 constexpr char kTitlePrefix[] = "  {f 宋体 15 bold} ";
@@ -76,4 +76,4 @@ void COptionUIA::Arrange() {
                                   std::to_string(wanted.right) + "," + std::to_string(wanted.bottom));
 }
 
-}  // namespace city_tree
+}  // namespace tab_bar

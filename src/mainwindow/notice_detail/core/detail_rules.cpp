@@ -1,16 +1,16 @@
-#include "mainwindow/notice_detail/detail_rules.h"
+#include "mainwindow/notice_detail/core/detail_rules.h"
 
 #include <cstdio>
 
 #include "mainwindow/feed/message_element.h"
-#include "ui/markup_escape.h"
+#include "text/markup_escape.h"
 
 namespace notice_detail {
 
 std::string DetailMarkup(const std::string& font, int size, uint32_t color, const std::string& markup) {
   char colour[8];
   std::snprintf(colour, sizeof colour, "%06X", color & 0xFFFFFFu);
-  return "{f " + ui::FontFaceArgument(font) + " " + std::to_string(size) + " bold}{c #" + colour + "}" +
+  return "{f " + text::FontFaceArgument(font) + " " + std::to_string(size) + " bold}{c #" + colour + "}" +
          markup + "{/c}{/f}";
 }
 

@@ -1,27 +1,28 @@
 // Closable tabs in a real tab bar: titles, the close button's place, selecting and closing.
 #include <gtest/gtest.h>
 
-#include "tree_window.h"
+#include "tab_bar/tab_window.h"
 #include "ui/testing/app.h"
 
-namespace city_tree {
+namespace tab_bar {
 namespace {
 
-using test::TreeWindow;
+using test::TabWindow;
 
 class TabBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    w_ = std::make_unique<ui::testing::WindowDriver<TreeWindow>>(app_.Open<TreeWindow>("0010", "保定"));
+    w_ = std::make_unique<ui::testing::WindowDriver<TabWindow>>(app_.Open<TabWindow>());
     ASSERT_TRUE(*w_) << (*w_)->LastError();
+    ASSERT_TRUE(W().tab_bar && W().pages);
   }
-  TreeWindow& W() { return w_->window(); }
+  test::TabStrip& W() { return w_->window().strip; }
   std::string SelectedPageText() {
     return W().pages->ItemAt(static_cast<size_t>(W().pages->CurSel()))->Text();
   }
 
   ui::testing::App app_;
-  std::unique_ptr<ui::testing::WindowDriver<TreeWindow>> w_;
+  std::unique_ptr<ui::testing::WindowDriver<TabWindow>> w_;
 };
 
 TEST_F(TabBarTest, TabShowsItsTitleWithAnOptionAndACloseButtonInTheCorner) {
@@ -88,7 +89,7 @@ TEST_F(TabBarTest, ClosingATabSelectsTheOneBeforeIt) {
   ASSERT_TRUE(ui::testing::Click(first->CloseButton()));
   ASSERT_TRUE(app_.WaitFor([&] { return bar.Count() == 4; }));
   EXPECT_EQ(SelectedPageText(), "信息页");
-  EXPECT_TRUE(W().Find<ui::Option>("feedopt")->IsSelected());
+  EXPECT_TRUE(w_->window().Find<ui::Option>("feedopt")->IsSelected());
   EXPECT_EQ(FindWebTab(bar, "二"), 1);
   EXPECT_EQ(W().pages->ItemAt(1)->Text(), "二页");
 
@@ -97,5 +98,11 @@ TEST_F(TabBarTest, ClosingATabSelectsTheOneBeforeIt) {
   EXPECT_EQ(bar.Count(), 4u);
 }
 
+TEST(ClosableTabTitle, TitleAndOptionTextRoundTrip) {
+  EXPECT_EQ(TabOptionText("官方网站"), "  {f 宋体 15 bold} 官方网站{/f}");
+  EXPECT_EQ(TabTitle(TabOptionText("官方网站")), "官方网站");
+  EXPECT_EQ(TabTitle("plain"), "plain");
+}
+
 }  // namespace
-}  // namespace city_tree
+}  // namespace tab_bar

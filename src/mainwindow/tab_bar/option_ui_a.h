@@ -7,7 +7,7 @@
 #include "ui/container.h"
 #include "ui/controls/button.h"
 
-namespace city_tree {
+namespace tab_bar {
 
 inline constexpr char kTabOptionName[] = "mainopt";
 inline constexpr char kTabGroup[] = "switchTab";
@@ -45,4 +45,4 @@ class COptionUIA : public ui::HorizontalLayout {
 std::string TabOptionText(const std::string& title);
 std::string TabTitle(const std::string& option_text);
 
-}  // namespace city_tree
+}  // namespace tab_bar

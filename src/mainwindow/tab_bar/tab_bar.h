@@ -7,7 +7,7 @@
 #include "ui/container.h"
 #include "ui/controls/button.h"
 
-namespace city_tree {
+namespace tab_bar {
 
 // The option of a tab: the item itself when it is an option, else its "mainopt" (or first option).
 ui::Option* OptionOfTab(ui::Control* tab);
@@ -26,4 +26,4 @@ void OnTabSelectChanged(const ui::Container& tab_bar, ui::TabLayout& pages, cons
 // tab. False when the tab is not a closable tab of the bar.
 bool OnCloseOption(ui::Container& tab_bar, ui::TabLayout& pages, ui::Control& tab);
 
-}  // namespace city_tree
+}  // namespace tab_bar

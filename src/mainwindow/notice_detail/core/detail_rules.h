@@ -17,7 +17,7 @@ inline constexpr char kDeletedMessage[] = "此信息已删除";
 inline constexpr int kFetchedTelephoneHeight = 85;
 
 // "{f <font> <size> bold}{c #RRGGBB}<markup>{/c}{/f}". Text from outside comes in escaped
-// (ui::EscapeMarkup) or as a composed row.
+// (text::EscapeMarkup) or as a composed row.
 std::string DetailMarkup(const std::string& font, int size, uint32_t color, const std::string& markup);
 
 // The delete button is enabled only for the reader's own notice that can be deleted (a global id)
