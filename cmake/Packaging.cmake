@@ -1,5 +1,6 @@
 # Installation and the two Debian packages (make package):
-#   vovuzozo  the client, its skin, desktop entry, icons, AppStream metainfo and manual page;
+#   vovuzozo  the client, its web engine plugin, skin, desktop entry, icons, AppStream metainfo and
+#             manual page;
 #   freightd  freightd and freightctl, the systemd unit, its system user, defaults and manual pages.
 # Only full builds package: the client needs Qt.
 include(GNUInstallDirs)
@@ -46,6 +47,11 @@ add_custom_target(package_files ALL DEPENDS ${_compressed} ${_generated}/icons/2
 
 # --- vovuzozo ---
 install(TARGETS vovuzozo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT client)
+# The web engine plugin, in the package's library folder, where the client looks for it from its
+# own folder (webtabs::WebEnginePluginPlaces); read-only, as a library is.
+get_target_property(_web_engine_dir vovuzozo_web_engine VOVUZOZO_INSTALL_DIR)
+install(TARGETS vovuzozo_web_engine LIBRARY DESTINATION ${_web_engine_dir} COMPONENT client
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The executable finds its skin at ../share/vovuzozo/skin (ui::Toolkit::InstalledSkinFolder).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/skin/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vovuzozo/skin COMPONENT client
         PATTERN README.md EXCLUDE)

@@ -33,6 +33,8 @@ diff -u <(sort packaging/freightd.files) <(files_of "$SERVER_DEB") || fail "frei
 dpkg-deb -f "$CLIENT_DEB" Depends | grep -q 'fonts-wqy-microhei' || fail "vovuzozo does not depend on a CJK font"
 dpkg-deb -f "$CLIENT_DEB" Depends | grep -q 'libqt6widgets6' || fail "vovuzozo's library dependencies are missing"
 dpkg-deb -f "$SERVER_DEB" Depends | grep -q 'libsqlite3' || fail "freightd's library dependencies are missing"
+dpkg-deb -f "$CLIENT_DEB" Depends | grep -q 'libqt6webenginewidgets6' ||
+  fail "vovuzozo does not depend on the web engine its plugin needs"
 
 # --- lintian: no errors ---
 lintian --fail-on error --tag-display-limit 0 "$CLIENT_DEB" "$SERVER_DEB" > "$BUILD/packages/lintian.txt" 2>&1 ||
@@ -51,6 +53,16 @@ cleanup() {
 trap cleanup EXIT
 dpkg -x "$CLIENT_DEB" "$ROOT"
 dpkg -x "$SERVER_DEB" "$ROOT"
+
+# The web engine is the plugin's alone: the client does not link it and maps it only with the first
+# web page; the plugin's libraries are all found.
+PLUGIN="$ROOT/usr/lib/vovuzozo/libvovuzozo_web_engine.so"
+CLIENT_NEEDS=$(readelf -d "$ROOT/usr/bin/vovuzozo")
+PLUGIN_NEEDS=$(readelf -d "$PLUGIN")
+PLUGIN_FOUND=$(ldd "$PLUGIN")
+! grep -q 'NEEDED.*WebEngine' <<< "$CLIENT_NEEDS" || fail "the client links the web engine"
+grep -q 'NEEDED.*libQt6WebEngineWidgets' <<< "$PLUGIN_NEEDS" || fail "the plugin does not link the web engine"
+! grep -q 'not found' <<< "$PLUGIN_FOUND" || { echo "$PLUGIN_FOUND"; fail "the plugin's libraries are not all found"; }
 
 # The service's system user as systemd-sysusers makes it, in a root of its own.
 mkdir -p "$WORK/sysroot/etc"

@@ -13,6 +13,10 @@ update download that says 8 MB and streams on; an update download without end or
 round's advert pages call window.open in a loop. Resident memory and the disk use of the data
 folder are sampled every second. Targets: under 250 MB, disk under the announced size (the
 download cap where none is announced), and the refused download told in Chinese.
+
+start: logged-in starts of a fresh client process with no web page (no accessibility bridge): the
+time from launching it until freightd has it watching its city, its resident memory five seconds
+later, and whether the web engine or an OpenGL driver is mapped. Targets: at most 0.4 s, 55 MB.
 """
 import argparse
 import os
@@ -251,6 +255,55 @@ def report_flood(args, sampler, probe, flood_start, flood_end, alive, notices_ma
     return failures
 
 
+# --- start ------------------------------------------------------------------------------------
+def mapped_files(pid, word):
+    """Files of the process's memory map whose name holds the word (the engine's, the GL driver's)."""
+    with open("/proc/%d/maps" % pid) as f:
+        return sorted({line.split()[-1] for line in f if word in line.split()[-1]})
+
+
+def run_start(args, work):
+    """Logged-in starts with no web page: from launching the client until freightd has it watching
+    its city, then its resident memory once settled, and whether the web engine or the software
+    OpenGL driver is mapped."""
+    processes, _, ports, freightctl = setup(work, args.build, 0)
+    results = []
+
+    def watching():
+        return any(line.split("\t")[:1] == ["demo"] and line.split("\t")[1] != "-"
+                   for line in freightctl("sessions").splitlines() if "\t" in line)
+    try:
+        for number in range(1, args.starts + 1):
+            launched = time.monotonic()
+            client = private_desktop.start_client(processes, args.build, args.source, ports["tcp"], ports["udp"],
+                                                  ports["http"], name="start%d" % number, accessible=False)
+            asked = launched
+            while not watching():  # asked back to back: the figure is late by at most one question
+                asked = time.monotonic()
+                if asked - launched > 30 or client.poll() is not None:
+                    raise AssertionError("start %d: the client did not watch its city" % number)
+            seen = time.monotonic()
+            time.sleep(args.start_settle)
+            results.append({"watching_s": seen - launched, "question_s": seen - asked,
+                            "rss_mb": resident_mb(client.pid),
+                            "engine": mapped_files(client.pid, "WebEngine"),
+                            "gl": mapped_files(client.pid, "LLVM") + mapped_files(client.pid, "_dri.so")})
+            say("start %d: watching after %.2f s, %.1f MB resident %d s later" % (
+                number, results[-1]["watching_s"], results[-1]["rss_mb"], args.start_settle))
+            processes.stop(client)
+            bus.wait_for("the session to end", lambda: not watching())
+    finally:
+        processes.stop_all()
+    print("\n## Logged-in start, no web page (the first start installs the skin)")
+    for number, r in enumerate(results, 1):
+        print("- start %d: watching after %.2f s (the last question took %.2f s); %.1f MB resident; "
+              "web engine mapped: %s; OpenGL driver mapped: %s" % (
+                  number, r["watching_s"], r["question_s"], r["rss_mb"],
+                  ", ".join(os.path.basename(f) for f in r["engine"]) or "no",
+                  ", ".join(os.path.basename(f) for f in r["gl"]) or "no"))
+    return []
+
+
 # --- hostile web host -------------------------------------------------------------------------
 # Title, popup answer, update answer, advert pages, the disk use allowed (MB).
 ROUNDS = [
@@ -399,13 +452,15 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
-    parser.add_argument("--case", choices=("flood", "hostile", "both"), default="both")
+    parser.add_argument("--case", choices=("flood", "hostile", "both", "start"), default="both")
     parser.add_argument("--rate", type=int, default=20000, help="notices a second in the flood")
     parser.add_argument("--flood-seconds", type=int, default=60)
     parser.add_argument("--flood-after", type=int, default=60, help="seconds from freightd's start to the flood")
     parser.add_argument("--settle-seconds", type=int, default=60)
     parser.add_argument("--round-seconds", type=int, default=45, help="seconds of each hostile round after login")
     parser.add_argument("--rounds", default="", help="the hostile rounds to run, by number (1,2); default all")
+    parser.add_argument("--starts", type=int, default=4, help="logged-in starts of the start case")
+    parser.add_argument("--start-settle", type=int, default=5, help="seconds from watching to the memory sample")
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     Atspi.set_timeout(5000, 15000)
@@ -414,6 +469,8 @@ def main():
         failures += run_flood(args, tempfile.mkdtemp(prefix="client-flood-"))
     if args.case in ("hostile", "both"):
         failures += run_hostile(args, tempfile.mkdtemp(prefix="client-hostile-"))
+    if args.case == "start":
+        failures += run_start(args, tempfile.mkdtemp(prefix="client-start-"))
     return 1 if failures else 0
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real client's memory against a flooding service and a hostile web host (client_memory.py);
-# not part of the tests. Usage: bench/client_memory/run-client-memory.sh [--case flood|hostile|both]
+# not part of the tests. Usage: bench/client_memory/run-client-memory.sh [--case flood|hostile|both|start]
 # [--rate N] (after a build of freightd, freightctl and vovuzozo). About seven minutes.
 # Needs Xvfb, openbox, the accessibility bus and python3-pyatspi (the test set-up installs them).
 set -euo pipefail

@@ -1,17 +1,18 @@
 // What the first web tab costs the client: resident memory and time of the main window against a
 // freightd on loopback, before any web tab (the web engine not started) and after the portal tab
-// has opened and loaded. The engine renders in processes of its own; their memory is counted
-// apart. One run per process: the engine starts once in a process's life.
+// has opened and loaded. As in the client, the engine is not linked: its plugin is loaded with the
+// first web page, and whether the engine's libraries or an OpenGL driver are mapped before it is
+// counted. The engine renders in processes of its own; their memory is counted apart. One run per
+// process: the engine starts once in a process's life.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QWebEngineView>
+#include <QSignalSpy>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "deployment/settings.h"
@@ -40,6 +41,16 @@ double ResidentMiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+// 1 when a file whose name holds `word` is mapped into this process, else 0.
+int Mapped(const std::string& word) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const size_t slash = line.rfind('/');
+    if (slash != std::string::npos && line.find(word, slash) != std::string::npos) return 1;
   }
   return 0;
 }
@@ -109,6 +120,8 @@ void BM_FirstWebTab(benchmark::State& state) {
     state.counters["feed_start_ms"] = Milliseconds(opening);
     state.counters["rss_before_mib"] = ResidentMiB(getpid());
     state.counters["engine_procs_before"] = EngineProcesses().first;
+    state.counters["engine_mapped_before"] = Mapped("libQt6WebEngineCore");
+    state.counters["gl_driver_mapped_before"] = Mapped("_dri.so") + Mapped("libLLVM");
 
     // After: "官方网站" chosen and its page loaded.
     const auto choosing = Clock::now();
@@ -116,14 +129,14 @@ void BM_FirstWebTab(benchmark::State& state) {
     ui::testing::ChooseMenuItem(w->LastOpenedMenu(), "menu_user_website");
     auto* page = dynamic_cast<web_tabs::CIEBrowserUI*>(w.Find<ui::TabLayout>("switch")->ItemAt(1));
     auto* hosted = page ? dynamic_cast<ui::HostedWidget*>(page->Browser()) : nullptr;
-    auto* view = hosted ? qobject_cast<QWebEngineView*>(hosted->Hosted()) : nullptr;
-    if (!view) {
-      state.SkipWithError("no web tab opened");
+    QWidget* view = hosted ? hosted->Hosted() : nullptr;
+    if (!view || !view->inherits("QWebEngineView")) {
+      state.SkipWithError("no web tab opened (is the web engine plugin built?)");
       return;
     }
-    std::optional<bool> loaded;
-    QObject::connect(view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
-    if (!ui::testing::WaitFor([&] { return loaded.has_value(); }, std::chrono::seconds(60)) || !*loaded) {
+    QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
+    if (!ui::testing::WaitFor([&] { return !loaded.isEmpty(); }, std::chrono::seconds(60)) ||
+        !loaded.first().first().toBool()) {
       state.SkipWithError("the portal page did not load");
       return;
     }

@@ -21,6 +21,10 @@ void ChooseWebContentDrawing() {
   // so drawn, the client loads no OpenGL driver (under a software driver, some 60 MB resident
   // from the start) and its windows need no GPU surface. A backend the user names still wins.
   if (!qEnvironmentVariableIsSet(kQuickBackendVariable)) qputenv(kQuickBackendVariable, kSoftwareBackend);
+  // Only an engine drawing on the GPU shares OpenGL contexts with the windows. The shared context is
+  // made with the application, which loads the OpenGL driver at the start (under a software driver
+  // some 45 MB mapped) whether or not a web page is ever shown: drawn by software, there is none.
+  if (!WebContentDrawnBySoftware()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 void PrepareSurfaceForGpuContent(QWidget& top_level) {

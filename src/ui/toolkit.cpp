@@ -20,7 +20,6 @@ fs::path g_root;
 Toolkit::Toolkit(int& argc, char** argv) {
   if (!QApplication::instance()) {
     ChooseWebContentDrawing();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     app_ = std::make_unique<QApplication>(argc, argv);
   }
   // The program ends its message loop itself (the main window quits it); closing the last

@@ -45,7 +45,7 @@ class MessageEvent : public QEvent {
 void PlaceOnOwner(QWidget& window, const QWidget* owner);
 
 // Chooses, before the application starts, how web pages are drawn: without the GPU unless the
-// environment names a Qt Quick backend.
+// environment names a Qt Quick backend, and only then with OpenGL contexts shared with the windows.
 void ChooseWebContentDrawing();
 
 // Makes sure that Qt knows where a top-level widget is once it is mapped, each time it shows, as

@@ -15,6 +15,9 @@
 
 namespace city_tree::test {
 
+using tab_bar::test::kTabStripLayout;
+using tab_bar::test::TabStrip;
+
 // The left panel of the main window with the tree; the tab strip beside it.
 inline constexpr char kTreePanelLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="640,420">

@@ -1,8 +1,9 @@
 # Qt stays inside the toolkit. Run by CTest as "qt_includes_stay_in_ui":
 #   cmake -DSOURCE_DIR=<source tree> -P check_qt_includes.cmake
 # Fails, naming the file and the include, when
-#   - a file of src/ outside src/ui and the program's wiring (src/app) includes a Qt header, unless
-#     it includes ui/hosted_widget.h, the one documented way to host a Qt component;
+#   - a file of src/ outside src/ui, the program's wiring (src/app) and the web engine plugin with
+#     its loader (src/mainwindow/web_tabs/engine) includes a Qt header, unless it includes
+#     ui/hosted_widget.h, the one documented way to host a Qt component;
 #   - a file outside src/ui includes a toolkit-internal header (ui/..._internal.h);
 #   - a public header of src/ui (not ..._internal.h, not hosted_widget.h) includes a Qt header.
 if(NOT SOURCE_DIR)
@@ -27,7 +28,8 @@ foreach(file IN LISTS files)
     set(in_ui TRUE)
   endif()
   set(product_code FALSE)
-  if(file MATCHES "^src/" AND NOT in_ui AND NOT file MATCHES "^src/app/")
+  if(file MATCHES "^src/" AND NOT in_ui AND NOT file MATCHES "^src/app/"
+     AND NOT file MATCHES "^src/mainwindow/web_tabs/engine/")
     set(product_code TRUE)
   endif()
   set(public_ui_header FALSE)

@@ -1,7 +1,8 @@
 // Web tabs in the real main window, with the real web engine, against the portal page of a
 // freightd on loopback: what the page receives and what its script gets from the client, the
 // navigation bar, closing the tab, the account and history menus, the web advert panels, and
-// screenshots.
+// screenshots. The engine comes from its plugin, as in the client; this test links the engine as
+// well, to look into its views (web_engine_plugin_test.cpp runs without it linked).
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,10 +11,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -27,7 +26,6 @@
 #include <vector>
 
 #include "../mainwindow/main_frame_fixture.h"
-#include "deployment/settings.h"
 #include "http/web_advert_pages.h"
 #include "mainwindow/tab_bar/option_ui_a.h"
 #include "mainwindow/web_tabs/core/tab_history.h"
@@ -38,22 +36,10 @@
 #include "ui/hosted_widget.h"
 #include "ui/menu.h"
 #include "ui/testing/app.h"
+#include "web_page_checks.h"
 
 namespace web_tabs {
 namespace {
-
-// Processes of the web engine started by this process.
-int EngineProcesses() {
-  int count = 0;
-  const std::string parent = std::to_string(getpid());
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string pid, comm, state, ppid;
-    if (!(stat >> pid >> comm >> state >> ppid)) continue;
-    if (ppid == parent && comm.find("QtWebEngine") != std::string::npos) ++count;
-  }
-  return count;
-}
 
 QWebEngineView* ViewOf(ui::Control* browser) {
   auto* hosted = dynamic_cast<ui::HostedWidget*>(browser);
@@ -106,18 +92,6 @@ std::optional<std::string> Evaluate(QWebEngineView* view, const QString& script)
   return ::testing::AssertionSuccess();
 }
 
-// Pixels of the view's area in the window's picture that are darker than a light background.
-int DarkPixels(const std::filesystem::path& file, QWebEngineView* view) {
-  const QImage picture(QString::fromStdString(file.string()));
-  const QRect area(view->mapTo(view->window(), QPoint(0, 0)), view->size());
-  if (!picture.rect().contains(area)) return 0;
-  int dark = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) dark += qGray(picture.pixel(x, y)) < 160 ? 1 : 0;
-  }
-  return dark;
-}
-
 // A peer on loopback that accepts connections and never answers.
 class SilentPeer {
  public:
@@ -144,13 +118,7 @@ class WebTabEngineTest : public mainframe_test::MainFrameTest {
  protected:
   void SetUp() override {
     MainFrameTest::SetUp();
-    deployment::Settings settings = deployment::Current();
-    const std::string host = "http://127.0.0.1:" + std::to_string(ports_.http);
-    settings.links["portal"] = host + "/portal.aspx?uid=KT_USERID&account=KT_USERNAME&sid=KT_SESSIONID";
-    for (const char* place : {"left", "right", "side"}) {
-      settings.links[std::string("webad") + place] = host + "/webad.aspx?pos=" + place;
-    }
-    deployment::Install(settings);
+    UseLoopbackWebLinks(ports_.http);
   }
 
   // Chooses "官方网站" in the account menu.

@@ -71,7 +71,7 @@ class TabsWindow : public ui::Window {
       pages = Find<ui::TabLayout>("switch");
     } else if (n.type == "selectchanged" && n.sender) {
       tab_bar::OnTabSelectChanged(*tab_bar, *pages, *n.sender);
-    } else if (n.type == city_tree::kCloseOptionNotification && n.sender) {
+    } else if (n.type == tab_bar::kCloseOptionNotification && n.sender) {
       tab_bar::OnCloseOption(*tab_bar, *pages, *n.sender);
     } else if (n.type == "click" && n.sender) {
       if (CIEBrowserUI* page = PageOf(n.sender)) page->HandleClick(*n.sender);

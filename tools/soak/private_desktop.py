@@ -75,8 +75,10 @@ def client_data(processes):
     return os.path.join(processes.work, "client", "data", "VOVuzozo")
 
 
-def start_client(processes, build, source, tcp_port, udp_port, http_port, more_settings="", name="client"):
-    """The client on the display; more_settings are further sections of its deployment file."""
+def start_client(processes, build, source, tcp_port, udp_port, http_port, more_settings="", name="client",
+                 accessible=True):
+    """The client on the display; more_settings are further sections of its deployment file;
+    accessible: with the accessibility bridge on (the soak drives the client through it)."""
     ini = os.path.join(processes.work, "deployment.ini")
     with open(ini, "w") as f:
         f.write("[service]\nservers=127.0.0.1\nport=%d\necho_port=%d\n[web]\nhost=127.0.0.1\nport=%d\n"
@@ -87,7 +89,9 @@ def start_client(processes, build, source, tcp_port, udp_port, http_port, more_s
         "HOME": os.path.join(home, "home"), "XDG_DATA_HOME": os.path.join(home, "data"),
         "XDG_CONFIG_HOME": os.path.join(home, "config"), "VOVUZOZO_DEPLOYMENT": ini,
         "VOVUZOZO_SKIN_DIR": os.path.join(source, "skin"), "QT_QPA_PLATFORM": "xcb",
-        "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1", "QTWEBENGINE_DISABLE_SANDBOX": "1"})
+        "QTWEBENGINE_DISABLE_SANDBOX": "1"})
+    if accessible:
+        env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"})
     env.pop("VOVUZOZO_NONINTERACTIVE", None)
     for folder in ("home/Desktop", "data", "config"):
         os.makedirs(os.path.join(home, folder), exist_ok=True)

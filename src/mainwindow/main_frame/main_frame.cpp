@@ -68,7 +68,7 @@ void MainFrame::Notify(const ui::Notification& n) {
     } else {
       client_.SearchPageMsg(static_cast<int32_t>(n.wparam));
     }
-  } else if (n.type == city_tree::kCloseOptionNotification && n.sender && tab_bar_ && pages_) {
+  } else if (n.type == tab_bar::kCloseOptionNotification && n.sender && tab_bar_ && pages_) {
     tab_bar::OnCloseOption(*tab_bar_, *pages_, *n.sender);
   } else if (n.type == "selectchanged" && n.sender && tab_bar_ && pages_) {
     tab_bar::OnTabSelectChanged(*tab_bar_, *pages_, *n.sender);

@@ -1,26 +1,15 @@
-// The one file of the web tabs that sees the web engine (through the toolkit's host for a Qt
-// component).
+// The browser controls of web tabs and advert panels. Their view is the web engine's, which the
+// engine plugin makes (engine/browser_engine.h); without the plugin the control shows why there
+// is no page.
 #include "mainwindow/web_tabs/web_browser.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QKeyEvent>
-#include <QProgressDialog>
+#include <QLabel>
 #include <QString>
-#include <QUrl>
-#include <QWebEngineDownloadRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 #include <memory>
 
-#include "mainwindow/web_tabs/core/engine_environment.h"
 #include "mainwindow/web_tabs/core/user_gesture_gate.h"
+#include "mainwindow/web_tabs/engine/browser_engine.h"
+#include "mainwindow/web_tabs/engine/web_engine_loader.h"
 #include "platform/clock.h"
 #include "ui/hosted_widget.h"
 
@@ -29,161 +18,12 @@ namespace {
 
 constexpr char kBrowserClass[] = "WebBrowser";
 
-// Runs in the page's own world before its scripts, so that they see it: window.external with
-// getAccount() and nothing else.
-constexpr char kExternalObjectScript[] = R"((function () {
-  var external = Object.freeze({ getAccount: function () { return ""; } });
-  try {
-    Object.defineProperty(window, "external", { value: external, writable: false, configurable: false });
-  } catch (e) {
-    window.external = external;
-  }
-})();)";
-
-// A page's window.open answers nothing unless the user has just acted in the page. The
-// engine's popup blocker refuses such calls anyway, but each refusal still costs the client a
-// round trip and memory that is not given back (a page calling it in a loop grew the client by
-// a third of a megabyte a second); refused here, the call never leaves the page's process.
-constexpr char kWindowOpenGuardScript[] = R"((function () {
-  var open = window.open;
-  var guarded = function () {
-    if (navigator.userActivation && navigator.userActivation.isActive) return open.apply(window, arguments);
-    return null;
-  };
-  try {
-    Object.defineProperty(window, "open", { value: guarded, writable: false, configurable: false });
-  } catch (e) {
-    window.open = guarded;
-  }
-})();)";
-
-// A script run in every frame's own world before the page's scripts, so that they see what it sets.
-QWebEngineScript BeforePageScript(const char* name, const char* source) {
-  QWebEngineScript script;
-  script.setName(QString::fromLatin1(name));
-  script.setSourceCode(QString::fromUtf8(source));
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(QWebEngineScript::MainWorld);
-  script.setRunsOnSubFrames(true);
-  return script;
+QWidget* MissingEngineNotice() {
+  auto* notice = new QLabel(QString::fromUtf8(kWebEngineMissingText));
+  notice->setAlignment(Qt::AlignCenter);
+  notice->setWordWrap(true);
+  return notice;
 }
-
-// Asks where to save, shows the progress, and leaves the file where it was saved.
-void SaveDownload(QWebEngineDownloadRequest* download, QWidget* parent) {
-  const QString suggested = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
-  const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("保存文件"), suggested);
-  if (path.isEmpty()) {
-    download->cancel();
-    return;
-  }
-  const QFileInfo target(path);
-  download->setDownloadDirectory(target.absolutePath());
-  download->setDownloadFileName(target.fileName());
-
-  auto* progress = new QProgressDialog(QStringLiteral("正在下载 %1").arg(target.fileName()),
-                                       QStringLiteral("取消"), 0, 100, parent);
-  progress->setWindowTitle(QStringLiteral("下载"));
-  progress->setAttribute(Qt::WA_DeleteOnClose);
-  progress->setAutoClose(false);
-  progress->setAutoReset(false);
-  QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, progress,
-                   [download, progress] {
-                     const qint64 total = download->totalBytes();
-                     if (total > 0) {
-                       progress->setValue(static_cast<int>(download->receivedBytes() * 100 / total));
-                     } else {
-                       progress->setMaximum(0);  // size unknown: a busy bar
-                     }
-                   });
-  QObject::connect(progress, &QProgressDialog::canceled, download, &QWebEngineDownloadRequest::cancel);
-  QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, progress,
-                   [progress] { progress->close(); });
-  download->accept();
-  progress->show();
-}
-
-// Downloads are the profile's: its handler is set once, when its first view is made.
-void HandleDownloadsOf(QWebEngineProfile* profile) {
-  if (profile->property("vovuzozo_downloads").toBool()) return;
-  profile->setProperty("vovuzozo_downloads", true);
-  QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
-                   [](QWebEngineDownloadRequest* download) {
-                     QWidget* parent = nullptr;
-                     if (QWebEnginePage* page = download->page()) {
-                       parent = QWebEngineView::forPage(page);
-                     }
-                     SaveDownload(download, parent);
-                   });
-}
-
-// Tells the gate of each real click or activating key press of the user inside the view. A page's
-// scripts cannot make these: they reach the view from the window system only.
-class UserActionWatcher : public QObject {
- public:
-  UserActionWatcher(QWidget* view, std::shared_ptr<UserGestureGate> gate)
-      : QObject(view), view_(view), gate_(std::move(gate)) {
-    // The engine's input widget inside the view changes as pages load: watch them all.
-    qApp->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (IsUserAction(event) && watched->isWidgetType()) {
-      auto* widget = static_cast<QWidget*>(watched);
-      if (widget == view_ || view_->isAncestorOf(widget)) gate_->UserActed(platform::DefaultClock().TickMs());
-    }
-    return false;
-  }
-
- private:
-  static bool IsUserAction(const QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress) return true;
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-  }
-
-  QWidget* view_;
-  std::shared_ptr<UserGestureGate> gate_;
-};
-
-// A page whose clicked links leave it: each goes to the outside opener, and the page stays. A
-// window the page opens is a page of this kind that hands over its first address and goes. Either
-// needs a click of the user in the view just before, and one click opens one address: a page that
-// opens windows from a timer or clicks its own links opens nothing.
-class OutsideLinksPage : public QWebEnginePage {
- public:
-  OutsideLinksPage(QWebEngineProfile* profile, OpenOutside open_outside,
-                   std::shared_ptr<UserGestureGate> gate, QObject* parent, bool opened_window)
-      : QWebEnginePage(profile, parent),
-        open_outside_(std::move(open_outside)),
-        gate_(std::move(gate)),
-        opened_window_(opened_window) {}
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool main_frame) override {
-    if (opened_window_) {
-      // Made only after a click that createWindow has used up.
-      open_outside_(url.toString().toStdString());
-      deleteLater();
-      return false;
-    }
-    if (main_frame && type == NavigationTypeLinkClicked) {
-      if (gate_->TakeGesture(platform::DefaultClock().TickMs())) open_outside_(url.toString().toStdString());
-      return false;
-    }
-    return QWebEnginePage::acceptNavigationRequest(url, type, main_frame);
-  }
-  QWebEnginePage* createWindow(WebWindowType) override {
-    if (!gate_->TakeGesture(platform::DefaultClock().TickMs())) return nullptr;
-    return new OutsideLinksPage(profile(), open_outside_, gate_, this, true);
-  }
-
- private:
-  OpenOutside open_outside_;
-  std::shared_ptr<UserGestureGate> gate_;
-  bool opened_window_;
-};
 
 class CWebBrowserUI : public ui::HostedWidget, public BrowserCommands {
  public:
@@ -191,18 +31,10 @@ class CWebBrowserUI : public ui::HostedWidget, public BrowserCommands {
       : ui::HostedWidget([this] { return MakeView(); }, kBrowserClass),
         open_outside_(std::move(open_outside)) {}
 
-  void GoBack() override {
-    if (QWebEngineView* view = View()) view->back();
-  }
-  void GoForward() override {
-    if (QWebEngineView* view = View()) view->forward();
-  }
-  void Reload() override {
-    if (QWebEngineView* view = View()) view->reload();
-  }
-  void Stop() override {
-    if (QWebEngineView* view = View()) view->stop();
-  }
+  void GoBack() override { Command(BrowserCommand::kBack); }
+  void GoForward() override { Command(BrowserCommand::kForward); }
+  void Reload() override { Command(BrowserCommand::kReload); }
+  void Stop() override { Command(BrowserCommand::kStop); }
 
  protected:
   // Kept for the view, which reads them when it is made.
@@ -216,33 +48,26 @@ class CWebBrowserUI : public ui::HostedWidget, public BrowserCommands {
   }
 
  private:
-  QWebEngineView* View() { return IsMade() ? qobject_cast<QWebEngineView*>(Hosted()) : nullptr; }
+  void Command(BrowserCommand command) {
+    if (engine_ && IsMade()) engine_->Command(Hosted(), command);
+  }
 
   QWidget* MakeView() {
-    PrepareWebEngineOnce();
-    auto* view = new QWebEngineView;
+    engine_ = LoadedWebEngine();
+    if (!engine_) return MissingEngineNotice();
+    BrowserViewSpec spec;
+    if (Attribute("autonavi") == "true") spec.homepage = Attribute("homepage");
     if (open_outside_) {
       auto gate = std::make_shared<UserGestureGate>();
-      new UserActionWatcher(view, gate);
-      auto* page = new OutsideLinksPage(view->page()->profile(), open_outside_, gate, view, false);
-      // The engine's own popup blocker stops a window.open without a user's click inside the page,
-      // before anything is made for it: a page that calls it in a loop would otherwise have a new
-      // page made and thrown away each time, and both the client and the page's process grow.
-      page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-      view->setPage(page);
-      view->setContextMenuPolicy(Qt::NoContextMenu);  // no back, forward or reload in an advert
+      spec.open_outside = open_outside_;
+      spec.user_acted = [gate] { gate->UserActed(platform::DefaultClock().TickMs()); };
+      spec.take_gesture = [gate] { return gate->TakeGesture(platform::DefaultClock().TickMs()); };
     }
-    view->page()->scripts().insert(BeforePageScript("external-object", kExternalObjectScript));
-    view->page()->scripts().insert(BeforePageScript("window-open-guard", kWindowOpenGuardScript));
-    HandleDownloadsOf(view->page()->profile());
-    const std::string homepage = Attribute("homepage");
-    if (Attribute("autonavi") == "true" && !homepage.empty()) {
-      view->load(QUrl(QString::fromStdString(homepage)));
-    }
-    return view;
+    return engine_->MakeView(spec);
   }
 
   OpenOutside open_outside_;
+  BrowserEngine* engine_ = nullptr;
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 // Scripts of its pages find one external object, window.external, whose getAccount() returns the
 // empty text; nothing else of the program is reachable from a page. The browser keeps its own
 // context menu and handles downloads as a desktop browser does: it asks where to save, shows the
-// progress and never opens a downloaded file.
+// progress and never opens a downloaded file. The engine is a plugin loaded with the first view
+// (engine/web_engine_loader.h); where it is not installed, the browser says so in place of the page.
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,10 @@
 #include "ui/control.h"
 
 namespace web_tabs {
+
+// Shown in place of a page when the web engine plugin is not installed or does not load.
+inline constexpr char kWebEngineMissingText[] =
+    "网页组件没有安装或无法加载，不能显示网页。其他功能照常使用。";
 
 // What the navigation bar asks of the browser.
 class BrowserCommands {
@@ -23,7 +28,7 @@ class BrowserCommands {
   virtual void Stop() = 0;
 };
 
-// The control ("WebBrowser"). The web engine starts when the first one is made, not before.
+// The control ("WebBrowser"). The web engine is loaded when the first view is made, not before.
 std::unique_ptr<ui::Control> CreateWebBrowser();
 
 // The browser of an advert panel: it shows `address` as soon as it is made, keeps no history
