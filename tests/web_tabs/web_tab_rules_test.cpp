@@ -3,10 +3,35 @@
 
 #include "mainwindow/web_tabs/core/address_placeholders.h"
 #include "mainwindow/web_tabs/core/engine_environment.h"
+#include "mainwindow/web_tabs/core/plugin_places.h"
 #include "mainwindow/web_tabs/core/user_gesture_gate.h"
 
 namespace web_tabs {
 namespace {
+
+TEST(WebEnginePluginPlaces, TheBuildsPluginOnlyForAProgramInsideTheBuildFolder) {
+  const PluginLayout layout{"libengine.so", "lib/vovuzozo", "/tmp/b/src/web/libengine.so", "/tmp/b"};
+  struct Case {
+    const char* executable;
+    std::vector<std::filesystem::path> places;
+  };
+  const Case cases[] = {
+      {"/usr/bin/vovuzozo", {"/usr/lib/vovuzozo/libengine.so", "/usr/bin/libengine.so"}},
+      {"/tmp/b/src/app/vovuzozo",
+       {"/tmp/b/src/lib/vovuzozo/libengine.so", "/tmp/b/src/app/libengine.so",
+        "/tmp/b/src/web/libengine.so"}},
+      // A folder whose name merely starts like the build folder's is not inside it.
+      {"/tmp/bad/vovuzozo", {"/tmp/lib/vovuzozo/libengine.so", "/tmp/bad/libengine.so"}},
+      {"/tmp/b/../evil/vovuzozo", {"/tmp/b/../lib/vovuzozo/libengine.so", "/tmp/b/../evil/libengine.so"}},
+      {"", {}},
+      {"relative/vovuzozo", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PluginPlaces(c.executable, layout), c.places) << c.executable;
+
+  PluginLayout unknown_tree = layout;
+  unknown_tree.build_tree.clear();
+  EXPECT_EQ(PluginPlaces("/tmp/b/src/app/vovuzozo", unknown_tree).size(), 2u);
+}
 
 TEST(UserGestureGate, OneAddressPerClickAndOnlySoonAfterIt) {
   struct Step {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "mainwindow/web_tabs/core/engine_environment.h"
+#include "mainwindow/web_tabs/core/plugin_places.h"
 #include "mainwindow/web_tabs/engine/browser_engine.h"
 
 QT_BEGIN_NAMESPACE
@@ -28,6 +29,7 @@ namespace {
 constexpr char kPluginFile[] = VOVUZOZO_WEB_ENGINE_FILE;
 constexpr char kInstalledFolder[] = VOVUZOZO_WEB_ENGINE_INSTALL_DIR;
 constexpr char kBuiltPlugin[] = VOVUZOZO_WEB_ENGINE_BUILT_AT;
+constexpr char kBuildTree[] = VOVUZOZO_BUILD_TREE;
 
 struct LoaderState {
   std::mutex mutex;
@@ -79,15 +81,13 @@ BrowserEngine* LoadFrom(const std::vector<fs::path>& places) {
 }  // namespace
 
 std::vector<fs::path> WebEnginePluginPlaces() {
-  std::vector<fs::path> places;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    places.push_back(exe.parent_path().parent_path() / kInstalledFolder / kPluginFile);
-    places.push_back(exe.parent_path() / kPluginFile);
-  }
-  places.push_back(fs::path(kBuiltPlugin));
-  return places;
+  if (ec) return {};
+  std::error_code tree_ec;
+  fs::path tree = fs::weakly_canonical(kBuildTree, tree_ec);
+  if (tree_ec) tree.clear();
+  return PluginPlaces(exe, {kPluginFile, kInstalledFolder, kBuiltPlugin, tree});
 }
 
 BrowserEngine* LoadedWebEngine() {

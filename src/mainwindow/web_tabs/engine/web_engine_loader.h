@@ -1,7 +1,8 @@
 #pragma once
 // Finds and loads the web engine plugin, once, when the first web page asks for it: in the
 // package's library folder beside the executable's (../lib/vovuzozo/), beside the executable, or
-// where the build made it. Loaded, it stays for the process's life (the engine cannot be unloaded).
+// where the build made it (for a program in the build folder only; see core/plugin_places.h). Loaded, it
+// stays for the process's life (the engine cannot be unloaded).
 #include <filesystem>
 #include <vector>
 
