@@ -97,7 +97,9 @@ void BM_FirstWebTab(benchmark::State& state) {
     settings.links["portal"] = "http://127.0.0.1:" + std::to_string(ports.http) +
                                "/portal.aspx?uid=KT_USERID&account=KT_USERNAME&sid=KT_SESSIONID";
     deployment::Install(settings);
-    if (store::OpenConfigStore(app.DataFolder(), [](auto&, auto&) {}).status != store::OpenStatus::Ready) {
+    CppSQLite3DB db;  // the bench's own store, handed to the main window
+    if (store::OpenConfigStore(db, app.DataFolder(), [](auto&, auto&) {}).status !=
+        store::OpenStatus::Ready) {
       state.SkipWithError("the configuration store did not open");
       return;
     }
@@ -112,7 +114,7 @@ void BM_FirstWebTab(benchmark::State& state) {
 
     // Before: the main window up and the city's feed counted.
     const auto opening = Clock::now();
-    auto w = app.Open<main_frame::MainFrame>(client, store::ConfigDB());
+    auto w = app.Open<main_frame::MainFrame>(client, db);
     if (!w || !ui::testing::WaitFor([&] { return w->CityCount() > 0; }, std::chrono::seconds(20))) {
       state.SkipWithError("the main window did not show the feed");
       return;
@@ -149,7 +151,7 @@ void BM_FirstWebTab(benchmark::State& state) {
     w->CloseNow();
     client.Halt();
     server.Stop();
-    store::ConfigDB().close();
+    db.close();
     std::filesystem::remove_all(config.data_dir);
   }
 }
