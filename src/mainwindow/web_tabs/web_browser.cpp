@@ -55,15 +55,15 @@ class CWebBrowserUI : public ui::HostedWidget, public BrowserCommands {
   QWidget* MakeView() {
     engine_ = LoadedWebEngine();
     if (!engine_) return MissingEngineNotice();
-    BrowserViewSpec spec;
-    if (Attribute("autonavi") == "true") spec.homepage = Attribute("homepage");
+    BrowserViewOptions options;
+    if (Attribute("autonavi") == "true") options.homepage = Attribute("homepage");
     if (open_outside_) {
       auto gate = std::make_shared<UserGestureGate>();
-      spec.open_outside = open_outside_;
-      spec.user_acted = [gate] { gate->UserActed(platform::DefaultClock().TickMs()); };
-      spec.take_gesture = [gate] { return gate->TakeGesture(platform::DefaultClock().TickMs()); };
+      options.open_outside = open_outside_;
+      options.user_acted = [gate] { gate->UserActed(platform::DefaultClock().TickMs()); };
+      options.take_gesture = [gate] { return gate->TakeGesture(platform::DefaultClock().TickMs()); };
     }
-    return engine_->MakeView(spec);
+    return engine_->MakeView(options);
   }
 
   OpenOutside open_outside_;

@@ -12,7 +12,7 @@ class QWidget;
 namespace web_tabs {
 
 // What a new view is to be.
-struct BrowserViewSpec {
+struct BrowserViewOptions {
   std::string homepage;  // loaded at once when not empty
   // Set for an advert's view: a link the user clicks, or a window the page opens, goes here
   // instead of into the view, and only when take_gesture() grants it.
@@ -27,7 +27,7 @@ class BrowserEngine {
  public:
   virtual ~BrowserEngine() = default;
   // A new view without a parent; the caller owns it.
-  virtual QWidget* MakeView(const BrowserViewSpec& spec) = 0;
+  virtual QWidget* MakeView(const BrowserViewOptions& options) = 0;
   // Acts on a view this engine made; anything else is left alone.
   virtual void Command(QWidget* view, BrowserCommand command) = 0;
 };

@@ -147,31 +147,31 @@ class UserActionWatcher : public QObject {
 // opens windows from a timer or clicks its own links opens nothing.
 class OutsideLinksPage : public QWebEnginePage {
  public:
-  OutsideLinksPage(QWebEngineProfile* profile, const BrowserViewSpec& spec, QObject* parent,
+  OutsideLinksPage(QWebEngineProfile* profile, const BrowserViewOptions& options, QObject* parent,
                    bool opened_window)
-      : QWebEnginePage(profile, parent), spec_(spec), opened_window_(opened_window) {}
+      : QWebEnginePage(profile, parent), options_(options), opened_window_(opened_window) {}
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool main_frame) override {
     if (opened_window_) {
       // Made only after a click that createWindow has used up.
-      spec_.open_outside(url.toString().toStdString());
+      options_.open_outside(url.toString().toStdString());
       deleteLater();
       return false;
     }
     if (main_frame && type == NavigationTypeLinkClicked) {
-      if (spec_.take_gesture()) spec_.open_outside(url.toString().toStdString());
+      if (options_.take_gesture()) options_.open_outside(url.toString().toStdString());
       return false;
     }
     return QWebEnginePage::acceptNavigationRequest(url, type, main_frame);
   }
   QWebEnginePage* createWindow(WebWindowType) override {
-    if (!spec_.take_gesture()) return nullptr;
-    return new OutsideLinksPage(profile(), spec_, this, true);
+    if (!options_.take_gesture()) return nullptr;
+    return new OutsideLinksPage(profile(), options_, this, true);
   }
 
  private:
-  BrowserViewSpec spec_;
+  BrowserViewOptions options_;
   bool opened_window_;
 };
 
@@ -184,11 +184,11 @@ class WebEnginePlugin : public QObject, public BrowserEngine {
   Q_INTERFACES(web_tabs::BrowserEngine)
 
  public:
-  QWidget* MakeView(const BrowserViewSpec& spec) override {
+  QWidget* MakeView(const BrowserViewOptions& options) override {
     auto* view = new QWebEngineView;
-    if (spec.open_outside) {
-      new UserActionWatcher(view, spec.user_acted);
-      auto* page = new OutsideLinksPage(view->page()->profile(), spec, view, false);
+    if (options.open_outside) {
+      new UserActionWatcher(view, options.user_acted);
+      auto* page = new OutsideLinksPage(view->page()->profile(), options, view, false);
       // The engine's own popup blocker stops a window.open without a user's click inside the page,
       // before anything is made for it: a page that calls it in a loop would otherwise have a new
       // page made and thrown away each time, and both the client and the page's process grow.
@@ -199,7 +199,7 @@ class WebEnginePlugin : public QObject, public BrowserEngine {
     view->page()->scripts().insert(BeforePageScript("external-object", kExternalObjectScript));
     view->page()->scripts().insert(BeforePageScript("window-open-guard", kWindowOpenGuardScript));
     HandleDownloadsOf(view->page()->profile());
-    if (!spec.homepage.empty()) view->load(QUrl(QString::fromStdString(spec.homepage)));
+    if (!options.homepage.empty()) view->load(QUrl(QString::fromStdString(options.homepage)));
     return view;
   }
 
